@@ -1,0 +1,24 @@
+// Sliders as host parameters: host parameter i is the i-th declared slider.
+// Indices outside the declared range are ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class TZandrel;
+
+// [any thread] The slider value mapped onto 0..1 (not clamped); 0 for an
+// unknown index.
+double NormalizedParameter(TZandrel& runtime, std::int32_t index);
+
+// [any thread] Sets the slider from a value in 0..1, snapped to the step grid
+// counted from 0; runs the slider section on this thread when the value
+// changed. A value that is not a finite number is ignored.
+void SetNormalizedParameter(TZandrel& runtime, std::int32_t index, double normalized);
+
+// The parameter's name, unit label and value text, written into text with
+// at most capacity bytes including the terminator. False, text untouched,
+// for an unknown index.
+bool ParameterName(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity);
+bool ParameterLabel(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity);
+bool ParameterDisplay(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity);

@@ -1,0 +1,75 @@
+// The processing loops: the block section once per call, then the sample
+// section once per frame, moving audio between the host's buffers and the
+// sample variables. Nothing here allocates, locks or blocks.
+#include <atomic>
+#include <limits>
+
+#include "plugin/hostex_services.h"
+#include "runtime/zandrel.h"
+
+namespace {
+
+constexpr std::int32_t kUnread = std::numeric_limits<std::int32_t>::min();
+
+// Each routine reads the channel count once for the life of the module; every
+// instance then uses that value. The first reader wins; no lock is taken.
+std::int32_t ModuleChannelCount(std::atomic<std::int32_t>& cell, CHostex* wrapper) noexcept {
+    std::int32_t count = cell.load(std::memory_order_acquire);
+    if (count != kUnread) return count;
+    std::int32_t read = HostexGetNumInputs(wrapper);
+    if (read < 0) read = 0;
+    if (read > kMaxChannels) read = kMaxChannels;
+    cell.compare_exchange_strong(count, read, std::memory_order_acq_rel, std::memory_order_acquire);
+    return cell.load(std::memory_order_acquire);
+}
+
+template <class Sample>
+bool BuffersPresent(Sample** inputs, Sample** outputs, std::int32_t channels) noexcept {
+    if (channels == 0) return true;
+    if (!inputs || !outputs) return false;
+    for (std::int32_t c = 0; c < channels; ++c)
+        if (!inputs[c] || !outputs[c]) return false;
+    return true;
+}
+
+template <class Sample>
+void Process(TZandrel& runtime, std::atomic<std::int32_t>& countCell, Sample** inputs, Sample** outputs,
+             std::int32_t frames) noexcept {
+    const std::int32_t channels = ModuleChannelCount(countCell, runtime.wrapper);
+    runtime.RunBlock();
+    // A host that hands over missing buffers gets the block section only.
+    if (frames <= 0 || !BuffersPresent(inputs, outputs, channels)) return;
+    double* vars = runtime.sample_vars.data();
+    if (channels == 2) {
+        const Sample* in0 = inputs[0];
+        const Sample* in1 = inputs[1];
+        Sample* out0 = outputs[0];
+        Sample* out1 = outputs[1];
+        for (std::int32_t i = 0; i < frames; ++i) {
+            vars[0] = static_cast<double>(in0[i]);
+            vars[1] = static_cast<double>(in1[i]);
+            runtime.RunSample();
+            out0[i] = static_cast<Sample>(vars[0]);
+            out1[i] = static_cast<Sample>(vars[1]);
+        }
+        return;
+    }
+    for (std::int32_t i = 0; i < frames; ++i) {
+        for (std::int32_t c = channels - 1; c >= 0; --c) vars[c] = static_cast<double>(inputs[c][i]);
+        runtime.RunSample();
+        for (std::int32_t c = channels - 1; c >= 0; --c) outputs[c][i] = static_cast<Sample>(vars[c]);
+    }
+}
+
+std::atomic<std::int32_t> floatChannels{kUnread};
+std::atomic<std::int32_t> doubleChannels{kUnread};
+
+}  // namespace
+
+void TZandrel::ProcessReplacing(float** inputs, float** outputs, std::int32_t frames) noexcept {
+    Process(*this, floatChannels, inputs, outputs, frames);
+}
+
+void TZandrel::ProcessDoubleReplacing(double** inputs, double** outputs, std::int32_t frames) noexcept {
+    Process(*this, doubleChannels, inputs, outputs, frames);
+}

@@ -1,0 +1,90 @@
+// The runtime object: the top of the layer chain. It owns the section
+// lifecycle, the standard variables filled from the host, the preludes that
+// run before effect code, the processing loops and state capture.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/mouse_layer.h"
+#include "runtime/shared_value.h"
+
+class TZandrel : public CZandrelMouse {
+public:
+    TZandrel();
+    virtual ~TZandrel();
+    TZandrel(const TZandrel&) = delete;
+    TZandrel& operator=(const TZandrel&) = delete;
+
+    // Virtual operations after the sections of the lower layers, in slot order.
+    // [ui thread] Host open: drops memory pages and string slots, zeroes the
+    // redraw clock. Effects add their own part.
+    virtual void Reset();
+    virtual void Close() {}
+    virtual void Suspend() {}
+    // [ui thread] Host resume: the initialisation section, then the slider section.
+    virtual void Resume();
+    // [ui thread] The initialisation section (after the runtime's prelude).
+    virtual void OnInit() {}
+    // [ui thread] Runs the initialisation section before the first state
+    // restore of the object's life only; returns the new restore count.
+    virtual std::uint32_t InitOnce();
+    // [ui thread, inside a paint] The drawing section.
+    virtual void OnGfx() {}
+    // [ui thread, window open] Redraw pacing.
+    virtual void Idle();
+    // [ui thread] The serialization section: FileVar over each saved value.
+    virtual void OnSerialize() {}
+    // [ui thread] State restore; returns the size given.
+    virtual std::int32_t SetChunk(const void* data, std::int32_t byteSize);
+    // [ui thread] State capture; the chunk stays valid until the next chunk
+    // operation. Returns its byte size, 0 for none.
+    virtual std::int32_t GetChunk(void** data);
+
+    // Sections with the runtime's preludes, as the callbacks run them.
+    void RunInit();
+    void RunSlider();
+    void RunBlock();
+    // [ui thread, inside a paint] The drawing pass: surface size, mouse
+    // snapshot, drawing state reset, then the drawing section.
+    void RunGfx();
+    void RunSample() {
+        CopyHeldToVisible();
+        OnSample();
+    }
+
+    // [audio thread] The processing loops over the host's buffers.
+    void ProcessReplacing(float** inputs, float** outputs, std::int32_t frames) noexcept;
+    void ProcessDoubleReplacing(double** inputs, double** outputs, std::int32_t frames) noexcept;
+
+    // Moves one value between a file record and an effect variable.
+    void FileVar(FileRecord& record, double& variable);
+    void FileVar(FileRecord& record, Shared<double>& variable);
+
+    // Standard variables: visible to effect code, refreshed from held values.
+    Shared<double> sample_rate, channel_count, block_size, tempo, time_sig_numerator, time_sig_denominator;
+    Shared<double> transport_state, quarter_position;
+    Shared<double> latency_samples;  // written by effect code, reported by the block prelude
+    Shared<double> display_request;  // non-zero asks the host to re-read parameters
+
+    // Bookkeeping of the block prelude [audio thread].
+    double last_reported_latency = 0.0;
+    double last_display_check = 0.0;
+
+    std::uint32_t restore_count = 0;
+
+protected:
+    // Zeroes every standard, held, bookkeeping and drawing variable; the
+    // effect's Reset calls this for its part.
+    void ClearEffectVariables() noexcept;
+
+private:
+    struct HeldValues {
+        Shared<double> sample_rate, channel_count, block_size, tempo, time_sig_numerator, time_sig_denominator;
+    };
+
+    void CopyHeldToVisible() noexcept;
+    void InitPrelude();
+    void BlockPrelude() noexcept;
+
+    HeldValues held_;
+};
