@@ -48,7 +48,15 @@ VstIntPtr PluginInstance::Answer(AEffect* effect, VstInt32 opcode, VstInt32 inde
         case audioMasterVersion: return script_.version;
         case audioMasterGetTime:
             return script_.timeInfo ? reinterpret_cast<VstIntPtr>(&*script_.timeInfo) : 0;
-        case audioMasterProcessEvents: return script_.processEventsAnswer;
+        case audioMasterProcessEvents: {
+            const auto* list = static_cast<const VstEvents*>(ptr);
+            if (list && list->numEvents > 0 && list->events[0]) {
+                const VstEvent* event = list->events[0];
+                lastEventSize_ = event->byteSize > 0 && event->byteSize <= 64 ? event->byteSize : 0;
+                std::memcpy(lastEvent_.data(), event, static_cast<std::size_t>(lastEventSize_));
+            }
+            return script_.processEventsAnswer;
+        }
         case audioMasterUpdateDisplay: return script_.updateDisplayAnswer;
         case audioMasterWantMidi: return 1;
         case audioMasterGetVendorString:

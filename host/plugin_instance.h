@@ -74,6 +74,10 @@ public:
     int Count(VstInt32 opcode) const;
     std::vector<HostRequest> Requests() const;
     void ClearRequests();
+    // The first event of the last list the plug-in sent, as bytes.
+    std::vector<unsigned char> LastSentEvent() const {
+        return std::vector<unsigned char>(lastEvent_.begin(), lastEvent_.begin() + lastEventSize_);
+    }
 
 private:
     explicit PluginInstance(HostScript script) : script_(std::move(script)) {}
@@ -91,6 +95,8 @@ private:
     std::array<std::atomic<int>, kOpcodes> counts_{};
     std::array<HostRequest, kLogCapacity> log_{};
     std::atomic<std::size_t> logSize_{0};
+    std::array<unsigned char, 64> lastEvent_{};
+    std::ptrdiff_t lastEventSize_ = 0;
 };
 
 }  // namespace host

@@ -1,0 +1,140 @@
+// The built module, loaded by path and driven exactly as a host drives it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/plugin_instance.h"
+#include "host/vst_module.h"
+
+namespace {
+
+struct Module : ::testing::Test {
+    static void SetUpTestSuite() {
+        std::string error;
+        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error).release();
+        ASSERT_NE(module, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete module;
+        module = nullptr;
+    }
+    static host::Module* module;
+};
+host::Module* Module::module = nullptr;
+
+TEST_F(Module, EntryPointsAreOneFunctionAndATwin) {
+    void* vstMain = module->Symbol("VSTPluginMain");
+    ASSERT_NE(vstMain, nullptr);
+    EXPECT_EQ(module->Symbol("main"), vstMain);
+    ASSERT_NE(module->Symbol("MAIN"), nullptr);
+    EXPECT_EQ(module->Symbol("TZandrel"), nullptr);
+}
+
+TEST_F(Module, HostVersionZeroGivesNoInstanceFromAnyEntry) {
+    for (const char* name : {"VSTPluginMain", "main", "MAIN"}) {
+        host::HostScript script;
+        script.version = 0;
+        auto entry = reinterpret_cast<host::EntryProc>(module->Symbol(name));
+        EXPECT_EQ(host::PluginInstance::Create(entry, script), nullptr) << name;
+    }
+}
+
+TEST_F(Module, EveryEntryMakesTheSameIndependentInstance) {
+    for (const char* name : {"VSTPluginMain", "main", "MAIN"}) {
+        auto plugin = host::PluginInstance::Create(reinterpret_cast<host::EntryProc>(module->Symbol(name)));
+        ASSERT_NE(plugin, nullptr) << name;
+        const AEffect* e = plugin->Effect();
+        EXPECT_EQ(e->magic, kEffectMagic);
+        EXPECT_EQ(e->version, 1);
+        EXPECT_EQ(e->numPrograms, 1);
+        EXPECT_EQ(e->numParams, 10);
+        EXPECT_EQ(e->numInputs, 2);
+        EXPECT_EQ(e->numOutputs, 2);
+        EXPECT_EQ(e->flags, 0x1031);
+        EXPECT_EQ(e->uniqueID, ('K' << 24) | ('Z' << 16) | ('4' << 8) | '7');
+        EXPECT_EQ(e->initialDelay, 0);
+        EXPECT_NE(e->processReplacing, nullptr);
+        EXPECT_NE(e->processDoubleReplacing, nullptr);
+    }
+}
+
+TEST_F(Module, IdentityAndParameterTexts) {
+    auto plugin = host::PluginInstance::Create(module->Entry());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->Text(effGetEffectName), "Brumhold (Guitar Preamp)");
+    EXPECT_EQ(plugin->Text(effGetProductString), "Brumhold");
+    EXPECT_EQ(plugin->Text(effGetVendorString), "ostrik");
+    EXPECT_EQ(plugin->Text(effGetProgramName), "Brumhold");
+    EXPECT_EQ(plugin->Dispatch(effGetVendorVersion), 1000);
+    EXPECT_EQ(plugin->Dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(plugin->CanDo("receiveVstMidiEvent"), 1);
+    EXPECT_EQ(plugin->CanDo("sendVstMidiEvent"), -1);
+
+    const char* names[] = {"Input HP Cutoff", "Input HP Resonance", "Gain", "Stages", "Stereo",
+                           "Bass",            "Midddle",            "Treble", "Output", "Oversample"};
+    const char* labels[] = {"", "dB", "", "", "", "", "", "", "dB", ""};
+    const char* displays[] = {"50.00", "0.00", "1.00", "9.00", "OFF", "0.50", "0.50", "0.50", "0.00", "8x"};
+    for (VstInt32 i = 0; i < 10; ++i) {
+        EXPECT_EQ(plugin->Text(effGetParamName, i), names[i]);
+        EXPECT_EQ(plugin->Text(effGetParamLabel, i), labels[i]);
+        EXPECT_EQ(plugin->Text(effGetParamDisplay, i), displays[i]);
+    }
+    char renamed[] = "My Tone";
+    plugin->Dispatch(effSetProgramName, 0, 0, renamed);
+    EXPECT_EQ(plugin->Text(effGetProgramName), "My Tone");
+}
+
+TEST_F(Module, FullHostLifecycleInBothPrecisions) {
+    host::HostScript script;
+    VstTimeInfo time{};
+    time.tempo = 120.0;
+    time.timeSigNumerator = 4;
+    time.timeSigDenominator = 4;
+    time.flags = kVstTransportPlaying | kVstTempoValid | kVstTimeSigValid;
+    script.timeInfo = time;
+    auto plugin = host::PluginInstance::Create(module->Entry(), script);
+    ASSERT_NE(plugin, nullptr);
+    plugin->Open();
+    plugin->SetSampleRate(48000.0f);
+    plugin->SetBlockSize(64);
+    plugin->Resume();
+    EXPECT_EQ(plugin->Count(audioMasterWantMidi), 1);
+
+    std::vector<float> left(64), right(64), outLeft(64, 7.0f), outRight(64, 7.0f);
+    for (int i = 0; i < 64; ++i) left[i] = right[i] = 0.25f * std::sin(0.1f * static_cast<float>(i));
+    float* in[2] = {left.data(), right.data()};
+    float* out[2] = {outLeft.data(), outRight.data()};
+    plugin->ProcessReplacing(in, out, 64);
+    plugin->ProcessReplacing(in, in, 64);  // the same buffers in and out
+    for (float v : outLeft) EXPECT_TRUE(std::isfinite(v));
+
+    std::vector<double> dl(64, 0.5), dr(64, -0.5);
+    double* din[2] = {dl.data(), dr.data()};
+    plugin->ProcessDoubleReplacing(din, din, 64);
+    plugin->ProcessDoubleReplacing(din, din, 0);
+    for (double v : dl) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GE(plugin->Count(audioMasterGetTime), 16);  // four questions a block
+
+    plugin->Suspend();
+    plugin->Resume();
+    plugin->Suspend();
+    plugin->Close();
+    EXPECT_TRUE(plugin->Closed());
+}
+
+TEST_F(Module, ScannersMayCloseWithoutOpeningOrResuming) {
+    auto plugin = host::PluginInstance::Create(module->Entry());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->Dispatch(effGetParamName, 0, 0, nullptr), 0);
+    plugin->Close();
+
+    auto another = host::PluginInstance::Create(module->Entry());
+    another->Suspend();
+    EXPECT_EQ(another->Dispatch(effEditIdle), 0);
+    float* none[2] = {nullptr, nullptr};
+    another->ProcessReplacing(none, none, 16);  // missing buffers: nothing touched
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Paths next to the module and the diagnostics log.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/paths.h"
+
+namespace {
+
+TEST(ModulePaths, DirectoryAndRelativePathsFollowTheLastSeparator) {
+    struct Case {
+        const char* module;
+        const char* relative;
+        const char* directory;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"C:\\plugins\\fx\\plug.dll", "res\\skin2.png", "C:\\plugins\\fx\\", "C:\\plugins\\fx\\res\\skin2.png"},
+        {"C:\\plugins\\fx\\plug.dll", "\\res\\skin2.png", "C:\\plugins\\fx\\", "C:\\plugins\\fx\\res\\skin2.png"},
+        {"C:\\plugins\\fx\\plug.dll", "//x", "C:\\plugins\\fx\\", "C:\\plugins\\fx\\/x"},
+        {"C:/plugins/plug.dll", "a/../b", "C:/plugins/", "C:/plugins/a/../b"},
+        {"/usr/lib/vst/brumhold.so", "res/knob2.png", "/usr/lib/vst/", "/usr/lib/vst/res/knob2.png"},
+        {"plug.dll", "\\res\\x.png", "", "res\\x.png"},
+        {"", "res", "", "res"},
+    };
+    for (const Case& c : cases) {
+        std::string directory = DirectoryPart(c.module);
+        EXPECT_EQ(directory, c.directory) << c.module;
+        EXPECT_EQ(RelativePathIn(directory, c.relative), c.joined) << c.module << " + " << c.relative;
+    }
+}
+
+TEST(ModulePaths, TheModuleIsFoundThroughTheLoader) {
+    // Linked into this test program, the runtime's module is the program itself.
+    std::string path = ModulePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("unit_tests"), std::string::npos) << path;
+    EXPECT_EQ(ModuleRelativePath("\\res\\a.png"), ModuleDirectory() + "res\\a.png");
+}
+
+TEST(LogLine, AppendsEachLineWithABreak) {
+    std::string log = ::testing::TempDir() + "brumhold_log_test.txt";
+    std::remove(log.c_str());
+    LogLineTo(log.c_str(), "abc");
+    LogLineTo(log.c_str(), "Unable to load: /x/res/skin2.png");
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "abc\nUnable to load: /x/res/skin2.png\n");
+    std::remove(log.c_str());
+}
+
+TEST(LogLine, AnUnwritableLogLosesTheLineSilently) {
+    LogLineTo("/nonexistent-folder/for/sure/vorp.log.txt", "lost");
+    LogLineTo("/nonexistent-folder/for/sure/vorp.log.txt", nullptr);
+    SUCCEED();
+}
+
+}  // namespace
