@@ -1,11 +1,31 @@
 #include "effect/zandrel_effect.h"
 
+#include <cmath>
+
 #include "platform/vst/aeffect.h"
 
 namespace {
 
 constexpr int kPanelWidth = 736;
 constexpr int kPanelHeight = 312;
+
+// Slider numbers.
+enum : int {
+    kCutoff = 1,
+    kResonance = 2,
+    kGain = 3,
+    kStages = 4,
+    kStereo = 5,
+    kBass = 11,
+    kMiddle = 13,
+    kTreble = 15,
+    kOutput = 16,
+    kOversample = 20,
+};
+
+// Reported latency in samples for off, 2x, 4x and 8x.
+constexpr double kLatencies[4] = {0, 3, 4, 5};
+constexpr int kSavedSlots = 64;
 
 }  // namespace
 
@@ -20,26 +40,108 @@ TZandrelEffect::TZandrelEffect() {
     editor_width = kPanelWidth;
     editor_height = kPanelHeight;
 
-    DeclareSlider(1, nullptr, 50, 0, 100, 0.00001, "", "", "Input HP Cutoff");
-    DeclareSlider(2, nullptr, 0, -16, 16, 0.00001, "", "dB", "Input HP Resonance");
-    DeclareSlider(3, nullptr, 1, 0.1, 1, 0.001, "", "", "Gain");
-    DeclareSlider(4, nullptr, 9, 5, 10, 1, "", "", "Stages");
-    DeclareSlider(5, nullptr, 1, 0, 1, 1, "", "", "Stereo");
+    DeclareSlider(kCutoff, nullptr, 50, 0, 100, 0.00001, "", "", "Input HP Cutoff");
+    DeclareSlider(kResonance, nullptr, 0, -16, 16, 0.00001, "", "dB", "Input HP Resonance");
+    DeclareSlider(kGain, nullptr, 1, 0.1, 1, 0.001, "", "", "Gain");
+    DeclareSlider(kStages, nullptr, 9, 5, 10, 1, "", "", "Stages");
+    DeclareSlider(kStereo, nullptr, 1, 0, 1, 1, "", "", "Stereo");
     AppendSliderName("ON");
     AppendSliderName("OFF");
-    DeclareSlider(11, nullptr, 0.5, 0, 1, 0.01, "", "", "Bass");
-    DeclareSlider(13, nullptr, 0.5, 0, 1, 0.01, "", "", "Midddle");
-    DeclareSlider(15, nullptr, 0.5, 0, 1, 0.01, "", "", "Treble");
-    DeclareSlider(16, nullptr, 0, -24, 24, 0.5, "", "dB", "Output");
-    DeclareSlider(20, nullptr, 3, 0, 3, 1, "", "", "Oversample");
+    DeclareSlider(kBass, nullptr, 0.5, 0, 1, 0.01, "", "", "Bass");
+    DeclareSlider(kMiddle, nullptr, 0.5, 0, 1, 0.01, "", "", "Midddle");
+    DeclareSlider(kTreble, nullptr, 0.5, 0, 1, 0.01, "", "", "Treble");
+    DeclareSlider(kOutput, nullptr, 0, -24, 24, 0.5, "", "dB", "Output");
+    DeclareSlider(kOversample, nullptr, 3, 0, 3, 1, "", "", "Oversample");
     for (const char* name : {"Off", "2x", "4x", "8x"}) AppendSliderName(name);
 }
 
 void TZandrelEffect::Reset() {
     TZandrel::Reset();
     ClearEffectVariables();
+    for (Shared<double>* v : {&tone_c1, &tone_c2, &tone_c3, &tone_r1, &tone_r2, &tone_r3, &tone_r4, &bass_taper,
+                              &db_divisor, &latency_table, &os_index_prev})
+        *v = 0.0;
+    active_ = Coefficients{};
+    left_ = ChannelState{};
+    right_ = ChannelState{};
     file_table[0] = "res\\skin2.png";
     file_table[1] = "res\\knob2.png";
     file_table[2] = "res\\switch.png";
     StoreLiterals({"Courier New"});
+}
+
+void TZandrelEffect::OnInit() {
+    tone_c1 = 6.8e-10;  // 680 pF
+    tone_c2 = 2e-8;     // 20 nF
+    tone_c3 = 2e-8;     // 20 nF
+    tone_r1 = 250000;   // treble pot
+    tone_r2 = 1000000;  // bass pot
+    tone_r3 = 25000;    // middle pot
+    tone_r4 = 47000;
+    bass_taper = 21.375950097876814;
+    db_divisor = 8.65617025;
+    for (int k = 0; k < 4; ++k) MemoryCell(latency_table + k) = kLatencies[k];
+    os_index_prev = -1;
+}
+
+void TZandrelEffect::OnSlider() { update_coefficients(); }
+
+CoefficientInputs TZandrelEffect::GatherInputs() const {
+    CoefficientInputs in;
+    in.cutoff = slider_values[kCutoff];
+    in.resonance_db = slider_values[kResonance];
+    in.gain = slider_values[kGain];
+    in.stages = slider_values[kStages];
+    in.stereo = slider_values[kStereo];
+    in.bass = slider_values[kBass];
+    in.middle = slider_values[kMiddle];
+    in.treble = slider_values[kTreble];
+    in.output_db = slider_values[kOutput];
+    in.oversample = slider_values[kOversample];
+    in.sample_rate = sample_rate;
+    in.c1 = tone_c1;
+    in.c2 = tone_c2;
+    in.c3 = tone_c3;
+    in.r1 = tone_r1;
+    in.r2 = tone_r2;
+    in.r3 = tone_r3;
+    in.r4 = tone_r4;
+    in.bass_taper = bass_taper;
+    in.db_divisor = db_divisor;
+    return in;
+}
+
+void TZandrelEffect::update_coefficients() {
+    std::uint64_t ticket = handover_.TakeTicket();
+    Coefficients k = ComputeCoefficients(GatherInputs());
+    if (!IsEqual(os_index_prev, k.os_index)) {
+        latency_samples = MemoryCell(latency_table + k.os_index);
+        os_index_prev = k.os_index;
+    }
+    handover_.Publish(ticket, k);
+}
+
+void TZandrelEffect::OnBlock() {
+    if (handover_.Adopt(active_)) {
+        left_.ClearFilters();
+        right_.ClearFilters();
+    }
+}
+
+void TZandrelEffect::OnSample() {
+    double yl = process_channel(active_, left_, sample_vars[0]) * active_.out_gain;
+    double yr = !IsEqual(active_.stereo_on, 0) ? process_channel(active_, right_, sample_vars[1]) * active_.out_gain : yl;
+    sample_vars[0] = clip_output(yl);
+    sample_vars[1] = clip_output(yr);
+}
+
+void TZandrelEffect::OnSerialize() {
+    FileRecord& state = file_records[0];
+    RepeatCount(kSavedSlots, [&, i = 1.0]() mutable {
+        Shared<double>& slot = SliderCell(i);
+        double value = slot;
+        FileVar(state, value);
+        if (std::isfinite(value)) slot = value;  // a non-finite saved value leaves the slider as it is
+        i = i + 1;
+    });
 }

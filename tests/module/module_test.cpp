@@ -108,7 +108,8 @@ TEST_F(Module, FullHostLifecycleInBothPrecisions) {
     float* out[2] = {outLeft.data(), outRight.data()};
     plugin->ProcessReplacing(in, out, 64);
     plugin->ProcessReplacing(in, in, 64);  // the same buffers in and out
-    for (float v : outLeft) EXPECT_TRUE(std::isfinite(v));
+    for (float v : outLeft) EXPECT_LE(std::fabs(v), 0.99f);
+    EXPECT_EQ(outLeft, outRight);  // mono by default: both outputs carry the left channel
 
     std::vector<double> dl(64, 0.5), dr(64, -0.5);
     double* din[2] = {dl.data(), dr.data()};
@@ -117,6 +118,12 @@ TEST_F(Module, FullHostLifecycleInBothPrecisions) {
     for (double v : dl) EXPECT_TRUE(std::isfinite(v));
     EXPECT_GE(plugin->Count(audioMasterGetTime), 16);  // four questions a block
 
+    std::vector<unsigned char> chunk = plugin->GetChunk(false);
+    EXPECT_EQ(chunk.size(), 260u);
+    plugin->SetParameter(9, 0.0f);  // oversampling off: no latency
+    EXPECT_EQ(plugin->SetChunk(chunk, false), 260);
+    plugin->ProcessReplacing(in, out, 64);
+    EXPECT_EQ(plugin->Effect()->initialDelay, 5);
     plugin->Suspend();
     plugin->Resume();
     plugin->Suspend();

@@ -1,0 +1,50 @@
+// The numbers the preamp's sample chain runs on, derived from the sliders,
+// the sample rate and the tone stack's component values.
+#pragma once
+
+#include <cstdint>
+
+// What the derivation reads.
+struct CoefficientInputs {
+    double cutoff = 50;        // slider 1, 0..100
+    double resonance_db = 0;   // slider 2
+    double gain = 1;           // slider 3
+    double stages = 9;         // slider 4
+    double stereo = 1;         // slider 5: 0 "ON", 1 "OFF"
+    double bass = 0.5;         // slider 11
+    double middle = 0.5;       // slider 13
+    double treble = 0.5;       // slider 15
+    double output_db = 0;      // slider 16
+    double oversample = 3;     // slider 20: 0 off, 1 2x, 2 4x, 3 8x
+    double sample_rate = 44100;
+    // Tone-stack components (farads, ohms), the Bass pot's taper base and the
+    // decibel divisor, as the initialisation section sets them.
+    double c1 = 0, c2 = 0, c3 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
+    double bass_taper = 0;
+    double db_divisor = 0;
+};
+
+// A complete set: the sample chain only ever sees whole sets.
+struct Coefficients {
+    double os_index = 0;     // 0..3: off, 2x, 4x, 8x
+    double os_rate = 0;      // oversampled rate in hertz
+    double stereo_on = 0;    // 1 independent stereo, 0 mono
+    double stage_count = 0;  // waveshaper stages
+    double lp_stage = 0;     // stage after which the inter-stage low-pass acts
+    double lp_coef = 0;
+    double drive = 0;
+    double hp_freq = 0;  // whole hertz
+    double hp_b0 = 0, hp_b1 = 0, hp_b2 = 0, hp_a1 = 0, hp_a2 = 0;
+    double tone_b0 = 0, tone_b1 = 0, tone_b2 = 0, tone_b3 = 0, tone_a1 = 0, tone_a2 = 0, tone_a3 = 0;
+    double out_gain = 0;
+    // Intermediate values, kept for inspection.
+    double hp_d = 0;       // resonance factor of the high-pass
+    double bass_pos = 0;   // the Bass pot's position after its taper
+    // The tone stack's analog transfer function (b1 s + b2 s^2 + b3 s^3) /
+    // (a0 + a1 s + a2 s^2 + a3 s^3) before discretisation.
+    double tone_s_b[4] = {0, 0, 0, 0};
+    double tone_s_a[4] = {0, 0, 0, 0};
+    CoefficientInputs source;  // what the set was derived from
+};
+
+Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept;

@@ -1,0 +1,68 @@
+#include "effect/sample_chain.h"
+
+#include <cmath>
+
+#include "runtime/conventions.h"
+
+namespace {
+
+void ClearChannel(ChannelState& s) noexcept { s = ChannelState{}; }
+
+}  // namespace
+
+double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept {
+    double stage = 0;
+    RepeatCount(k.stage_count, [&] {
+        // Parabolic sine: 4/pi and 4/pi^2; follows sin(x drive) up to pi.
+        double driven = x * k.drive;
+        double e = driven * (1.2732395447 - std::fabs(driven) * 0.4052847345);
+        x = x + (e + (std::fabs(e) * e - e) * 0.225);
+        if (IsEqual(stage, k.lp_stage)) {
+            lp_state = (x - lp_state) * k.lp_coef + lp_state;
+            x = lp_state;
+        }
+        stage = stage + 1;
+    });
+    return x;
+}
+
+double process_channel(const Coefficients& k, ChannelState& s, double x) noexcept {
+    if (!std::isfinite(x)) x = 0;
+
+    double h = k.hp_b0 * x + k.hp_b1 * s.hp_x1 + k.hp_b2 * s.hp_x2 - k.hp_a1 * s.hp_y1 - k.hp_a2 * s.hp_y2;
+    s.hp_x2 = s.hp_x1;
+    s.hp_x1 = x;
+    s.hp_y2 = s.hp_y1;
+    s.hp_y1 = h;
+
+    auto shape = [&](double v) { return shape_stages(k, v, s.lp_state); };
+    auto levelA = [&](double v) { return RunHalfband(s.level_a, v, shape); };
+    auto levelB = [&](double v) { return RunHalfband(s.level_b, v, levelA); };
+    double w;
+    if (IsEqual(k.os_index, 0))
+        w = shape(h);
+    else if (IsEqual(k.os_index, 1))
+        w = levelA(h);
+    else if (IsEqual(k.os_index, 2))
+        w = levelB(h);
+    else
+        w = RunHalfband(s.level_c, h, levelB);
+
+    double v = w + 1e-10;  // keeps the tone stack's memories clear of denormals
+    double t = k.tone_b0 * v + k.tone_b1 * s.tone_x1 + k.tone_b2 * s.tone_x2 + k.tone_b3 * s.tone_x3 -
+               k.tone_a1 * s.tone_y1 - k.tone_a2 * s.tone_y2 - k.tone_a3 * s.tone_y3;
+    s.tone_x3 = s.tone_x2;
+    s.tone_x2 = s.tone_x1;
+    s.tone_x1 = v;
+    s.tone_y3 = s.tone_y2;
+    s.tone_y2 = s.tone_y1;
+    s.tone_y1 = t;
+
+    if (!std::isfinite(t)) {
+        ClearChannel(s);
+        return 0;
+    }
+    return t;
+}
+
+double clip_output(double y) noexcept { return Max(Min(y, 0.99), -0.99); }

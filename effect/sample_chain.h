@@ -1,0 +1,62 @@
+// The preamp's per-channel chain, written sample by sample as the plain,
+// readable reference: input high-pass, oversampled waveshaper cascade, tone
+// stack. All arithmetic is double precision.
+#pragma once
+
+#include "effect/coefficients.h"
+
+// One 2x oversampling level: a seven-tap half-band interpolator and the
+// matching decimator in polyphase form.
+struct HalfbandLevel {
+    double in1 = 0, in2 = 0, in3 = 0;  // scaled inputs, newest first
+    double q1 = 0, q2 = 0, q3 = 0;     // processed Q-phase values, newest first
+    double p1 = 0;                     // last processed P-phase value
+};
+
+struct ChannelState {
+    double hp_x1 = 0, hp_x2 = 0, hp_y1 = 0, hp_y2 = 0;
+    double lp_state = 0;
+    HalfbandLevel level_a, level_b, level_c;  // a feeds the waveshaper; b wraps a; c wraps b
+    double tone_x1 = 0, tone_x2 = 0, tone_x3 = 0;
+    double tone_y1 = 0, tone_y2 = 0, tone_y3 = 0;
+
+    // The memories every coefficient update clears.
+    void ClearFilters() noexcept {
+        hp_x1 = hp_x2 = hp_y1 = hp_y2 = 0;
+        tone_x1 = tone_x2 = tone_x3 = tone_y1 = tone_y2 = tone_y3 = 0;
+    }
+};
+
+// One sample through a half-band level around an inner processing (the next
+// level inward, or the waveshaper); returns one sample at the level's rate.
+// The kernel is -0.0228, 0, 0.275, 0.5, 0.275, 0, -0.0228; inputs are scaled
+// by 1 / (2 (0.275 - 0.0228)) so the interpolated phase has unity gain at DC.
+template <class Inner>
+double RunHalfband(HalfbandLevel& h, double x, Inner inner) noexcept {
+    constexpr double kTapOuter = -0.0228, kTapInner = 0.275, kTapCentre = 0.5;
+    double u0 = x * 1.98255352894528;
+    double p = (h.in1 + h.in2) * kTapInner + (u0 + h.in3) * kTapOuter;  // half-way between the previous inputs
+    double q = h.in1 * kTapCentre;                                     // the previous input itself
+    h.in3 = h.in2;
+    h.in2 = h.in1;
+    h.in1 = u0;
+    double pOut = inner(p);  // P precedes Q in time
+    double qOut = inner(q);
+    double out = (qOut + h.q3) * kTapOuter + (h.q1 + h.q2) * kTapInner + h.p1 * kTapCentre;
+    h.q3 = h.q2;
+    h.q2 = h.q1;
+    h.q1 = qOut;
+    h.p1 = pOut;
+    return out;
+}
+
+// The waveshaper cascade for one sample at the current rate.
+double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept;
+
+// One channel from input sample to tone-stack output (before the output
+// gain). A non-finite input counts as silence; a chain that runs away to a
+// non-finite value clears the channel's memories and gives 0.
+double process_channel(const Coefficients& k, ChannelState& s, double x) noexcept;
+
+// The output stage: gain, then the hard clip at +-0.99 (a NaN clips to 0.99).
+double clip_output(double y) noexcept;

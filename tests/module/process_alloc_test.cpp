@@ -1,0 +1,188 @@
+// The built module's audio path neither allocates nor locks. The executable
+// exports its own allocator and mutex lock functions, so the loaded module
+// binds to them, and counts the calls this thread makes while "armed": only
+// around the plug-in's own calls.
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "host/plugin_instance.h"
+#include "host/vst_module.h"
+
+namespace {
+
+thread_local bool armed = false;
+int allocatorCalls = 0;  // touched only by the armed thread
+int lockCalls = 0;
+void* firstStack[32];  // where the first counted call came from
+int firstDepth = 0;
+
+void Note(int& counter) {
+    if (!armed) return;
+    ++counter;
+    if (firstDepth == 0) {
+        armed = false;  // the unwinder is loaded before anything is armed
+        firstDepth = backtrace(firstStack, 32);
+        armed = true;
+    }
+}
+
+// The real lock functions, resolved on first use; main resolves them before
+// arming, since dlsym may allocate.
+using LockFn = int (*)(pthread_mutex_t*);
+LockFn Next(const char* name) {
+    auto fn = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, name));
+    if (!fn) std::abort();
+    return fn;
+}
+LockFn RealLock() { static LockFn fn = Next("pthread_mutex_lock"); return fn; }
+LockFn RealTryLock() { static LockFn fn = Next("pthread_mutex_trylock"); return fn; }
+
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+void* __libc_memalign(size_t align, size_t size);
+void __libc_free(void* pointer);
+
+void* malloc(size_t size) noexcept { Note(allocatorCalls); return __libc_malloc(size); }
+void* calloc(size_t count, size_t size) noexcept { Note(allocatorCalls); return __libc_calloc(count, size); }
+void* realloc(void* pointer, size_t size) noexcept { Note(allocatorCalls); return __libc_realloc(pointer, size); }
+void* memalign(size_t align, size_t size) noexcept { Note(allocatorCalls); return __libc_memalign(align, size); }
+void* aligned_alloc(size_t align, size_t size) noexcept { return memalign(align, size); }
+int posix_memalign(void** out, size_t align, size_t size) noexcept {
+    if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
+    void* pointer = memalign(align, size);
+    if (pointer) *out = pointer;
+    return pointer ? 0 : ENOMEM;
+}
+void free(void* pointer) noexcept { if (pointer) Note(allocatorCalls); __libc_free(pointer); }
+int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept { Note(lockCalls); return RealLock()(mutex); }
+int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept { Note(lockCalls); return RealTryLock()(mutex); }
+}
+
+namespace {
+
+constexpr VstInt32 kFrames = 512;
+constexpr double kRate = 48000.0;
+int passed = 0, failed = 0;
+double samplePosition = 0.0;
+
+void Check(const std::string& what, bool ok) {
+    std::printf("%s %s: %d allocator calls, %d locks\n", ok ? "ok  " : "FAIL", what.c_str(), allocatorCalls, lockCalls);
+    if (!ok && firstDepth > 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "first counted call from:\n");
+        backtrace_symbols_fd(firstStack, firstDepth, 2);
+    }
+    (ok ? passed : failed)++;
+    allocatorCalls = lockCalls = firstDepth = 0;
+}
+
+VstIntPtr VSTCALLBACK BareHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+// A few MIDI events spread over the block, in the list layout hosts build.
+VstMidiEvent midi[4] = {{kVstMidiType, sizeof(VstMidiEvent), 0, 0, 0, 0, {'\x90', 64, 100, 0}, 0, 0, 0, 0},
+                        {kVstMidiType, sizeof(VstMidiEvent), 100, 0, 0, 0, {'\xB0', 7, 90, 0}, 0, 0, 0, 0},
+                        {kVstMidiType, sizeof(VstMidiEvent), 300, 0, 0, 0, {'\xE0', 0, 80, 0}, 0, 0, 0, 0},
+                        {kVstMidiType, sizeof(VstMidiEvent), 511, 0, 0, 0, {'\x80', 64, 0, 0}, 0, 0, 0, 0}};
+struct { VstInt32 numEvents = 4; VstIntPtr reserved = 0; VstEvent* events[4]; } midiList;
+
+// The transport playing at 120 beats a minute in 4/4.
+VstTimeInfo PlayingAt(double position) {
+    double beats = position / kRate * 2.0;
+    VstInt32 flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+    return {position, kRate, 0.0, beats, 120.0, std::floor(beats / 4.0) * 4.0, 0.0, 0.0, 4, 4, 0, 0, 0, flags};
+}
+
+// Full blocks, then a 0-frame block, each after a list of MIDI events. With
+// arm set, only the plug-in's calls run armed.
+template <class Sample>
+void RunBlocks(host::PluginInstance& plugin, bool timed, bool inPlace, int blocks, bool arm) {
+    std::vector<Sample> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+    Sample* in[2] = {inL.data(), inR.data()};
+    Sample* out[2] = {outL.data(), outR.data()};
+    Sample** outputs = inPlace ? in : out;
+    for (int block = 0; block <= blocks; ++block) {
+        for (VstInt32 i = 0; i < kFrames; ++i) {
+            double phase = 2.0 * std::numbers::pi * 110.0 * (samplePosition + i) / kRate;
+            inL[i] = inR[i] = static_cast<Sample>(0.5 * std::sin(phase));
+        }
+        plugin.Script().timeInfo = timed ? std::optional(PlayingAt(samplePosition)) : std::nullopt;
+        VstInt32 frames = block < blocks ? kFrames : 0;
+        armed = arm;
+        plugin.Dispatch(effProcessEvents, 0, 0, &midiList);
+        if constexpr (std::is_same_v<Sample, float>) plugin.ProcessReplacing(in, outputs, frames);
+        else plugin.ProcessDoubleReplacing(in, outputs, frames);
+        armed = false;
+        samplePosition += frames;
+    }
+}
+
+}  // namespace
+
+int main() {
+    for (int i = 0; i < 4; ++i) midiList.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+    RealLock();
+    RealTryLock();
+    backtrace(firstStack, 32);  // loads the unwinder
+
+    // The harness sees what it should: an allocation and its release, two locks,
+    // and the module's own allocations when its entry point makes an instance.
+    void* (*volatile allocate)(size_t) = std::malloc;
+    void (*volatile release)(void*) = std::free;
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    armed = true;
+    release(allocate(64));
+    pthread_mutex_lock(&mutex);
+    pthread_mutex_unlock(&mutex);
+    if (pthread_mutex_trylock(&mutex) == 0) pthread_mutex_unlock(&mutex);
+    armed = false;
+    Check("harness counts a deliberate allocation and locks", allocatorCalls == 2 && lockCalls == 2);
+
+    std::string error;
+    auto module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
+    if (!module) return std::printf("%s\n", error.c_str()), 1;
+    armed = true;
+    AEffect* bare = module->Entry()(BareHost);
+    armed = false;
+    Check("harness counts the module's own allocations", bare && allocatorCalls > 0);
+    if (bare) bare->dispatcher(bare, effClose, 0, 0, nullptr, 0.0f);
+
+    auto plugin = host::PluginInstance::Create(module->Entry());
+    if (!plugin) return std::printf("the module made no instance\n"), 1;
+    plugin->Open();
+    plugin->SetSampleRate(static_cast<float>(kRate));
+    plugin->SetBlockSize(kFrames);
+    plugin->Resume();
+
+    // A warm-up pass, then 50 armed blocks of each kind: 200 in each precision.
+    for (bool arm : {false, true})
+        for (bool timed : {true, false})
+            for (bool inPlace : {false, true}) {
+                std::string what = std::string(timed ? "time info" : "no time info") +
+                                   (inPlace ? ", in place" : ", separate buffers");
+                RunBlocks<float>(*plugin, timed, inPlace, arm ? 50 : 4, arm);
+                if (arm) Check("float blocks, " + what, allocatorCalls == 0 && lockCalls == 0);
+                RunBlocks<double>(*plugin, timed, inPlace, arm ? 50 : 4, arm);
+                if (arm) Check("double blocks, " + what, allocatorCalls == 0 && lockCalls == 0);
+            }
+
+    plugin->Suspend();
+    plugin->Close();
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The project's test command: builds and tests three trees, stopping at the
+# first one that fails.
+#
+#   tools/test.sh               default, asan and tsan
+#   tools/test.sh default tsan  just those
+#
+#   default  build/default  no sanitizer
+#   asan     build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
+#   tsan     build/tsan     ThreadSanitizer
+#
+# Every tree is RelWithDebInfo.
+#
+# Ends with one line "N passed, M failed" over every tree run; a tree that
+# does not configure or build counts as one failure.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+passed=0
+failed=0
+
+summary() {
+    echo "$passed passed, $failed failed"
+}
+
+sanitizer_of() {
+    case $1 in
+        default) echo "" ;;
+        asan) echo address ;;
+        tsan) echo thread ;;
+        *) return 1 ;;
+    esac
+}
+
+trees=("$@")
+((${#trees[@]} > 0)) || trees=(default asan tsan)
+for tree in "${trees[@]}"; do
+    if ! sanitizer_of "$tree" >/dev/null; then
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan)" >&2
+        exit 2
+    fi
+done
+
+# An existing tree keeps the generator it was made with.
+generator_for() {
+    local cache=$1/CMakeCache.txt
+    if [[ -f $cache ]]; then
+        sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$cache"
+    elif command -v ninja >/dev/null 2>&1; then
+        echo Ninja
+    else
+        echo "Unix Makefiles"
+    fi
+}
+
+# ThreadSanitizer refuses to start on kernels whose address-space layout
+# randomisation overlaps its shadow memory ("unexpected memory mapping"); run
+# without randomisation there.
+tsan_wrapper=()
+detect_tsan_wrapper() {
+    local compiler=$1 scratch
+    scratch=$(mktemp -d)
+    printf 'int main() { return 0; }\n' >"$scratch/probe.cpp"
+    if ! "$compiler" -fsanitize=thread "$scratch/probe.cpp" -o "$scratch/probe" 2>"$scratch/log"; then
+        cat "$scratch/log" >&2
+        rm -rf "$scratch"
+        return 1
+    fi
+    if ! "$scratch/probe" >"$scratch/log" 2>&1; then
+        if setarch "$(uname -m)" -R "$scratch/probe" >/dev/null 2>&1; then
+            echo "ThreadSanitizer needs address randomisation off here; running tests under setarch -R"
+            tsan_wrapper=(setarch "$(uname -m)" -R)
+        else
+            echo "ThreadSanitizer cannot run on this machine:" >&2
+            cat "$scratch/log" >&2
+            rm -rf "$scratch"
+            return 1
+        fi
+    fi
+    rm -rf "$scratch"
+}
+
+run_tree() {
+    local tree=$1 dir=$root/build/$1 sanitizer log status
+    sanitizer=$(sanitizer_of "$tree")
+    echo "=== $tree: build/$tree"
+
+    cmake -S "$root" -B "$dir" -G "$(generator_for "$dir")" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMHOLD_TESTS=ON -DBRUMHOLD_SANITIZE="$sanitizer" || return 1
+    cmake --build "$dir" -j"$jobs" || return 1
+
+    local wrapper=()
+    if [[ $tree == tsan ]]; then
+        detect_tsan_wrapper "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" || return 1
+        wrapper=("${tsan_wrapper[@]}")
+    fi
+
+    log=$(mktemp)
+    status=0
+    (
+        cd "$dir"
+        export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        [[ $tree != asan ]] || export ASAN_OPTIONS=detect_leaks=1
+        [[ $tree != tsan ]] || export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+        ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error
+    ) 2>&1 | tee "$log" || status=$?
+
+    # "100% tests passed, 0 tests failed out of 12"
+    local line total fails
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+    rm -f "$log"
+    if [[ -n $line ]]; then
+        fails=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+        total=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+        passed=$((passed + total - fails))
+        failed=$((failed + fails))
+    elif ((status != 0)); then
+        failed=$((failed + 1))  # ctest failed before reporting
+    fi
+    return "$status"
+}
+
+for tree in "${trees[@]}"; do
+    if ! run_tree "$tree"; then
+        # A tree that stopped before ctest's report is still one failure.
+        [[ $failed -gt 0 ]] || failed=1
+        echo "=== $tree failed"
+        summary
+        exit 1
+    fi
+done
+summary
