@@ -24,6 +24,31 @@ struct CoefficientInputs {
     double db_divisor = 0;
 };
 
+// The values the initialisation section gives the constants: the tone
+// stack's components (680 pF, 20 nF, 20 nF; treble, bass and middle pots and
+// the fixed resistor), the Bass pot's taper base and the decibel divisor.
+namespace preamp_constants {
+constexpr double kToneC1 = 6.8e-10, kToneC2 = 2e-8, kToneC3 = 2e-8;
+constexpr double kToneR1 = 250000, kToneR2 = 1000000, kToneR3 = 25000, kToneR4 = 47000;
+constexpr double kBassTaper = 21.375950097876814;
+constexpr double kDbDivisor = 8.65617025;
+}  // namespace preamp_constants
+
+// Inputs with the initialisation section's constants filled in.
+inline CoefficientInputs WithInitConstants(CoefficientInputs in) {
+    using namespace preamp_constants;
+    in.c1 = kToneC1;
+    in.c2 = kToneC2;
+    in.c3 = kToneC3;
+    in.r1 = kToneR1;
+    in.r2 = kToneR2;
+    in.r3 = kToneR3;
+    in.r4 = kToneR4;
+    in.bass_taper = kBassTaper;
+    in.db_divisor = kDbDivisor;
+    return in;
+}
+
 // A complete set: the sample chain only ever sees whole sets.
 struct Coefficients {
     double os_index = 0;     // 0..3: off, 2x, 4x, 8x

@@ -71,15 +71,16 @@ void TZandrelEffect::Reset() {
 }
 
 void TZandrelEffect::OnInit() {
-    tone_c1 = 6.8e-10;  // 680 pF
-    tone_c2 = 2e-8;     // 20 nF
-    tone_c3 = 2e-8;     // 20 nF
-    tone_r1 = 250000;   // treble pot
-    tone_r2 = 1000000;  // bass pot
-    tone_r3 = 25000;    // middle pot
-    tone_r4 = 47000;
-    bass_taper = 21.375950097876814;
-    db_divisor = 8.65617025;
+    using namespace preamp_constants;
+    tone_c1 = kToneC1;
+    tone_c2 = kToneC2;
+    tone_c3 = kToneC3;
+    tone_r1 = kToneR1;
+    tone_r2 = kToneR2;
+    tone_r3 = kToneR3;
+    tone_r4 = kToneR4;
+    bass_taper = kBassTaper;
+    db_divisor = kDbDivisor;
     for (int k = 0; k < 4; ++k) MemoryCell(latency_table + k) = kLatencies[k];
     os_index_prev = -1;
 }

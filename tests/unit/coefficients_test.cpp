@@ -12,16 +12,7 @@ namespace {
 CoefficientInputs Defaults(double fs = 44100) {
     CoefficientInputs in;
     in.sample_rate = fs;
-    in.c1 = 6.8e-10;
-    in.c2 = 2e-8;
-    in.c3 = 2e-8;
-    in.r1 = 250000;
-    in.r2 = 1000000;
-    in.r3 = 25000;
-    in.r4 = 47000;
-    in.bass_taper = 21.375950097876814;
-    in.db_divisor = 8.65617025;
-    return in;
+    return WithInitConstants(in);
 }
 
 void ExpectRelative(double actual, double expected, const char* what) {
