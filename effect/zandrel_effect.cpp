@@ -61,6 +61,7 @@ void TZandrelEffect::Reset() {
     for (Shared<double>* v : {&tone_c1, &tone_c2, &tone_c3, &tone_r1, &tone_r2, &tone_r3, &tone_r4, &bass_taper,
                               &db_divisor, &latency_table, &os_index_prev})
         *v = 0.0;
+    panel = PanelState{};
     active_ = Coefficients{};
     left_ = ChannelState{};
     right_ = ChannelState{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "effect/coefficients.h"
+#include "effect/panel_state.h"
 #include "effect/sample_chain.h"
 #include "runtime/handover.h"
 #include "runtime/zandrel.h"
@@ -17,11 +18,24 @@ public:
     void OnBlock() override;
     void OnSample() override;
     void OnSerialize() override;
+    // [ui thread, inside a paint] The front panel.
+    void OnGfx() override;
 
     // [any thread] Derives a complete coefficient set from the sliders and
     // hands it to the audio thread, which adopts it (and clears the high-pass
     // and tone-stack memories) at the start of its next processing call.
     void update_coefficients();
+
+    // [ui thread, inside a paint] The background, then every control in
+    // panel order, each drawn after its press handling and before its drag.
+    void draw_panel();
+    // One film-strip frame, centred in the rectangle, chosen by position 0..1.
+    void draw_frame(double slot, double position, double left, double top, double right, double bottom);
+    // One knob: grab, right-click reset, draw, drag.
+    void knob_control(double default_value, double minimum, double maximum, double step, double left, double top,
+                      double right, double bottom, double& drag_flag, double& drag_start, Shared<double>& value);
+
+    PanelState panel;
 
     // [audio thread] The set the sample chain runs on.
     const Coefficients& ActiveCoefficients() const { return active_; }

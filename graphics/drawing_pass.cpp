@@ -1,5 +1,10 @@
 // The start of every drawing pass, before the effect's drawing section runs.
+#include <cmath>
+
+#include "graphics/color_bytes.h"
+#include "plugin/hostex_drawing.h"
 #include "plugin/hostex_services.h"
+#include "runtime/conventions.h"
 #include "runtime/zandrel.h"
 
 void TZandrel::RunGfx() {
@@ -11,6 +16,18 @@ void TZandrel::RunGfx() {
     snap_buttons = mouse_buttons;
     snap_x = mouse_x;
     snap_y = mouse_y;
+    if (!IsEqual(clear_color, 0.0)) {
+        // Low byte red, then green, then blue, of the truncated value.
+        double packed = std::trunc(clear_color);
+        auto bits = std::isfinite(packed) && std::fabs(packed) < 9.2e18 ? static_cast<long long>(packed) : 0LL;
+        color_r = static_cast<double>(bits & 0xFF) / 255.0;
+        color_g = static_cast<double>((bits >> 8) & 0xFF) / 255.0;
+        color_b = static_cast<double>((bits >> 16) & 0xFF) / 255.0;
+        color_a = 1.0;
+        HostexSetFillColor(wrapper, ColorByte(color_r), ColorByte(color_g), ColorByte(color_b), 255);
+        HostexSetDrawMode(wrapper, 0);
+        HostexDrawRect(wrapper, 0, 0, std::floor(surface_width), std::floor(surface_height), 1);
+    }
     color_r = color_g = color_b = 0.0;
     color_a = 1.0;
     pen_x = pen_y = 0.0;

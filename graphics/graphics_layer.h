@@ -1,8 +1,19 @@
 // Runtime layer of drawing state: the drawing variables effect code reads and
-// writes, and the pen. Used on the user-interface thread only.
+// writes, the pen, and the image slots. Used on the user-interface thread only.
 #pragma once
 
+#include <cstdint>
+#include <map>
+
 #include "graphics/fonts_layer.h"
+
+struct HostexImage;
+
+struct ImageSlot {
+    HostexImage* holder = nullptr;  // null until the first load attempt
+    double width = 0;
+    double height = 0;
+};
 
 class CZandrelGraphics : public CZandrelFonts {
 public:
@@ -13,13 +24,29 @@ public:
         snap_buttons = snap_x = snap_y = 0.0;
     }
 
+    // [ui thread] Loads the slot's image on its first use: the embedded
+    // image of that number, else the file the file table names next to the
+    // module; a failure is logged once and never retried.
+    void EnsureImage(double slot);
+    // The slot's size, 0 x 0 when not loaded.
+    void ImageSize(double slot, double& width, double& height);
+    // [inside a paint] The whole image at the pen, or a source rectangle at
+    // (x, y) (which becomes the pen); an error mark where the draw fails.
+    void BlitImage(double slot);
+    void BlitImageRect(double slot, double x, double y, double sourceX, double sourceY, double width, double height);
+
     double color_r = 0.0, color_g = 0.0, color_b = 0.0, color_a = 0.0;
     double surface_width = 0.0, surface_height = 0.0;
     double clear_color = 0.0;  // packed red + 256 green + 65536 blue; 0 = no fill
     double snap_buttons = 0.0, snap_x = 0.0, snap_y = 0.0;
     double pen_x = 0.0, pen_y = 0.0;
 
+    std::map<std::int32_t, ImageSlot> image_slots;
+
 protected:
     CZandrelGraphics() = default;
-    ~CZandrelGraphics() = default;
+    ~CZandrelGraphics();
+
+private:
+    void DrawSlot(ImageSlot& slot, double x, double y, double width, double height, double sourceX, double sourceY);
 };

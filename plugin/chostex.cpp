@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/gui/font_desc.h"
+
 namespace {
 constexpr char kReceiveMidi[] = "receiveVstMidiEvent";
 }
@@ -14,6 +16,10 @@ CHostex::CHostex(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32
       callbacks(callbacks_) {}
 
 CHostex::~CHostex() {
+    for (CFontDesc*& font : fontCache) {
+        font->forget();
+        font = nullptr;
+    }
     if (callbacks.cbDestroy) callbacks.cbDestroy(this);
     client = nullptr;
 }

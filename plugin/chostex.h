@@ -9,6 +9,7 @@
 
 class TZandrel;
 class CDrawContext;
+class CFontDesc;
 
 constexpr VstInt32 kMidiQueueLength = 1000;
 
@@ -48,6 +49,7 @@ public:
     CDrawContext* currentContext = nullptr;
     VstInt32 midiWriteIndex = 0;
     VstInt32 midiReadIndex = 0;
+    std::vector<CFontDesc*> fontCache;  // one reference held to each, oldest first
     std::vector<VstMidiEvent> midiQueue;
     const THostexCallbacks callbacks;
 };

@@ -4,26 +4,73 @@
 #include "plugin/hostex_services.h"
 
 CHostexEditor::CHostexEditor(CHostex* owner_, VstInt32 width_, VstInt32 height_)
-    : AEffEditor(owner_), owner(owner_), width(width_), height(height_) {
+    : AEffGUIEditor(owner_), owner(owner_), width(width_), height(height_) {
     rect_.top = 0;
     rect_.left = 0;
     rect_.bottom = static_cast<VstInt16>(height);
     rect_.right = static_cast<VstInt16>(width);
 }
 
-CHostexEditor::~CHostexEditor() {
-    close();
-}
+CHostexEditor::~CHostexEditor() { close(); }
 
-bool CHostexEditor::getRect(ERect** rect) {
-    if (!rect) return false;
-    *rect = &rect_;
+bool CHostexEditor::open(void* parentWindow) {
+    close();
+    CRect size{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    auto* newFrame = new CFrame(size, parentWindow, this);
+    if (!newFrame->isOpen()) {
+        newFrame->forget();
+        return false;
+    }
+    frame = newFrame;
+    view = new CHostexView(size, owner);
+    frame->addView(view);
     return true;
 }
 
-VstInt32 HostexCreateEditor(CHostex* wrapper, VstInt32 width, VstInt32 height) {
-    if (!wrapper || wrapper->getEditor()) return 0;
-    wrapper->setEditor(new CHostexEditor(wrapper, width, height));
+void CHostexEditor::close() {
+    if (!frame) return;
+    CFrame* closing = frame;
+    frame = nullptr;
+    view = nullptr;
+    closing->forget();  // destroys the window and the view
+}
+
+void CHostexEditor::idle() {
+    if (frame && view && owner->callbacks.cbIdle) owner->callbacks.cbIdle(owner);
+    AEffGUIEditor::idle();
+}
+
+CHostexView::CHostexView(const CRect& size, CHostex* owner_) : CView(size), owner(owner_), bounds(size) {}
+
+void CHostexView::draw(CDrawContext* context) {
+    if (!owner->callbacks.cbDraw) return;
+    owner->currentContext = context;
+    owner->callbacks.cbDraw(owner, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    owner->currentContext = nullptr;
+}
+
+CMouseEventResult CHostexView::onMouseDown(CPoint& where, const std::int32_t& buttons) {
+    if (owner->callbacks.cbMouseDown) owner->callbacks.cbMouseDown(owner, where.x, where.y, buttons);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CHostexView::onMouseUp(CPoint& where, const std::int32_t& buttons) {
+    if (owner->callbacks.cbMouseUp) owner->callbacks.cbMouseUp(owner, where.x, where.y, buttons);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult CHostexView::onMouseMoved(CPoint& where, const std::int32_t& buttons) {
+    if (owner->callbacks.cbMouseMove) owner->callbacks.cbMouseMove(owner, where.x, where.y, buttons);
+    return kMouseEventHandled;
+}
+
+std::int32_t CHostexView::onKeyDown(VstKeyCode& key) {
+    if (owner->callbacks.cbKeyDown) owner->callbacks.cbKeyDown(owner, key.character, key.modifier, key.virt);
+    return 1;
+}
+
+std::int32_t CHostexView::onKeyUp(VstKeyCode& key) {
+    if (owner->callbacks.cbKeyUp) owner->callbacks.cbKeyUp(owner, key.character, key.modifier, key.virt);
     return 1;
 }
 
@@ -34,6 +81,12 @@ CHostexEditor* EditorOf(CHostex* wrapper) {
 }
 
 }  // namespace
+
+VstInt32 HostexCreateEditor(CHostex* wrapper, VstInt32 width, VstInt32 height) {
+    if (!wrapper || wrapper->getEditor()) return 0;
+    wrapper->setEditor(new CHostexEditor(wrapper, width, height));
+    return 1;
+}
 
 VstInt32 HostexGetEditorSize(CHostex* wrapper, VstInt32* width, VstInt32* height) {
     CHostexEditor* editor = EditorOf(wrapper);
@@ -46,5 +99,6 @@ VstInt32 HostexGetEditorSize(CHostex* wrapper, VstInt32* width, VstInt32* height
 VstInt32 HostexRedraw(CHostex* wrapper) {
     CHostexEditor* editor = EditorOf(wrapper);
     if (!editor || !editor->view) return 0;
-    return 0;
+    editor->view->invalidRect(editor->view->bounds);
+    return 1;
 }

@@ -1,25 +1,47 @@
-// The editor object the host talks to: a fixed-size panel whose window is
-// built on open and torn down on close.
+// The editor object the host talks to, and the single view that covers its
+// window. Neither draws or interprets anything: paints and mouse events go to
+// the runtime through the callback table.
 #pragma once
 
-#include "platform/vst/aeff_editor.h"
+#include "platform/gui/aeff_gui_editor.h"
+#include "platform/gui/view.h"
 
 class CHostex;
 class CHostexView;
 
-class CHostexEditor : public AEffEditor {
+class CHostexEditor : public AEffGUIEditor {
 public:
     CHostexEditor(CHostex* owner, VstInt32 width, VstInt32 height);
     ~CHostexEditor() override;
 
-    // [ui thread] The rectangle 0, 0, height, width (top, left, bottom, right).
-    bool getRect(ERect** rect) override;
+    // [ui thread] Builds the window inside the host's parent window; false
+    // when the window system cannot make it.
+    bool open(void* parentWindow) override;
+    // [ui thread] Tears the window down; nothing when closed.
+    void close() override;
+    // [ui thread] The runtime's redraw pacing, then the window's own idle work.
+    void idle() override;
 
     CHostex* owner;
-    CHostexView* view = nullptr;
+    CHostexView* view = nullptr;  // null while closed
     VstInt32 width;
     VstInt32 height;
+};
 
-private:
-    ERect rect_;
+class CHostexView : public CView {
+public:
+    CHostexView(const CRect& size, CHostex* owner);
+
+    // [ui thread, inside a paint] Lends the context to the wrapper for the
+    // runtime's drawing pass.
+    void draw(CDrawContext* context) override;
+    // [ui thread] Mouse and key events, passed on; always handled.
+    CMouseEventResult onMouseDown(CPoint& where, const std::int32_t& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const std::int32_t& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const std::int32_t& buttons) override;
+    std::int32_t onKeyDown(VstKeyCode& key) override;
+    std::int32_t onKeyUp(VstKeyCode& key) override;
+
+    CHostex* owner;
+    CRect bounds;
 };

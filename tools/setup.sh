@@ -3,7 +3,9 @@
 # it is missing. Quick when everything is there already.
 set -euo pipefail
 
-packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file)
+packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
+          libx11-dev libxtst-dev libfontconfig-dev libstb-dev xvfb xauth fonts-dejavu-core fonts-liberation
+          libsndfile1-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -25,10 +25,17 @@ std::uint32_t ClockTicksMs();
 
 // Path of the diagnostics log: the file vorp.log.txt in the root folder.
 const char* LogFilePath();
+// Points the diagnostics log elsewhere (tests); null restores the root file.
+void SetLogFilePath(const char* path);
 
 // Appends text and a line break to the file in text mode; false when the file
 // cannot be opened.
 bool AppendLine(const char* path, const char* text);
+
+// A path as the system's file functions take it: the runtime writes paths
+// with either separator, and on systems whose separator is '/' every '\'
+// becomes '/'.
+std::string NativePath(const std::string& path);
 
 // Replaces the file's content with the bytes; false when it cannot be opened.
 bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes);

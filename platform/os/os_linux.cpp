@@ -57,7 +57,16 @@ std::uint32_t ClockTicksMs() {
     return static_cast<std::uint32_t>(ms);
 }
 
-const char* LogFilePath() { return "/vorp.log.txt"; }
+namespace {
+std::atomic<const char*> logFilePath{nullptr};
+}
+
+const char* LogFilePath() {
+    const char* path = logFilePath.load(std::memory_order_acquire);
+    return path ? path : "/vorp.log.txt";
+}
+
+void SetLogFilePath(const char* path) { logFilePath.store(path, std::memory_order_release); }
 
 bool AppendLine(const char* path, const char* text) {
     std::FILE* file = std::fopen(path, "a");
@@ -67,15 +76,22 @@ bool AppendLine(const char* path, const char* text) {
     return true;
 }
 
+std::string NativePath(const std::string& path) {
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
 bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "wb");
     if (!file) return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }
 
 bool ListDirectory(const std::string& folder, std::vector<std::string>& names) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = opendir(folder.empty() ? "." : NativePath(folder).c_str());
     if (!dir) return false;
     while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
     closedir(dir);
@@ -84,7 +100,7 @@ bool ListDirectory(const std::string& folder, std::vector<std::string>& names) {
 
 EntryKind FileStatus(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return EntryKind::Missing;
+    if (stat(NativePath(path).c_str(), &status) != 0) return EntryKind::Missing;
     return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 

@@ -73,7 +73,10 @@ else
         [[ -n $library ]] || continue
         case $library in
             libc.so.* | libm.so.* | libdl.so.* | libpthread.so.* | librt.so.* | ld-linux*.so.*) ;;
-            *) fail "needs $library; only the system C libraries may be needed" ;;
+            # The desktop's own window system and font configuration, which
+            # every Linux host that shows editors has.
+            libX11.so.* | libfontconfig.so.*) ;;
+            *) fail "needs $library; only the system's own libraries may be needed" ;;
         esac
     done <<<"$needed"
 fi

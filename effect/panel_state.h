@@ -1,0 +1,18 @@
+// The front panel's interaction variables: mouse edges from the per-pass
+// snapshot, and each control's drag state. Editor thread only; the reset
+// clears them.
+#pragma once
+
+struct PanelState {
+    static constexpr int kKnobs = 8;
+
+    double capture_flag = 0;  // non-zero while some control holds the left button
+    double left_press_edge = 0;
+    double right_press_edge = 0;
+    double left_held = 0;   // 1 or 0
+    double right_held = 0;  // 2 or 0
+    double press_x = 0, press_y = 0;
+    double knob_drag_flag[kKnobs] = {};
+    double knob_drag_start[kKnobs] = {};
+    double switch_drag_flag = 0;
+};

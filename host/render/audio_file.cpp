@@ -1,0 +1,155 @@
+#include "host/render/audio_file.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/render/failure.h"
+#include "host/render/text.h"
+
+namespace render {
+
+namespace {
+
+int MajorFormat(Container container) {
+    switch (container) {
+        case Container::Wav: return SF_FORMAT_WAV;
+        case Container::WavEx: return SF_FORMAT_WAVEX;
+        case Container::Aiff: return SF_FORMAT_AIFF;
+        case Container::Flac: return SF_FORMAT_FLAC;
+    }
+    return SF_FORMAT_WAV;
+}
+
+std::string MajorName(int major) {
+    SF_FORMAT_INFO info{};
+    info.format = major;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name) return info.name;
+    return "unknown";
+}
+
+}  // namespace
+
+const char* ContainerName(Container container) {
+    switch (container) {
+        case Container::Wav: return "WAV";
+        case Container::WavEx: return "WAV";
+        case Container::Aiff: return "AIFF";
+        case Container::Flac: return "FLAC";
+    }
+    return "WAV";
+}
+
+const char* FormatName(SampleFormat format) { return format == SampleFormat::Float ? "float" : "pcm24"; }
+
+SampleFormat DefaultFormat(const AudioInfo& input) {
+    return input.floatSamples && ContainerHolds(input.container, SampleFormat::Float) ? SampleFormat::Float
+                                                                                     : SampleFormat::Pcm24;
+}
+
+bool ContainerHolds(Container container, SampleFormat format) {
+    return !(container == Container::Flac && format == SampleFormat::Float);
+}
+
+bool ExtensionFits(Container container, const std::string& path) {
+    std::string ext = Lower(std::filesystem::path(path).extension().string());
+    switch (container) {
+        case Container::Wav:
+        case Container::WavEx: return ext == ".wav" || ext == ".wave";
+        case Container::Aiff: return ext == ".aif" || ext == ".aiff" || ext == ".aifc";
+        case Container::Flac: return ext == ".flac";
+    }
+    return false;
+}
+
+AudioReader::AudioReader(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) throw Failure("no such file");
+    if (std::filesystem::is_directory(path, error)) throw Failure("is a folder, not an audio file");
+    if (access(path.c_str(), R_OK) != 0) throw Failure(std::string("cannot read: ") + std::strerror(errno));
+    SF_INFO info{};
+    SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+    if (!handle) throw Failure(std::string("not a readable audio file (") + sf_strerror(nullptr) + ")");
+    file_ = handle;
+    int major = info.format & SF_FORMAT_TYPEMASK;
+    int subtype = info.format & SF_FORMAT_SUBMASK;
+    switch (major) {
+        case SF_FORMAT_WAV: info_.container = Container::Wav; break;
+        case SF_FORMAT_WAVEX: info_.container = Container::WavEx; break;
+        case SF_FORMAT_AIFF: info_.container = Container::Aiff; break;
+        case SF_FORMAT_FLAC: info_.container = Container::Flac; break;
+        default:
+            sf_close(handle);
+            file_ = nullptr;
+            throw Failure("unsupported format (" + MajorName(major) + "); use WAV, AIFF or FLAC");
+    }
+    info_.channels = info.channels;
+    info_.rate = info.samplerate;
+    info_.frames = info.frames;
+    info_.floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+AudioReader::~AudioReader() {
+    if (file_) sf_close(file_);
+}
+
+std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
+    sf_count_t got = sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames));
+    if (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)
+        throw Failure(std::string("read failed: ") + sf_strerror(file_));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+AudioWriter::AudioWriter(const std::string& path, Container container, SampleFormat format, int rate,
+                         int channels) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = MajorFormat(container) | (format == SampleFormat::Float ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
+    if (!sf_format_check(&info))
+        throw Failure(std::string(ContainerName(container)) + " cannot hold " + FormatName(format) + " samples");
+    descriptor_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor_ < 0) throw Failure("cannot create " + path + ": " + std::strerror(errno));
+    SNDFILE* handle = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_FALSE);
+    if (!handle) {
+        std::string reason = sf_strerror(nullptr);
+        close(descriptor_);
+        descriptor_ = -1;
+        throw Failure("cannot write " + path + ": " + reason);
+    }
+    file_ = handle;
+    // Integer outputs saturate rather than wrap around.
+    sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+AudioWriter::~AudioWriter() { CloseQuietly(); }
+
+void AudioWriter::CloseQuietly() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+}
+
+void AudioWriter::Write(const double* interleaved, std::size_t frames) {
+    sf_count_t wrote = sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames));
+    if (wrote != static_cast<sf_count_t>(frames))
+        throw Failure(std::string("write failed: ") + sf_strerror(file_));
+}
+
+void AudioWriter::Finish() {
+    int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) throw Failure(std::string("write failed: ") + sf_error_number(closed));
+    int synced = fsync(descriptor_);
+    int error = errno;
+    close(descriptor_);
+    descriptor_ = -1;
+    if (synced != 0) throw Failure(std::string("write failed: ") + std::strerror(error));
+}
+
+}  // namespace render

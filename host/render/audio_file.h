@@ -1,0 +1,69 @@
+// Audio files through libsndfile: the containers the tool reads and writes,
+// a streaming reader and a writer that fills a file it creates itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// libsndfile's handle type (SNDFILE), declared here so the header needs no sndfile.h.
+struct sf_private_tag;
+
+namespace render {
+
+enum class Container { Wav, WavEx, Aiff, Flac };
+enum class SampleFormat { Pcm24, Float };
+
+struct AudioInfo {
+    Container container = Container::Wav;
+    int channels = 0;
+    int rate = 0;
+    std::int64_t frames = 0;
+    bool floatSamples = false;  // 32- or 64-bit float in the file
+};
+
+const char* ContainerName(Container container);
+const char* FormatName(SampleFormat format);
+// The format an output gets when none is asked for.
+SampleFormat DefaultFormat(const AudioInfo& input);
+// Whether the container can hold the sample format (FLAC holds no floats).
+bool ContainerHolds(Container container, SampleFormat format);
+// Whether a file name's extension is one of the container's (case ignored).
+bool ExtensionFits(Container container, const std::string& path);
+
+class AudioReader {
+public:
+    // Throws Failure: missing, unreadable or not WAV, AIFF or FLAC.
+    explicit AudioReader(const std::string& path);
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    const AudioInfo& Info() const { return info_; }
+    // Up to frames interleaved frames; fewer only at the end of the file.
+    std::size_t Read(double* interleaved, std::size_t frames);
+
+private:
+    sf_private_tag* file_ = nullptr;
+    AudioInfo info_;
+};
+
+class AudioWriter {
+public:
+    // Creates path, which must not exist yet. Throws Failure.
+    AudioWriter(const std::string& path, Container container, SampleFormat format, int rate, int channels);
+    ~AudioWriter();  // closes without reporting errors; Finish reports them
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+
+    void Write(const double* interleaved, std::size_t frames);
+    // Completes the file and flushes it to disk.
+    void Finish();
+
+private:
+    void CloseQuietly();
+    sf_private_tag* file_ = nullptr;
+    int descriptor_ = -1;
+};
+
+}  // namespace render

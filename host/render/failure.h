@@ -1,0 +1,24 @@
+// The two kinds of error the tool reports: a failure (a file, a preset, a
+// module or a setting that cannot be used) and a usage error (the command
+// line itself is wrong). Each carries one line for the user.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace render {
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct UsageError : Failure {
+    using Failure::Failure;
+};
+
+// The work stopped because the user asked it to (SIGINT or SIGTERM).
+struct Interrupted : Failure {
+    Interrupted() : Failure("interrupted") {}
+};
+
+}  // namespace render

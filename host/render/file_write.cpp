@@ -1,0 +1,42 @@
+#include "host/render/file_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/render/failure.h"
+
+namespace fs = std::filesystem;
+
+namespace render {
+
+void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, bool force) {
+    std::error_code error;
+    if (!force && fs::exists(path, error)) throw Failure(path + " exists (use --force to overwrite)");
+    fs::path target(path);
+    fs::path temporary =
+        target.parent_path() / ("." + target.filename().string() + ".partial-" + std::to_string(getpid()));
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) throw Failure("cannot create " + path + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    int reason = errno;
+    bool ok = done == bytes.size() && fsync(descriptor) == 0;
+    if (!ok && done == bytes.size()) reason = errno;
+    close(descriptor);
+    if (ok) fs::rename(temporary, target, error);
+    if (!ok || error) {
+        fs::remove(temporary, error);
+        throw Failure("cannot write " + path + ": " + (ok ? error.message() : std::strerror(reason)));
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,98 @@
+// brumhold-render: re-amps recorded tracks offline through a VST 2 plug-in.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "host/render/batch.h"
+#include "host/render/failure.h"
+#include "host/render/file_write.h"
+#include "host/render/info.h"
+#include "host/render/module_path.h"
+#include "host/render/options.h"
+#include "host/render/output_plan.h"
+#include "host/render/param_values.h"
+#include "host/render/plugin_session.h"
+#include "host/render/stop_signal.h"
+
+#ifndef BRUMHOLD_VERSION
+#define BRUMHOLD_VERSION "0"
+#endif
+
+namespace {
+
+constexpr char kTool[] = "brumhold-render";
+constexpr double kInfoRate = 44100.0;
+constexpr int kInfoBlock = 1024;
+
+// Loads the preset and applies the settings to the template instance,
+// recording them so every worker's instance gets exactly the same.
+render::Settings Configure(host::PluginInstance& plugin, const render::Options& options) {
+    render::Settings settings;
+    if (!options.preset.empty()) {
+        settings.preset = render::ReadPresetFile(options.preset);
+        settings.presetPath = options.preset;
+        try {
+            render::ApplyPreset(plugin, *settings.preset);
+        } catch (const render::Failure& failure) {
+            throw render::Failure(options.preset + ": " + failure.what());
+        }
+    }
+    settings.programName = options.programName;
+    if (settings.programName) {
+        render::Settings nameOnly;
+        nameOnly.programName = settings.programName;
+        render::ApplySettings(plugin, nameOnly);
+    }
+    for (const std::string& setting : options.params) settings.params.push_back(render::ResolveParam(plugin, setting));
+    return settings;
+}
+
+int Run(const render::Options& options) {
+    if (options.help) {
+        std::fputs(render::HelpText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kTool, BRUMHOLD_VERSION);
+        return 0;
+    }
+    if (options.inputs.empty() && !options.info && options.savePreset.empty())
+        throw render::UsageError("no input files");
+    std::optional<render::PresetFile::Kind> saveKind;
+    if (!options.savePreset.empty()) saveKind = render::PresetKindOf(options.savePreset);
+    render::InstallStopHandlers();
+
+    const std::string modulePath = options.plugin.empty() ? render::DefaultModulePath() : options.plugin;
+    auto module = render::LoadModule(modulePath);
+    render::Settings settings;
+    {
+        auto plugin = render::CreateInstance(*module, modulePath, kInfoRate, kInfoBlock);
+        settings = Configure(*plugin, options);
+        if (saveKind) {
+            render::PresetFile preset = render::CapturePreset(*plugin, *saveKind);
+            render::WriteWholeFile(options.savePreset, render::EncodePreset(preset), options.force);
+        }
+        if (options.info) render::PrintInfo(*plugin, modulePath, render::StartProcessing(*plugin));
+    }
+    if (options.inputs.empty()) return 0;
+
+    const std::string tag = options.preset.empty() ? render::ModuleTag(modulePath)
+                                                   : std::filesystem::path(options.preset).stem().string();
+    std::vector<render::PlannedJob> jobs = render::PlanJobs(options, tag);
+    render::RenderContext context{*module, modulePath, settings};
+    return render::RunBatch(options, jobs, context);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(render::ParseOptions(argc, argv));
+    } catch (const render::UsageError& error) {
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", kTool, error.what(), kTool);
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", kTool, error.what());
+        return 1;
+    }
+}

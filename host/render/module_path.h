@@ -1,0 +1,14 @@
+// Where the default plug-in module is: beside the tool's own executable
+// (an installed pair), else where the build put it.
+#pragma once
+
+#include <string>
+
+namespace render {
+
+std::string DefaultModulePath();
+
+// The name outputs carry when no preset names them: "brumhold" for brumhold.so.
+std::string ModuleTag(const std::string& modulePath);
+
+}  // namespace render

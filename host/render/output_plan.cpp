@@ -1,0 +1,102 @@
+#include "host/render/output_plan.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "host/render/failure.h"
+
+namespace fs = std::filesystem;
+
+namespace render {
+
+namespace {
+
+// Where outputs go: beside each input, into a folder, or to one named file.
+struct Destination {
+    enum class Mode { BesideInput, Folder, File } mode = Mode::BesideInput;
+    fs::path path;
+};
+
+Destination ChooseDestination(const Options& options) {
+    Destination destination;
+    if (options.output.empty()) return destination;
+    destination.path = options.output;
+    std::error_code error;
+    bool folder = fs::is_directory(destination.path, error) || options.output.back() == '/';
+    if (!folder && options.inputs.size() > 1) {
+        throw UsageError("-o " + options.output + ": " + std::to_string(options.inputs.size()) +
+                         " inputs need an output folder (end the name with / to create one)");
+    }
+    destination.mode = folder ? Destination::Mode::Folder : Destination::Mode::File;
+    if (folder) {
+        fs::create_directories(destination.path, error);
+        if (error) throw Failure("-o " + options.output + ": cannot create the folder: " + error.message());
+    }
+    return destination;
+}
+
+fs::path Canonical(const fs::path& path) {
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? fs::absolute(path, error).lexically_normal() : canonical;
+}
+
+// Fills in the job's output and format from its input, or its error.
+void PlanOne(const Options& options, const Destination& destination, const std::string& tag, PlannedJob& job) {
+    AudioReader reader(job.input);
+    const AudioInfo& info = reader.Info();
+    if (info.channels < 1 || info.channels > 2)
+        throw Failure(std::to_string(info.channels) + " channels; only mono and stereo files can be rendered");
+    job.format = options.format.value_or(DefaultFormat(info));
+    if (!ContainerHolds(info.container, job.format))
+        throw Failure(std::string(ContainerName(info.container)) + " cannot hold float samples; use --format pcm24");
+    auto tail = static_cast<std::uint64_t>(std::llround(options.tailSeconds * info.rate));
+    job.frames = static_cast<std::uint64_t>(info.frames) + tail;
+
+    fs::path input(job.input);
+    fs::path name = input.stem().string() + "." + tag + input.extension().string();
+    fs::path output;
+    switch (destination.mode) {
+        case Destination::Mode::BesideInput: output = input.parent_path() / name; break;
+        case Destination::Mode::Folder: output = destination.path / name; break;
+        case Destination::Mode::File:
+            output = destination.path;
+            if (!ExtensionFits(info.container, output.string()))
+                throw Failure("the output " + output.string() + " needs the input's container (" +
+                              ContainerName(info.container) + ") and its file extension");
+            break;
+    }
+    job.output = output.string();
+    job.temporary = (output.parent_path() / ("." + output.filename().string() + ".partial-" +
+                                            std::to_string(getpid()))).string();
+    if (Canonical(output) == Canonical(input)) throw Failure("the output would replace the input");
+    std::error_code error;
+    if (fs::exists(output, error) && !options.force)
+        throw Failure(job.output + " exists (use --force to overwrite)");
+}
+
+}  // namespace
+
+std::vector<PlannedJob> PlanJobs(const Options& options, const std::string& tag) {
+    const Destination destination = ChooseDestination(options);
+    std::vector<PlannedJob> jobs;
+    for (const std::string& input : options.inputs) {
+        PlannedJob job;
+        job.input = input;
+        try {
+            PlanOne(options, destination, tag, job);
+        } catch (const Failure& failure) {
+            job.error = failure.what();
+        }
+        for (const PlannedJob& earlier : jobs) {
+            if (job.error.empty() && !earlier.output.empty() && Canonical(earlier.output) == Canonical(job.output))
+                job.error = "would write the same output as " + earlier.input + " (" + job.output + ")";
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+}  // namespace render

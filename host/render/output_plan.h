@@ -1,0 +1,27 @@
+// Which file each input becomes: the output name, its temporary sibling,
+// the sample format, and the reasons an input cannot be rendered at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/render/audio_file.h"
+#include "host/render/options.h"
+
+namespace render {
+
+struct PlannedJob {
+    std::string input;
+    std::string output;     // the final file
+    std::string temporary;  // written first, renamed to output when complete
+    SampleFormat format = SampleFormat::Pcm24;
+    std::uint64_t frames = 0;  // output length, for progress
+    std::string error;      // why the input cannot be rendered; empty when it can
+};
+
+// One job per input, in order. tag names the sound ("crunch", "brumhold").
+// Throws UsageError when -o names a file but several inputs were given.
+std::vector<PlannedJob> PlanJobs(const Options& options, const std::string& tag);
+
+}  // namespace render

@@ -1,0 +1,60 @@
+#include "host/render/param_values.h"
+
+#include "host/render/display_search.h"
+#include "host/render/failure.h"
+#include "host/render/plugin_session.h"
+#include "host/render/text.h"
+
+namespace render {
+
+namespace {
+
+VstInt32 FindParam(host::PluginInstance& plugin, const std::string& setting, const std::string& name) {
+    const VstInt32 count = plugin.Effect()->numParams;
+    for (VstInt32 i = 0; i < count; ++i)
+        if (EqualNoCase(Trim(TextOf(plugin, effGetParamName, i)), name)) return i;
+    bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) {
+        if (name.size() <= 9 && std::stoi(name) < count) return std::stoi(name);
+        throw Failure("-p " + setting + ": no parameter has index " + name + " (the plug-in has " +
+                      std::to_string(count) + ")");
+    }
+    std::string names;
+    for (VstInt32 i = 0; i < count; ++i) names += (i ? ", " : "") + Trim(TextOf(plugin, effGetParamName, i));
+    throw Failure("-p " + setting + ": unknown parameter '" + name + "' (the plug-in has: " + names + ")");
+}
+
+}  // namespace
+
+std::pair<VstInt32, float> ResolveParam(host::PluginInstance& plugin, const std::string& setting) {
+    std::size_t equals = setting.find('=');
+    if (equals == std::string::npos) throw UsageError("-p " + setting + ": expected NAME=VALUE");
+    std::string name = Trim(std::string_view(setting).substr(0, equals));
+    std::string value = Trim(std::string_view(setting).substr(equals + 1));
+    VstInt32 index = FindParam(plugin, setting, name);
+    if (value.empty() || value == "@") throw Failure("-p " + setting + ": no value given");
+
+    if (value.front() != '@') {
+        if (std::optional<double> normalised = ParsePlainNumber(value)) {
+            if (*normalised < 0.0 || *normalised > 1.0) {
+                throw Failure("-p " + setting + ": a normalised value lies within 0..1 (for a shown value write " +
+                              name + "=@" + value + ")");
+            }
+            auto result = static_cast<float>(*normalised);
+            plugin.SetParameter(index, result);
+            return {index, result};
+        }
+    }
+    std::string shown = value.front() == '@' ? Trim(std::string_view(value).substr(1)) : value;
+    DisplayMatch match(shown, TextOf(plugin, effGetParamLabel, index));
+    std::optional<float> found = FindDisplayValue(plugin, index, match);
+    if (!found) {
+        std::string paramName = Trim(TextOf(plugin, effGetParamName, index));
+        std::string range = DescribeRange(plugin, index, match);
+        throw Failure("-p " + setting + ": " + paramName + " never shows " + shown + " (" + range + ")");
+    }
+    plugin.SetParameter(index, *found);
+    return {index, *found};
+}
+
+}  // namespace render

@@ -1,0 +1,139 @@
+#include "host/render/render_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "host/render/block_processor.h"
+#include "host/render/failure.h"
+#include "host/render/stop_signal.h"
+
+namespace render {
+
+namespace {
+
+constexpr int kBlock = 1024;
+
+// Where rendered frames go: straight into the file, or held in memory until
+// the whole file's peak is known when normalising.
+class OutputSink {
+public:
+    OutputSink(AudioWriter& writer, int channels, bool normalize)
+        : writer_(writer), channels_(static_cast<std::size_t>(channels)), normalize_(normalize) {}
+
+    void Put(const double* interleaved, std::size_t frames, RenderStats& stats) {
+        std::size_t samples = frames * channels_;
+        for (std::size_t i = 0; i < samples; ++i) {
+            double magnitude = std::fabs(interleaved[i]);
+            if (magnitude > stats.peak) stats.peak = magnitude;
+            if (magnitude >= kClipLevel) ++stats.atClip;
+        }
+        if (normalize_)
+            held_.insert(held_.end(), interleaved, interleaved + samples);
+        else
+            writer_.Write(interleaved, frames);
+    }
+
+    void Finish(RenderStats& stats) {
+        if (!normalize_) return;
+        double gain = stats.peak > 0.0 ? std::pow(10.0, kNormalizePeakDb / 20.0) / stats.peak : 1.0;
+        std::vector<double> block(kBlock * channels_);
+        double peak = 0.0;
+        for (std::size_t at = 0; at < held_.size(); at += block.size()) {
+            if (StopRequested()) throw Interrupted();
+            std::size_t samples = std::min(block.size(), held_.size() - at);
+            for (std::size_t i = 0; i < samples; ++i) {
+                block[i] = static_cast<double>(held_[at + i]) * gain;
+                peak = std::max(peak, std::fabs(block[i]));
+            }
+            writer_.Write(block.data(), samples / channels_);
+        }
+        stats.peak = peak;
+    }
+
+private:
+    AudioWriter& writer_;
+    std::size_t channels_;
+    bool normalize_;
+    std::vector<float> held_;
+};
+
+// Input k of the plug-in takes file channel k; a mono file feeds every input.
+void Feed(BlockProcessor& block, const std::vector<double>& file, std::size_t got, int channels) {
+    for (int k = 0; k < block.Inputs(); ++k) {
+        double* in = block.Input(k);
+        int source = channels == 1 ? 0 : k;
+        std::size_t i = 0;
+        if (source < channels)
+            for (; i < got; ++i) in[i] = file[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(source)];
+        std::fill(in + i, in + kBlock, 0.0);
+    }
+}
+
+// File channel c takes output c (the last output when there are fewer).
+void Collect(const BlockProcessor& block, std::size_t from, std::size_t frames, int channels,
+             std::vector<double>& out) {
+    for (int c = 0; c < channels; ++c) {
+        const double* source = block.Output(std::min(c, block.Outputs() - 1)) + from;
+        for (std::size_t i = 0; i < frames; ++i)
+            out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = source[i];
+    }
+}
+
+}  // namespace
+
+RenderStats RenderFile(const RenderRequest& request, const RenderContext& context,
+                       const std::function<void(std::uint64_t)>& progress) {
+    const auto start = std::chrono::steady_clock::now();
+    AudioReader reader(request.input);
+    const AudioInfo& info = reader.Info();
+    if (info.channels < 1 || info.channels > 2)
+        throw Failure(std::to_string(info.channels) + " channels; only mono and stereo files can be rendered");
+
+    auto plugin = CreateInstance(context.module, context.modulePath, info.rate, kBlock);
+    ApplySettings(*plugin, context.settings);
+    RenderStats stats;
+    stats.latency = StartProcessing(*plugin);
+    BlockProcessor block(*plugin, kBlock);
+    AudioWriter writer(request.target, info.container, request.format, info.rate, info.channels);
+    OutputSink sink(writer, info.channels, request.normalize);
+
+    const auto channels = static_cast<std::size_t>(info.channels);
+    const auto tail = static_cast<std::uint64_t>(std::llround(request.tailSeconds * info.rate));
+    std::vector<double> fileBlock(kBlock * channels), outBlock(kBlock * channels);
+    std::uint64_t read = 0, processed = 0, written = 0;
+    auto skip = static_cast<std::uint64_t>(stats.latency);
+    bool end = false;
+    for (;;) {
+        if (StopRequested()) throw Interrupted();
+        std::size_t got = end ? 0 : reader.Read(fileBlock.data(), kBlock);
+        end = end || got < kBlock;
+        read += got;
+        // Past the input: silence for the tail plus the latency that is trimmed.
+        std::size_t frames = kBlock;
+        if (end) frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, read + tail + stats.latency - processed));
+        if (frames == 0) break;
+        Feed(block, fileBlock, got, info.channels);
+        block.Run(static_cast<int>(frames));
+        processed += frames;
+        auto from = static_cast<std::size_t>(std::min<std::uint64_t>(skip, frames));
+        skip -= from;
+        std::size_t count = frames - from;
+        Collect(block, from, count, info.channels, outBlock);
+        sink.Put(outBlock.data(), count, stats);
+        written += count;
+        progress(count);
+    }
+    sink.Finish(stats);
+    StopProcessing(*plugin);
+    plugin->Close();
+    writer.Finish();
+
+    stats.frames = written;
+    stats.audioSeconds = static_cast<double>(written) / info.rate;
+    stats.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return stats;
+}
+
+}  // namespace render

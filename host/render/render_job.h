@@ -1,0 +1,46 @@
+// One input file through one fresh plug-in instance into one output file:
+// the latency trimmed, the tail rendered, optionally normalised.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/render/audio_file.h"
+#include "host/render/plugin_session.h"
+
+namespace render {
+
+struct RenderRequest {
+    std::string input;
+    std::string target;         // the file to create; must not exist
+    SampleFormat format = SampleFormat::Pcm24;
+    double tailSeconds = 0.5;
+    bool normalize = false;
+};
+
+struct RenderContext {
+    const host::Module& module;
+    const std::string& modulePath;
+    const Settings& settings;
+};
+
+struct RenderStats {
+    double peak = 0.0;               // the output's largest magnitude, as written
+    std::uint64_t atClip = 0;        // plug-in output samples at or above kClipLevel
+    std::uint64_t frames = 0;        // frames written
+    double audioSeconds = 0.0;
+    double wallSeconds = 0.0;
+    int latency = 0;
+};
+
+constexpr double kClipLevel = 0.99;
+constexpr double kNormalizePeakDb = -0.1;
+
+// Renders request.input into request.target. Throws Failure (or Interrupted
+// when a stop was requested); the caller removes the target then.
+// progress receives the frames written as the work goes.
+RenderStats RenderFile(const RenderRequest& request, const RenderContext& context,
+                       const std::function<void(std::uint64_t)>& progress);
+
+}  // namespace render

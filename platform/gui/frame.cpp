@@ -1,0 +1,113 @@
+#include "platform/gui/frame.h"
+
+#include <algorithm>
+
+namespace {
+
+int CanvasExtent(double length) { return length > 0 ? static_cast<int>(length) : 0; }
+
+}  // namespace
+
+CFrame::CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor)
+    : CView(size), editor_(editor), canvas_(CanvasExtent(size.width()), CanvasExtent(size.height())) {
+    backend_ = CurrentWindowBackendFactory()(*this);
+    if (backend_ && !backend_->open(parentWindow, canvas_.width, canvas_.height)) backend_.reset();
+}
+
+CFrame::~CFrame() {
+    if (backend_) {
+        backend_->close();
+        backend_.reset();
+    }
+    mouseDownView_ = nullptr;
+    hoveredView_ = nullptr;
+    std::vector<CView*> views;
+    views.swap(views_);
+    for (CView* view : views) {
+        view->attached(nullptr);  // another holder may keep it alive
+        view->forget();
+    }
+}
+
+// A new view has never been shown, so the next idle paints.
+bool CFrame::addView(CView* view) {
+    if (!view) return false;
+    view->attached(this);
+    views_.push_back(view);
+    dirty_ = true;
+    return true;
+}
+
+void CFrame::invalidate(const CRect&) { dirty_ = true; }
+
+void CFrame::idle() {
+    if (backend_) backend_->pumpEvents();
+    if (dirty_) paint();
+}
+
+// Invalidations made while the views draw are covered by this paint.
+void CFrame::paint() {
+    if (inPaint_) return;
+    inPaint_ = true;
+    {
+        CDrawContext context(canvas_);
+        for (CView* view : views_) {
+            if (view->isVisible()) view->draw(&context);
+        }
+    }
+    dirty_ = false;
+    if (backend_) backend_->present(canvas_);
+    inPaint_ = false;
+}
+
+// The last view added is on top.
+CView* CFrame::viewAt(CPoint where) const {
+    auto found = std::find_if(views_.rbegin(), views_.rend(), [where](const CView* view) {
+        return view->isVisible() && view->getMouseEnabled() && view->getViewSize().contains(where);
+    });
+    return found == views_.rend() ? nullptr : *found;
+}
+
+void CFrame::platformMouseDown(CPoint where, std::int32_t buttons) {
+    CView* view = viewAt(where);
+    if (!view) return;
+    CPoint point = where;
+    if (view->onMouseDown(point, buttons) != kMouseEventHandled) return;
+    mouseDownView_ = view;
+    if (backend_) backend_->captureMouse(true);
+}
+
+void CFrame::platformMouseUp(CPoint where, std::int32_t buttons) {
+    if (!mouseDownView_) return;
+    CPoint point = where;
+    mouseDownView_->onMouseUp(point, buttons);
+    mouseDownView_ = nullptr;
+    if (backend_) backend_->captureMouse(false);
+}
+
+// Only moves without a mouse-down view (and leaving the window) change
+// which view is marked hovered.
+void CFrame::platformMouseMoved(CPoint where, std::int32_t buttons) {
+    if (mouseDownView_) {
+        CPoint point = where;
+        mouseDownView_->onMouseMoved(point, buttons);
+        return;
+    }
+    CView* view = viewAt(where);
+    if (view != hoveredView_) {
+        hoveredView_ = view;  // entering: marked, nothing delivered
+        return;
+    }
+    if (!view) return;
+    CPoint point = where;
+    view->onMouseMoved(point, 0);
+}
+
+void CFrame::platformMouseExited() { hoveredView_ = nullptr; }
+
+void CFrame::platformWheel(CPoint where, float distance, std::int32_t buttons) {
+    if (CView* view = viewAt(where)) view->onWheel(where, distance, buttons);
+}
+
+// The paint follows at the next idle, outside the backend's event handling.
+void CFrame::platformExposed() { dirty_ = true; }

@@ -1,0 +1,61 @@
+// The editor window: owns its views and its backend window, applies the
+// mouse delivery rules, and paints its views into a canvas on demand.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/backend/window_backend.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/view.h"
+
+class VSTGUIEditorInterface;
+
+class CFrame : public CView, public WindowListener {
+public:
+    // A window of size inside the parent system window; the editor interface
+    // is the editor that made it. isOpen() tells whether the window exists.
+    CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor);
+
+    bool isOpen() const { return backend_ != nullptr; }
+    // Takes over the caller's reference to view.
+    bool addView(CView* view);
+    // Marks rect for repainting; the paint happens in the next idle.
+    void invalidate(const CRect& rect);
+    // Handles pending window events, then paints when anything is marked.
+    void idle();
+    // Paints every view now into the canvas and shows it.
+    void paint();
+
+    const Canvas& canvas() const { return canvas_; }
+    VSTGUIEditorInterface* getEditor() const { return editor_; }
+    void* nativeWindow() const { return backend_ ? backend_->nativeWindow() : nullptr; }
+
+    // Window events (from the backend, or from tests), by the delivery rules:
+    // a press makes the view under it the mouse-down view and captures the
+    // mouse; moves go to the mouse-down view while it is set; the first
+    // release goes to it and ends the capture; without one, a move reaches
+    // the view under the pointer only once it is marked hovered.
+    void platformMouseDown(CPoint where, std::int32_t buttons) override;
+    void platformMouseUp(CPoint where, std::int32_t buttons) override;
+    void platformMouseMoved(CPoint where, std::int32_t buttons) override;
+    void platformMouseExited() override;
+    void platformWheel(CPoint where, float distance, std::int32_t buttons) override;
+    void platformExposed() override;
+
+protected:
+    // Releasing the last reference (forget) destroys the window and views.
+    ~CFrame() override;
+
+private:
+    CView* viewAt(CPoint where) const;
+
+    VSTGUIEditorInterface* editor_;
+    std::unique_ptr<WindowBackend> backend_;
+    std::vector<CView*> views_;
+    Canvas canvas_;
+    bool dirty_ = false;
+    bool inPaint_ = false;
+    CView* mouseDownView_ = nullptr;
+    CView* hoveredView_ = nullptr;
+};

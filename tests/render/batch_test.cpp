@@ -1,0 +1,91 @@
+// Many files at once: output names, parallel jobs that sound exactly like
+// one job, a failing file that does not stop the others, an interrupted
+// batch that leaves nothing behind, and the --info description.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <thread>
+
+#include "render_support.h"
+
+namespace render_test {
+namespace {
+
+TEST(Batch, NamesParallelJobsAndFailuresPerFile) {
+    TempDir dir;
+    WriteAudio(dir / "take1.wav", Tone(48000, 1, 0.5, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    WriteAudio(dir / "take2.aiff", Tone(44100, 2, 0.4, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
+    WriteAudio(dir / "take3.flac", Tone(96000, 1, 0.3, SF_FORMAT_FLAC | SF_FORMAT_PCM_24));
+    ASSERT_EQ(RunTool({"--save-preset", (dir / "crunch.fxp").string(), "-p", "Gain=@0.5"}).status, 0);
+    const std::vector<std::string> inputs = {(dir / "take1.wav").string(), (dir / "take2.aiff").string(),
+                                             (dir / "take3.flac").string()};
+
+    std::vector<std::string> serial = {"-q", "--preset", (dir / "crunch.fxp").string(), "-o", (dir / "serial").string() + "/"};
+    std::vector<std::string> parallel = {"--preset", (dir / "crunch.fxp").string(), "-j", "3", "-o", (dir / "parallel").string() + "/"};
+    serial.insert(serial.end(), inputs.begin(), inputs.end());
+    parallel.insert(parallel.end(), inputs.begin(), inputs.end());
+    ASSERT_EQ(RunTool(serial).status, 0);
+    RunResult run = RunTool(parallel);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::vector<std::string> names = {"take1.crunch.wav", "take2.crunch.aiff", "take3.crunch.flac"};
+    EXPECT_EQ(dir.Names(dir / "parallel"), names);
+    for (const std::string& name : names) EXPECT_EQ(ReadBytes(dir / "serial" / name), ReadBytes(dir / "parallel" / name)) << name;
+    // One report line per file, in input order.
+    EXPECT_NE(run.out.find("take1.wav -> " + (dir / "parallel/take1.crunch.wav").string() + ": peak "), std::string::npos);
+    EXPECT_LT(run.out.find("take1.wav"), run.out.find("take3.flac"));
+    EXPECT_NE(run.out.find("x real time"), std::string::npos);
+
+    // Without a preset the module names the sound, beside each input; a bad file fails alone.
+    RunResult mixed = RunTool({"-q", "-j", "2", inputs[0], (dir / "missing.wav").string(), inputs[2]});
+    EXPECT_EQ(mixed.status, 1);
+    ASSERT_EQ(mixed.ErrLines().size(), 1u) << mixed.err;
+    EXPECT_NE(mixed.err.find("missing.wav: no such file"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "take1.brumhold.wav"));
+    EXPECT_TRUE(fs::exists(dir / "take3.brumhold.flac"));
+}
+
+bool AnyPartial(const TempDir& dir, const fs::path& folder) {
+    for (const std::string& name : dir.Names(folder))
+        if (name.find(".partial-") != std::string::npos) return true;
+    return false;
+}
+
+TEST(Batch, InterruptLeavesNoPartialOrTemporaryOutput) {
+    TempDir dir;
+    // A long take at a high rate with the heaviest oversampling takes seconds to render.
+    Audio take = Tone(96000, 1, 60.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    WriteAudio(dir / "long1.wav", take);
+    fs::create_symlink(dir / "long1.wav", dir / "long2.wav");
+    fs::create_directory(dir / "out");
+    pid_t pid = Start({"-q", "-j", "2", "-p", "Oversample=8x", "-o", (dir / "out").string(),
+                       (dir / "long1.wav").string(), (dir / "long2.wav").string()},
+                      dir / "log");
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!AnyPartial(dir, dir / "out") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(AnyPartial(dir, dir / "out")) << "no output was started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGINT);
+    int status = Wait(pid);
+
+    EXPECT_EQ(status, 130);
+    EXPECT_EQ(dir.Names(dir / "out"), std::vector<std::string>{});
+    std::string log(ReadBytes(dir / "log.err").begin(), ReadBytes(dir / "log.err").end());
+    EXPECT_NE(log.find("interrupted"), std::string::npos) << log;
+}
+
+TEST(Info, DescribesTheModuleAndItsParameters) {
+    RunResult run = RunTool({"--info", "-p", "Oversample=2x"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* expected : {"Brumhold (Guitar Preamp)", "ostrik", "KZ47", "2400", "program chunks",
+                                 "Latency:        3 samples", "Input HP Resonance", "Oversample               2x"})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+}
+
+}  // namespace
+}  // namespace render_test

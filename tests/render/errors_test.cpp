@@ -1,0 +1,123 @@
+// Bad input of every kind gets one clear line on stderr and a non-zero
+// exit, never a crash; existing files are never replaced without --force.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include "render_support.h"
+
+namespace render_test {
+namespace {
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;  // "{dir}" stands for the test's folder
+    const char* message;
+    int status = 1;
+};
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteAudio(dir / "take.wav", Tone(48000, 1, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+        WriteAudio(dir / "take.flac", Tone(48000, 1, 0.2, SF_FORMAT_FLAC | SF_FORMAT_PCM_24));
+        WriteAudio(dir / "take.au", Tone(48000, 1, 0.2, SF_FORMAT_AU | SF_FORMAT_PCM_16));
+        WriteAudio(dir / "surround.wav", Tone(48000, 3, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        WriteBytes(dir / "text.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+        WriteBytes(dir / "noise.fxp", std::vector<unsigned char>(100, 0x5A));
+        WriteBytes(dir / "text.so", {'h', 'e', 'l', 'l', 'o'});
+        ASSERT_EQ(RunTool({"--save-preset", (dir / "good.fxp").string()}).status, 0);
+        std::vector<unsigned char> preset = ReadBytes(dir / "good.fxp");
+        WriteBytes(dir / "short.fxp", std::vector<unsigned char>(preset.begin(), preset.end() - 10));
+        std::vector<unsigned char> sized = preset;
+        sized[7] ^= 0x01;  // the size field no longer matches the file
+        WriteBytes(dir / "sized.fxp", sized);
+        std::vector<unsigned char> foreign = preset;
+        std::copy_n("Abcd", 4, foreign.begin() + 16);  // another plug-in's ID
+        WriteBytes(dir / "foreign.fxp", foreign);
+    }
+    std::vector<std::string> Expand(const std::vector<std::string>& args) const {
+        std::vector<std::string> out;
+        for (std::string arg : args) {
+            if (std::size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, dir.Path().string());
+            out.push_back(arg);
+        }
+        return out;
+    }
+    TempDir dir;
+};
+
+TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
+    const std::vector<BadCase> cases = {
+        {"missing input", {"{dir}/nothing.wav"}, "nothing.wav: no such file"},
+        {"folder as input", {"{dir}"}, "is a folder"},
+        {"not audio", {"{dir}/text.wav"}, "text.wav: not a readable audio file"},
+        {"unsupported container", {"{dir}/take.au"}, "unsupported format"},
+        {"three channels", {"{dir}/surround.wav"}, "3 channels; only mono and stereo"},
+        {"float in FLAC", {"--format", "float", "{dir}/take.flac"}, "FLAC cannot hold float samples"},
+        {"unknown parameter", {"-p", "Volume=0.5", "{dir}/take.wav"}, "unknown parameter 'Volume'"},
+        {"index out of range", {"-p", "10=0.5", "{dir}/take.wav"}, "no parameter has index 10"},
+        {"normalised above 1", {"-p", "Gain=1.5", "{dir}/take.wav"}, "Gain=1.5: a normalised value lies within 0..1"},
+        {"normalised below 0", {"-p", "Gain=-0.1", "{dir}/take.wav"}, "lies within 0..1"},
+        {"shown value out of range", {"-p", "Output=30dB", "{dir}/take.wav"}, "Output never shows 30dB (it runs from -24.00 to 24.00 dB)"},
+        {"shown text unknown", {"-p", "Oversample=16x", "{dir}/take.wav"}, "never shows 16x (it shows Off, 2x, 4x, 8x)"},
+        {"value missing", {"-p", "Gain=", "{dir}/take.wav"}, "no value given"},
+        {"truncated preset", {"--preset", "{dir}/short.fxp", "{dir}/take.wav"}, "short.fxp: broken preset"},
+        {"wrong size field", {"--preset", "{dir}/sized.fxp", "{dir}/take.wav"}, "sized.fxp: broken preset"},
+        {"foreign preset", {"--preset", "{dir}/foreign.fxp", "{dir}/take.wav"}, "foreign.fxp: preset is for another plug-in (ID Abcd)"},
+        {"not a preset", {"--preset", "{dir}/noise.fxp", "{dir}/take.wav"}, "noise.fxp: not a VST preset file"},
+        {"missing preset", {"--preset", "{dir}/none.fxp", "{dir}/take.wav"}, "none.fxp: no such preset file"},
+        {"missing module", {"--plugin", "{dir}/none.so", "{dir}/take.wav"}, "none.so: no such plug-in module"},
+        {"module not a library", {"--plugin", "{dir}/text.so", "{dir}/take.wav"}, "cannot load"},
+        {"module without entry", {"--plugin", FIXTURE_NO_ENTRY, "{dir}/take.wav"}, "is not a VST 2 plug-in"},
+        {"entry returns null", {"--plugin", FIXTURE_NULL_ENTRY, "{dir}/take.wav"}, "refused to start"},
+        {"entry with bad magic", {"--plugin", FIXTURE_BAD_MAGIC, "--info"}, "refused to start"},
+        {"unknown option", {"--frobnicate", "{dir}/take.wav"}, "unknown option '--frobnicate'", 2},
+        {"option without value", {"{dir}/take.wav", "-o"}, "-o needs a value", 2},
+        {"bad tail", {"--tail", "-1", "{dir}/take.wav"}, "--tail: expected seconds", 2},
+        {"bad jobs", {"-j", "0", "{dir}/take.wav"}, "--jobs: expected a whole number", 2},
+        {"bad format", {"--format", "mp3", "{dir}/take.wav"}, "--format: expected pcm24 or float", 2},
+        {"preset kind by extension", {"--save-preset", "{dir}/tone.txt"}, "ends in .fxp (program) or .fxb (bank)", 2},
+        {"file output for two inputs", {"-o", "{dir}/one.wav", "{dir}/take.wav", "{dir}/take.flac"}, "inputs need an output folder", 2},
+        {"container of a named output", {"-o", "{dir}/out.flac", "{dir}/take.wav"}, "needs the input's container (WAV)"},
+        {"no inputs", {}, "no input files", 2},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = RunTool(Expand(c.args));
+        EXPECT_EQ(run.status, c.status);
+        std::vector<std::string> lines = run.ErrLines();
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].rfind("brumhold-render: ", 0), 0u) << lines[0];
+    }
+    // Nothing was written beside the inputs.
+    for (const std::string& name : dir.Names(dir.Path())) EXPECT_EQ(name.find("brumhold"), std::string::npos) << name;
+}
+
+TEST_F(BadInput, ExistingFilesStayUnlessForced) {
+    fs::path output = dir / "take.brumhold.wav";
+    ASSERT_EQ(RunTool({"-q", dir.Path().string() + "/take.wav"}).status, 0);
+    WriteBytes(output, {'m', 'i', 'n', 'e'});
+
+    RunResult refused = RunTool({"-q", (dir / "take.wav").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("take.brumhold.wav exists (use --force to overwrite)"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadBytes(output), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+
+    RunResult presetRefused = RunTool({"--save-preset", (dir / "good.fxp").string(), "-p", "Gain=0.1"});
+    EXPECT_EQ(presetRefused.status, 1);
+    EXPECT_NE(presetRefused.err.find("good.fxp exists (use --force to overwrite)"), std::string::npos);
+
+    RunResult forced = RunTool({"-q", "--force", (dir / "take.wav").string()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadAudio(output).channels, 1);
+
+    // Even with --force an output never replaces its own input.
+    RunResult self = RunTool({"-q", "--force", "-o", (dir / "take.wav").string(), (dir / "take.wav").string()});
+    EXPECT_EQ(self.status, 1);
+    EXPECT_NE(self.err.find("the output would replace the input"), std::string::npos) << self.err;
+}
+
+}  // namespace
+}  // namespace render_test

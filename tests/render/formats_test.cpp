@@ -1,0 +1,109 @@
+// Containers, channel counts and sample formats: each input keeps its
+// container, rate and channels; the sample format follows --format or the
+// input; stereo inputs map to the plug-in's two inputs.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "render_support.h"
+
+namespace render_test {
+namespace {
+
+struct FormatCase {
+    const char* name;
+    int input;             // libsndfile format of the input
+    int rate;
+    int channels;
+    const char* option;    // --format value, or "" for the default
+    int expectedSubtype;
+};
+
+class Formats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, OutputKeepsContainerRateAndChannels) {
+    const FormatCase& c = GetParam();
+    TempDir dir;
+    Audio input = Tone(c.rate, c.channels, 0.3, c.input);
+    std::string ext = (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? ".aiff"
+                      : (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? ".flac" : ".wav";
+    WriteAudio(dir / ("take" + ext), input);
+    std::vector<std::string> args = {"-q", "--tail", "0", "-o", dir.Path().string() + "/", (dir / ("take" + ext)).string()};
+    if (*c.option) args.insert(args.begin(), {"--format", c.option});
+    RunResult run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    Audio output = ReadAudio(dir / ("take.brumhold" + ext));
+    EXPECT_EQ(output.format & SF_FORMAT_TYPEMASK, c.input & SF_FORMAT_TYPEMASK);
+    EXPECT_EQ(output.format & SF_FORMAT_SUBMASK, c.expectedSubtype);
+    EXPECT_EQ(output.rate, c.rate);
+    EXPECT_EQ(output.channels, c.channels);
+    EXPECT_EQ(output.Frames(), input.Frames());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, Formats,
+    ::testing::Values(
+        FormatCase{"Wav16MonoDefault", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, "", SF_FORMAT_PCM_24},
+        FormatCase{"WavFloatStereoDefault", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 2, "", SF_FORMAT_FLOAT},
+        FormatCase{"WavFloatToPcm24", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, "pcm24", SF_FORMAT_PCM_24},
+        FormatCase{"Wav24ToFloat", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, "float", SF_FORMAT_FLOAT},
+        FormatCase{"AiffStereoDefault", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 2, "", SF_FORMAT_PCM_24},
+        FormatCase{"AiffToFloat", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 1, "float", SF_FORMAT_FLOAT},
+        FormatCase{"Flac16Mono", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, "", SF_FORMAT_PCM_24},
+        FormatCase{"Flac24Stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 88200, 2, "pcm24", SF_FORMAT_PCM_24}),
+    [](const ::testing::TestParamInfo<FormatCase>& param) { return param.param.name; });
+
+double Peak(const Audio& audio, int channel) {
+    double peak = 0;
+    for (std::size_t i = 0; i < audio.Frames(); ++i) peak = std::max(peak, std::fabs(audio.At(i, channel)));
+    return peak;
+}
+
+TEST(Channels, MonoFeedsBothInputsAndStereoKeepsItsSides) {
+    TempDir dir;
+    Audio mono = Tone(48000, 1, 0.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    Audio stereo = mono;
+    stereo.channels = 2;
+    stereo.samples.clear();
+    for (double v : mono.samples) stereo.samples.insert(stereo.samples.end(), {v, 0.0});  // right side silent
+    WriteAudio(dir / "mono.wav", mono);
+    WriteAudio(dir / "stereo.wav", stereo);
+    for (const char* input : {"mono.wav", "stereo.wav"}) {
+        RunResult run = RunTool({"-q", "--tail", "0", "-p", "Stereo=ON", "-o", (dir / "out").string() + "/",
+                             (dir / input).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    Audio monoOut = ReadAudio(dir / "out/mono.brumhold.wav");
+    Audio stereoOut = ReadAudio(dir / "out/stereo.brumhold.wav");
+    ASSERT_EQ(monoOut.channels, 1);
+    ASSERT_EQ(stereoOut.channels, 2);
+    // The left side is the mono signal's sound; the silent right side stays (almost) silent.
+    for (std::size_t i = 0; i < monoOut.Frames(); ++i) ASSERT_EQ(stereoOut.At(i, 0), monoOut.At(i)) << i;
+    EXPECT_GT(Peak(stereoOut, 0), 0.1);
+    EXPECT_LT(Peak(stereoOut, 1), 1e-6);
+}
+
+TEST(Levels, NormalizeSetsThePeakAndTheReportTellsIt) {
+    TempDir dir;
+    WriteAudio(dir / "take.wav", Tone(48000, 1, 0.5, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    RunResult plain = RunTool({"-p", "Output=@+24", "-o", (dir / "loud.wav").string(), (dir / "take.wav").string()});
+    RunResult scaled = RunTool({"--normalize", "-o", (dir / "normal.wav").string(), (dir / "take.wav").string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(scaled.status, 0) << scaled.err;
+
+    EXPECT_NEAR(Peak(ReadAudio(dir / "normal.wav"), 0), std::pow(10.0, -0.1 / 20), 1e-6);
+    EXPECT_NE(scaled.out.find("peak -0.1 dBFS, 0 samples at clip"), std::string::npos) << scaled.out;
+    // +24 dB drives the output into the preamp's ceiling at 0.99.
+    Audio loud = ReadAudio(dir / "loud.wav");
+    std::size_t atClip = 0;
+    for (double v : loud.samples) atClip += std::fabs(v) >= 0.99 ? 1 : 0;
+    ASSERT_GT(atClip, 0u);
+    EXPECT_NE(plain.out.find("peak -0.1 dBFS, " + std::to_string(atClip) + " samples at clip"), std::string::npos)
+        << plain.out;
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,195 @@
+// The front panel driven as a user drives it: mouse events into the window,
+// one drawing pass after each, frames and values read back.
+#include <gtest/gtest.h>
+
+#include "effect/zandrel_effect.h"
+#include "platform/gui/backend/window_backend.h"
+#include "platform/gui/frame.h"
+#include "plugin/hostex_editor.h"
+#include "support/test_effects.h"
+#include "support/test_images.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct Panel : ::testing::Test {
+    void SetUp() override {
+        RegisterTestPanelImages();
+        previous = CurrentWindowBackendFactory();
+        SetWindowBackendFactory(&CreateHeadlessWindowBackend);
+        instance->Open();
+        instance->SetSampleRate(48000.0f);
+        instance->Resume();
+        ASSERT_EQ(instance->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(1)), 1);
+        frame = static_cast<CHostexEditor*>(instance.wrapper->getEditor())->getFrame();
+        Pass();
+    }
+    void TearDown() override { SetWindowBackendFactory(previous); }
+
+    void Pass() { frame->paint(); }
+    void Press(double x, double y, std::int32_t buttons = kLButton) {
+        frame->platformMouseDown(CPoint{x, y}, buttons);
+        Pass();
+    }
+    void Move(double x, double y, std::int32_t buttons = kLButton) {
+        frame->platformMouseMoved(CPoint{x, y}, buttons);
+        Pass();
+    }
+    void Release(double x, double y) {
+        frame->platformMouseUp(CPoint{x, y}, 0);
+        Pass();
+    }
+    double Slider(int slot) { return instance.effect->slider_values[slot].load(); }
+    void SetSlider(int slot, double v) { instance.effect->slider_values[slot] = v; }
+    std::uint32_t Pixel(int x, int y) { return frame->canvas().at(x, y) & 0xFFFFFFu; }
+    // The knob frame index drawn in a knob's rectangle.
+    int KnobFrame(int left) { return static_cast<int>(Pixel(left + 10, 200) - kKnobFrameColour); }
+
+    WindowBackendFactory previous = nullptr;
+    Instance<TZandrelEffect> instance;
+    CFrame* frame = nullptr;
+};
+
+TEST_F(Panel, KnobsAndTheSwitchShowTheirValuesAsFrames) {
+    const struct {
+        int slider;
+        double value;
+        int left;
+        int frame;
+    } cases[] = {{1, 0, 104, 0},  {1, 50, 104, 15},  {1, 100, 104, 31}, {2, 0, 168, 15},  {3, 0.1, 232, 0},
+                 {3, 1, 232, 31}, {4, 9, 296, 24},   {16, 0, 552, 15},  {16, 24, 552, 31}, {11, 1, 360, 31}};
+    for (const auto& c : cases) {
+        SetSlider(c.slider, c.value);
+        Pass();
+        EXPECT_EQ(KnobFrame(c.left), c.frame) << c.slider << " at " << c.value;
+    }
+    SetSlider(5, 1);
+    Pass();
+    EXPECT_EQ(Pixel(640, 210), kSwitchDownColour);
+    SetSlider(5, 0);
+    Pass();
+    EXPECT_EQ(Pixel(640, 210), kSwitchUpColour);
+}
+
+TEST_F(Panel, FramesSitAtTheirPlaces) {
+    for (int left : {104, 168, 232, 296, 360, 424, 488, 552}) {
+        EXPECT_NE(Pixel(left, 192), kSkinColour) << left;
+        EXPECT_NE(Pixel(left + 63, 255), kSkinColour) << left;
+        EXPECT_EQ(Pixel(left + 10, 191), kSkinColour) << left;
+        EXPECT_EQ(Pixel(left + 10, 256), kSkinColour) << left;
+    }
+    EXPECT_EQ(Pixel(622, 198), kSwitchDownColour);
+    EXPECT_EQ(Pixel(661, 237), kSwitchDownColour);
+    EXPECT_EQ(Pixel(621, 198), kSkinColour);
+    EXPECT_EQ(Pixel(662, 237), kSkinColour);
+    EXPECT_EQ(Pixel(640, 238), kSkinColour);
+    EXPECT_EQ(Pixel(0, 0), kSkinColour);
+    EXPECT_EQ(instance.effect->frame_rate, 1);
+}
+
+TEST_F(Panel, DragsMoveKnobsByTheirSensitivity) {
+    const struct {
+        std::int32_t buttons;
+        double dx, dy, expected;
+    } cases[] = {
+        {kLButton, 25, 0, 60},                      // 25 x 100 / 250
+        {kLButton | kShift, 25, 0, 52},             // fine: 51.67, quantised
+        {kLButton | kShift | kControl, 25, 0, 60},  // fine only with shift alone
+        {kLButton, 10, 10, 50},                     // right and down cancel
+        {kLButton, 0, -25, 60},                     // up counts like right
+        {kLButton, 5000, 0, 100},                   // clamped
+        {kLButton, -5000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SetSlider(1, 50);
+        Press(120, 220, c.buttons);
+        Move(120 + c.dx, 220 + c.dy, c.buttons);
+        EXPECT_EQ(Slider(1), c.expected) << c.dx << "," << c.dy << " buttons " << c.buttons;
+        Release(120 + c.dx, 220 + c.dy);
+    }
+}
+
+TEST_F(Panel, QuantisationTruncatesTowardZero) {
+    const struct {
+        int slider;
+        double start;
+        int left;
+        double dx;
+        double expected;
+    } cases[] = {
+        {2, 0, 168, -3.3 * 250 / 32, -3},  // candidate -3.3
+        {2, 0, 168, 3.3 * 250 / 32, 3.5},  // candidate 3.3
+        {4, 9, 296, -80, 7},               // candidate 7.4
+        {4, 9, 296, -75, 8},               // candidate 7.5
+        {1, 50.3, 104, 0, 50},             // off-grid value snaps on press
+    };
+    for (const auto& c : cases) {
+        SetSlider(c.slider, c.start);
+        Press(c.left + 20, 220);
+        Move(c.left + 20 + c.dx, 220);
+        EXPECT_DOUBLE_EQ(Slider(c.slider), c.expected) << c.slider << " " << c.dx;
+        Release(c.left + 20 + c.dx, 220);
+    }
+}
+
+TEST_F(Panel, RightClickRestoresDefaultsEvenDuringAnotherDrag) {
+    SetSlider(3, 0.5);
+    SetSlider(4, 6);
+    SetSlider(16, -10);
+    SetSlider(5, 0);
+    const struct {
+        double x;
+        int slider;
+        double value;
+    } cases[] = {{250, 3, 1}, {310, 4, 9}, {570, 16, 0}, {640, 5, 1}};
+    for (const auto& c : cases) {
+        Press(120, 220);           // dragging HP CUT
+        Move(c.x, 220, kLButton);  // onto another control, still held
+        frame->platformMouseDown(CPoint{c.x, 220}, kLButton | kRButton);
+        Pass();
+        EXPECT_EQ(Slider(c.slider), c.value) << c.slider;
+        Release(c.x, 220);
+    }
+}
+
+TEST_F(Panel, TheSwitchTogglesOncePerPress) {
+    SetSlider(5, 1);
+    Press(640, 200);
+    EXPECT_EQ(Slider(5), 0);
+    Move(645, 210);
+    Move(700, 300);
+    EXPECT_EQ(Slider(5), 0);
+    Release(700, 300);
+    Press(640, 200);
+    EXPECT_EQ(Slider(5), 1);
+}
+
+TEST_F(Panel, PressesThatArePassedOverOrOutsideGrabNothing) {
+    SetSlider(1, 50);
+    Press(20, 20);      // outside every control
+    Move(120, 220);     // onto HP CUT with the button held
+    Move(220, 220);
+    EXPECT_EQ(Slider(1), 50);
+    Release(220, 220);
+
+    frame->platformMouseDown(CPoint{120, 220}, kLButton);
+    frame->platformMouseUp(CPoint{120, 220}, 0);
+    Pass();
+    frame->platformMouseMoved(CPoint{400, 220}, 0);
+    Pass();
+    EXPECT_EQ(Slider(1), 50);
+}
+
+TEST_F(Panel, TheSoundFollowsAKnobAtTheNextBlock) {
+    Press(570, 220);  // OUTPUT
+    Move(570 + 125, 220);
+    EXPECT_EQ(Slider(16), 24);
+    double l[1] = {0}, r[1] = {0};
+    double* io[2] = {l, r};
+    instance->ProcessDoubleReplacing(io, io, 1);
+    EXPECT_NEAR(instance.effect->ActiveCoefficients().out_gain, 2.399999996412961, 1e-12);
+    EXPECT_FLOAT_EQ(instance->GetParameter(8), 1.0f);  // the host reads the new value
+}
+
+}  // namespace
