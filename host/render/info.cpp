@@ -27,6 +27,13 @@ std::string FlagNames(VstInt32 flags) {
     return names;
 }
 
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
 void Line(const char* field, const std::string& value) { std::printf("%-15s %s\n", field, value.c_str()); }
 
 }  // namespace
@@ -53,8 +60,10 @@ void PrintInfo(host::PluginInstance& plugin, const std::string& modulePath, int 
     Line("Parameters:", std::to_string(effect.numParams));
     std::printf("  %-5s %-24s %-12s %s\n", "index", "name", "value", "label");
     for (VstInt32 i = 0; i < effect.numParams; ++i) {
-        std::printf("  %-5d %-24s %-12s %s\n", i, TextOf(plugin, effGetParamName, i).c_str(),
-                    TextOf(plugin, effGetParamDisplay, i).c_str(), TextOf(plugin, effGetParamLabel, i).c_str());
+        std::string label = TextOf(plugin, effGetParamLabel, i);
+        std::string row = Format("%-5d %-24s %-12s %s", i, TextOf(plugin, effGetParamName, i).c_str(),
+                                 TextOf(plugin, effGetParamDisplay, i).c_str(), label.c_str());
+        std::printf("  %s\n", Trim(row).c_str());
     }
 }
 

@@ -74,6 +74,7 @@ int Run(const render::Options& options) {
         }
         if (options.info) render::PrintInfo(*plugin, modulePath, render::StartProcessing(*plugin));
     }
+    if (render::StopRequested()) throw render::Failure("interrupted");
     if (options.inputs.empty()) return 0;
 
     const std::string tag = options.preset.empty() ? render::ModuleTag(modulePath)

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kMaxTailSeconds = 3600.0;
 constexpr int kMaxJobs = 64;
+constexpr std::size_t kMaxNameLength = 23;  // the interface's program name buffer, less its terminator
 
 struct OptionSpec {
     char shortName;  // 0 when there is none
@@ -34,6 +35,13 @@ int ParseJobs(const std::string& value) {
     return static_cast<int>(*jobs);
 }
 
+std::string ParseName(const std::string& value) {
+    if (value.size() > kMaxNameLength)
+        throw UsageError("--name: a program name has at most 23 characters, '" + value + "' has " +
+                         std::to_string(value.size()));
+    return value;
+}
+
 SampleFormat ParseFormat(const std::string& value) {
     if (value == "pcm24") return SampleFormat::Pcm24;
     if (value == "float") return SampleFormat::Float;
@@ -46,7 +54,7 @@ const std::vector<OptionSpec>& Specs() {
         {'p', "param", true, [](Options& o, const std::string& v) { o.params.push_back(v); }},
         {0, "preset", true, [](Options& o, const std::string& v) { o.preset = v; }},
         {0, "save-preset", true, [](Options& o, const std::string& v) { o.savePreset = v; }},
-        {0, "name", true, [](Options& o, const std::string& v) { o.programName = v; }},
+        {0, "name", true, [](Options& o, const std::string& v) { o.programName = ParseName(v); }},
         {0, "plugin", true, [](Options& o, const std::string& v) { o.plugin = v; }},
         {0, "format", true, [](Options& o, const std::string& v) { o.format = ParseFormat(v); }},
         {0, "tail", true, [](Options& o, const std::string& v) { o.tailSeconds = ParseTail(v); }},

@@ -17,6 +17,7 @@ extern "C" void OnStopSignal(int signal) { stopSignal.store(signal, std::memory_
 void InstallStopHandlers() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

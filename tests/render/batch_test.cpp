@@ -7,6 +7,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "render_support.h"
@@ -82,9 +83,9 @@ TEST(Batch, InterruptLeavesNoPartialOrTemporaryOutput) {
 TEST(Info, DescribesTheModuleAndItsParameters) {
     RunResult run = RunTool({"--info", "-p", "Oversample=2x"});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* expected : {"Brumhold (Guitar Preamp)", "ostrik", "KZ47", "2400", "program chunks",
-                                 "Latency:        3 samples", "Input HP Resonance", "Oversample               2x"})
-        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    for (const char* expected : {"Brumhold \\(Guitar Preamp\\)", "ostrik", "KZ47", "2400", "program chunks",
+                                 "Latency: +3 samples", "1 +Input HP Resonance +0.00 +dB", "9 +Oversample +2x"})
+        EXPECT_TRUE(std::regex_search(run.out, std::regex(expected))) << expected << "\n" << run.out;
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// The built module's editor in a real X11 window: a test host opens it into a
+// top-level window through effEditOpen, idles it, reads back the panel it
+// shows, and turns a knob with pointer events synthesised through XTest.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "host/plugin_instance.h"
+#include "platform/gui/bitmap.h"
+
+namespace {
+
+constexpr int kWidth = 736, kHeight = 312;
+
+struct ModuleEditor : ::testing::Test {
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        if (!display) GTEST_SKIP() << "no X display";
+        std::string error;
+        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
+        ASSERT_TRUE(module) << error;
+        plugin = host::PluginInstance::Create(module->Entry());
+        ASSERT_TRUE(plugin);
+        plugin->Open();
+        plugin->SetSampleRate(48000.0f);
+        plugin->Resume();
+
+        top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 400, 0, 0, 0);
+        XSelectInput(display, top, StructureNotifyMask);
+        XMapWindow(display, top);
+        XEvent event;
+        do XNextEvent(display, &event);
+        while (event.type != MapNotify);
+    }
+    void TearDown() override {
+        plugin.reset();
+        if (display) {
+            XDestroyWindow(display, top);
+            XCloseDisplay(display);
+        }
+    }
+
+    bool OpenEditor() {
+        return plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(top))) == 1;
+    }
+    void Idle(int times = 20) {
+        for (int i = 0; i < times; ++i) {
+            plugin->Dispatch(effEditIdle);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The editor's window: the top-level window's only child.
+    Window Child() {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, top, &root, &parent, &children, &count);
+        Window child = count ? children[0] : 0;
+        if (children) XFree(children);
+        return child;
+    }
+    std::uint32_t Shown(int x, int y) {
+        XImage* image = XGetImage(display, Child(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+    void Pointer(int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window unused;
+        XTranslateCoordinates(display, Child(), DefaultRootWindow(display), x, y, &rootX, &rootY, &unused);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+    void Button(bool press) {
+        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+
+    Display* display = nullptr;
+    Window top = 0;
+    std::unique_ptr<host::Module> module;
+    std::unique_ptr<host::PluginInstance> plugin;
+};
+
+TEST_F(ModuleEditor, ThePanelIsShownInTheHostsWindow) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    ASSERT_NE(Child(), 0u);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, Child(), &attributes);
+    EXPECT_EQ(attributes.width, kWidth);
+    EXPECT_EQ(attributes.height, kHeight);
+
+    // The background image as the module embeds it, away from the controls.
+    CBitmap* skin = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/skin2.png");
+    ASSERT_NE(skin, nullptr);
+    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+        std::uint32_t expected = skin->pixels()[y * kWidth + x] & 0xFFFFFFu;
+        EXPECT_EQ(Shown(x, y), expected) << x << "," << y;
+    }
+    skin->forget();
+}
+
+TEST_F(ModuleEditor, DraggingAKnobChangesItsParameter) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    EXPECT_FLOAT_EQ(plugin->GetParameter(0), 0.5f);  // HP CUT at 50
+    Pointer(130, 220);
+    Button(true);
+    Pointer(155, 220);  // 25 pixels right: 50 + 25 x 100 / 250
+    Button(false);
+    Idle(60);
+    EXPECT_NEAR(plugin->GetParameter(0), 0.6f, 1e-6);
+    EXPECT_EQ(plugin->Text(effGetParamDisplay, 0), "60.00");
+}
+
+TEST_F(ModuleEditor, OpensAndClosesRepeatedlyAndClosesWithThePlugin) {
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(OpenEditor());
+        Idle(3);
+        EXPECT_NE(Child(), 0u);
+        plugin->Dispatch(effEditClose);
+        XSync(display, False);
+        EXPECT_EQ(Child(), 0u);
+    }
+    ASSERT_TRUE(OpenEditor());
+    Idle(3);
+    plugin->Close();  // with the window still open
+    XSync(display, False);
+    EXPECT_EQ(Child(), 0u);
+}
+
+}  // namespace
