@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libx11-dev libxtst-dev libfontconfig-dev libstb-dev xvfb xauth fonts-dejavu-core fonts-liberation
-          libsndfile1-dev)
+          libsndfile1-dev
+          clang libclang-rt-14-dev llvm-14)  # the fuzz tree: clang, libFuzzer, llvm-symbolizer
 
 missing=()
 for package in "${packages[@]}"; do

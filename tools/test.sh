@@ -16,6 +16,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/tools/setup.sh"  # what building and testing need, when missing
 jobs=$(nproc)
 passed=0
 failed=0

@@ -17,10 +17,14 @@ namespace {
 
 int MajorFormat(Container container) {
     switch (container) {
-        case Container::Wav: return SF_FORMAT_WAV;
-        case Container::WavEx: return SF_FORMAT_WAVEX;
-        case Container::Aiff: return SF_FORMAT_AIFF;
-        case Container::Flac: return SF_FORMAT_FLAC;
+        case Container::Wav:
+            return SF_FORMAT_WAV;
+        case Container::WavEx:
+            return SF_FORMAT_WAVEX;
+        case Container::Aiff:
+            return SF_FORMAT_AIFF;
+        case Container::Flac:
+            return SF_FORMAT_FLAC;
     }
     return SF_FORMAT_WAV;
 }
@@ -36,10 +40,14 @@ std::string MajorName(int major) {
 
 const char* ContainerName(Container container) {
     switch (container) {
-        case Container::Wav: return "WAV";
-        case Container::WavEx: return "WAV";
-        case Container::Aiff: return "AIFF";
-        case Container::Flac: return "FLAC";
+        case Container::Wav:
+            return "WAV";
+        case Container::WavEx:
+            return "WAV";
+        case Container::Aiff:
+            return "AIFF";
+        case Container::Flac:
+            return "FLAC";
     }
     return "WAV";
 }
@@ -48,7 +56,7 @@ const char* FormatName(SampleFormat format) { return format == SampleFormat::Flo
 
 SampleFormat DefaultFormat(const AudioInfo& input) {
     return input.floatSamples && ContainerHolds(input.container, SampleFormat::Float) ? SampleFormat::Float
-                                                                                     : SampleFormat::Pcm24;
+                                                                                      : SampleFormat::Pcm24;
 }
 
 bool ContainerHolds(Container container, SampleFormat format) {
@@ -59,9 +67,12 @@ bool ExtensionFits(Container container, const std::string& path) {
     std::string ext = Lower(std::filesystem::path(path).extension().string());
     switch (container) {
         case Container::Wav:
-        case Container::WavEx: return ext == ".wav" || ext == ".wave";
-        case Container::Aiff: return ext == ".aif" || ext == ".aiff" || ext == ".aifc";
-        case Container::Flac: return ext == ".flac";
+        case Container::WavEx:
+            return ext == ".wav" || ext == ".wave";
+        case Container::Aiff:
+            return ext == ".aif" || ext == ".aiff" || ext == ".aifc";
+        case Container::Flac:
+            return ext == ".flac";
     }
     return false;
 }
@@ -78,10 +89,18 @@ AudioReader::AudioReader(const std::string& path) {
     int major = info.format & SF_FORMAT_TYPEMASK;
     int subtype = info.format & SF_FORMAT_SUBMASK;
     switch (major) {
-        case SF_FORMAT_WAV: info_.container = Container::Wav; break;
-        case SF_FORMAT_WAVEX: info_.container = Container::WavEx; break;
-        case SF_FORMAT_AIFF: info_.container = Container::Aiff; break;
-        case SF_FORMAT_FLAC: info_.container = Container::Flac; break;
+        case SF_FORMAT_WAV:
+            info_.container = Container::Wav;
+            break;
+        case SF_FORMAT_WAVEX:
+            info_.container = Container::WavEx;
+            break;
+        case SF_FORMAT_AIFF:
+            info_.container = Container::Aiff;
+            break;
+        case SF_FORMAT_FLAC:
+            info_.container = Container::Flac;
+            break;
         default:
             sf_close(handle);
             file_ = nullptr;
@@ -104,8 +123,7 @@ std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-AudioWriter::AudioWriter(const std::string& path, Container container, SampleFormat format, int rate,
-                         int channels) {
+AudioWriter::AudioWriter(const std::string& path, Container container, SampleFormat format, int rate, int channels) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -137,8 +155,7 @@ void AudioWriter::CloseQuietly() {
 
 void AudioWriter::Write(const double* interleaved, std::size_t frames) {
     sf_count_t wrote = sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames));
-    if (wrote != static_cast<sf_count_t>(frames))
-        throw Failure(std::string("write failed: ") + sf_strerror(file_));
+    if (wrote != static_cast<sf_count_t>(frames)) throw Failure(std::string("write failed: ") + sf_strerror(file_));
 }
 
 void AudioWriter::Finish() {

@@ -10,8 +10,8 @@ namespace render {
 
 namespace {
 
-constexpr int kSamples = 1024;      // the coarse scan of 0..1, exact in float
-constexpr int kBisections = 40;     // far below float resolution
+constexpr int kSamples = 1024;   // the coarse scan of 0..1, exact in float
+constexpr int kBisections = 40;  // far below float resolution
 constexpr std::size_t kShownTexts = 12;
 
 int DecimalsOf(const std::string& number) {

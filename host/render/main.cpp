@@ -12,6 +12,7 @@
 #include "host/render/output_plan.h"
 #include "host/render/param_values.h"
 #include "host/render/plugin_session.h"
+#include "host/render/preset_state.h"
 #include "host/render/stop_signal.h"
 
 #ifndef BRUMHOLD_VERSION
@@ -30,7 +31,6 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
     render::Settings settings;
     if (!options.preset.empty()) {
         settings.preset = render::ReadPresetFile(options.preset);
-        settings.presetPath = options.preset;
         try {
             render::ApplyPreset(plugin, *settings.preset);
         } catch (const render::Failure& failure) {
@@ -38,11 +38,7 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
         }
     }
     settings.programName = options.programName;
-    if (settings.programName) {
-        render::Settings nameOnly;
-        nameOnly.programName = settings.programName;
-        render::ApplySettings(plugin, nameOnly);
-    }
+    if (settings.programName) render::SetProgramName(plugin, *settings.programName);
     for (const std::string& setting : options.params) settings.params.push_back(render::ResolveParam(plugin, setting));
     return settings;
 }
@@ -74,11 +70,14 @@ int Run(const render::Options& options) {
         }
         if (options.info) render::PrintInfo(*plugin, modulePath, render::StartProcessing(*plugin));
     }
-    if (render::StopRequested()) throw render::Failure("interrupted");
+    if (render::StopRequested()) {
+        std::fprintf(stderr, "%s: interrupted\n", kTool);
+        return 128 + render::StopSignal();
+    }
     if (options.inputs.empty()) return 0;
 
-    const std::string tag = options.preset.empty() ? render::ModuleTag(modulePath)
-                                                   : std::filesystem::path(options.preset).stem().string();
+    const std::string tag =
+        options.preset.empty() ? render::ModuleTag(modulePath) : std::filesystem::path(options.preset).stem().string();
     std::vector<render::PlannedJob> jobs = render::PlanJobs(options, tag);
     render::RenderContext context{*module, modulePath, settings};
     return render::RunBatch(options, jobs, context);

@@ -14,7 +14,7 @@ constexpr double kMaxTailSeconds = 3600.0;
 constexpr int kMaxJobs = 64;
 constexpr std::size_t kMaxNameLength = 23;  // the interface's program name buffer, less its terminator
 
-struct OptionSpec {
+struct OptionEntry {
     char shortName;  // 0 when there is none
     const char* longName;
     bool takesValue;
@@ -48,8 +48,8 @@ SampleFormat ParseFormat(const std::string& value) {
     throw UsageError("--format: expected pcm24 or float, got '" + value + "'");
 }
 
-const std::vector<OptionSpec>& Specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionEntry>& Entries() {
+    static const std::vector<OptionEntry> entries = {
         {'o', "output", true, [](Options& o, const std::string& v) { o.output = v; }},
         {'p', "param", true, [](Options& o, const std::string& v) { o.params.push_back(v); }},
         {0, "preset", true, [](Options& o, const std::string& v) { o.preset = v; }},
@@ -66,18 +66,18 @@ const std::vector<OptionSpec>& Specs() {
         {'h', "help", false, [](Options& o, const std::string&) { o.help = true; }},
         {0, "version", false, [](Options& o, const std::string&) { o.version = true; }},
     };
-    return specs;
+    return entries;
 }
 
-const OptionSpec* FindLong(const std::string& name) {
-    for (const OptionSpec& spec : Specs())
-        if (name == spec.longName) return &spec;
+const OptionEntry* FindLong(const std::string& name) {
+    for (const OptionEntry& entry : Entries())
+        if (name == entry.longName) return &entry;
     return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-    for (const OptionSpec& spec : Specs())
-        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const OptionEntry* FindShort(char name) {
+    for (const OptionEntry& entry : Entries())
+        if (entry.shortName != 0 && entry.shortName == name) return &entry;
     return nullptr;
 }
 
@@ -96,7 +96,7 @@ Options ParseOptions(int argc, const char* const* argv) {
             onlyInputs = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionEntry* entry = nullptr;
         std::optional<std::string> attached;
         std::string shown;
         if (arg[1] == '-') {
@@ -105,24 +105,24 @@ Options ParseOptions(int argc, const char* const* argv) {
                 attached = name.substr(equals + 1);
                 name.resize(equals);
             }
-            spec = FindLong(name);
+            entry = FindLong(name);
             shown = "--" + name;
         } else {
-            spec = FindShort(arg[1]);
+            entry = FindShort(arg[1]);
             if (arg.size() > 2) attached = arg.substr(2);
             shown = arg.substr(0, 2);
         }
-        if (!spec) throw UsageError("unknown option '" + arg + "'");
-        if (!spec->takesValue) {
+        if (!entry) throw UsageError("unknown option '" + arg + "'");
+        if (!entry->takesValue) {
             if (attached) throw UsageError(shown + " takes no value");
-            spec->apply(options, {});
+            entry->apply(options, {});
             continue;
         }
         if (!attached) {
             if (i + 1 >= argc) throw UsageError(shown + " needs a value");
             attached = argv[++i];
         }
-        spec->apply(options, *attached);
+        entry->apply(options, *attached);
     }
     return options;
 }
@@ -130,7 +130,8 @@ Options ParseOptions(int argc, const char* const* argv) {
 const char* HelpText() {
     return R"(Usage: brumhold-render [OPTIONS] INPUT...
        brumhold-render --info [--plugin PATH] [--preset FILE] [-p NAME=VALUE]...
-       brumhold-render --save-preset FILE [--preset FILE] [-p NAME=VALUE]... [--name TEXT]
+       brumhold-render --save-preset FILE [--preset FILE] [-p NAME=VALUE]...
+                       [--name TEXT]
 
 Re-amps recorded DI tracks offline through the Brumhold preamp (or any other
 VST 2 plug-in). Each INPUT (WAV, AIFF or FLAC, mono or stereo) is processed at
@@ -140,19 +141,24 @@ to the sample.
 
 Options:
   -o, --output PATH       output folder (created when missing), or the output
-                          file when there is one input; default: beside each input
-  -p, --param NAME=VALUE  set a parameter; repeatable, applied in order after --preset
+                          file when there is one input; default: beside each
+                          input
+  -p, --param NAME=VALUE  set a parameter; repeatable, applied in order after
+                          --preset
       --preset FILE       load a .fxp or .fxb preset first
       --save-preset FILE  write the settings (after --preset and -p) to FILE;
                           .fxp saves the program, .fxb the bank
       --name TEXT         program name to set (stored in saved presets)
-      --plugin PATH       the VST 2 module to use (default: brumhold.so beside this tool)
-      --format FORMAT     output samples: pcm24 or float (default: float for float
-                          inputs, otherwise pcm24; FLAC holds pcm24 only)
+      --plugin PATH       the VST 2 module to use (default: brumhold.so beside
+                          this tool)
+      --format FORMAT     output samples: pcm24 or float (default: float for
+                          float inputs, otherwise pcm24; FLAC holds pcm24 only)
       --tail SECONDS      silence fed after the input so the sound can ring out
-                          (default 0.5); the output is the input's length plus the tail
+                          (default 0.5); the output is the input's length plus
+                          the tail
       --normalize         scale each output so its peak is at -0.1 dBFS
-  -j, --jobs N            files rendered in parallel, one plug-in instance each (default 1)
+  -j, --jobs N            files rendered in parallel, one plug-in instance each
+                          (default 1)
   -f, --force             overwrite existing outputs and preset files
   -q, --quiet             no progress bar and no report
       --info              describe the plug-in and its parameters
@@ -160,7 +166,7 @@ Options:
       --version           show the version
 
 Parameter values:
-  NAME is a parameter's name (case ignored) or its index. VALUE is either
+  NAME is a parameter's name (case ignored) or its index. VALUE is one of
     a plain number      the normalised value, 0 to 1:     -p Gain=0.75
     anything else       the value as the plug-in shows it, with or without its
                         unit:  -p Output=6dB  -p Stereo=ON  -p Oversample=4x

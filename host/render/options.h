@@ -11,11 +11,11 @@ namespace render {
 
 struct Options {
     std::vector<std::string> inputs;
-    std::string output;                 // -o: a folder, or a file for one input
-    std::vector<std::string> params;    // -p NAME=VALUE, in order
-    std::string preset;                 // --preset FILE
-    std::string savePreset;             // --save-preset FILE
-    std::string plugin;                 // --plugin PATH; empty for the default module
+    std::string output;                      // -o: a folder, or a file for one input
+    std::vector<std::string> params;         // -p NAME=VALUE, in order
+    std::string preset;                      // --preset FILE
+    std::string savePreset;                  // --save-preset FILE
+    std::string plugin;                      // --plugin PATH; empty for the default module
     std::optional<std::string> programName;  // --name TEXT
     std::optional<SampleFormat> format;      // --format; the input's own when empty
     double tailSeconds = 0.5;

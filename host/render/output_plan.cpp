@@ -59,8 +59,12 @@ void PlanOne(const Options& options, const Destination& destination, const std::
     fs::path name = input.stem().string() + "." + tag + input.extension().string();
     fs::path output;
     switch (destination.mode) {
-        case Destination::Mode::BesideInput: output = input.parent_path() / name; break;
-        case Destination::Mode::Folder: output = destination.path / name; break;
+        case Destination::Mode::BesideInput:
+            output = input.parent_path() / name;
+            break;
+        case Destination::Mode::Folder:
+            output = destination.path / name;
+            break;
         case Destination::Mode::File:
             output = destination.path;
             if (!ExtensionFits(info.container, output.string()))
@@ -69,12 +73,11 @@ void PlanOne(const Options& options, const Destination& destination, const std::
             break;
     }
     job.output = output.string();
-    job.temporary = (output.parent_path() / ("." + output.filename().string() + ".partial-" +
-                                            std::to_string(getpid()))).string();
+    job.temporary =
+        (output.parent_path() / ("." + output.filename().string() + ".partial-" + std::to_string(getpid()))).string();
     if (Canonical(output) == Canonical(input)) throw Failure("the output would replace the input");
     std::error_code error;
-    if (fs::exists(output, error) && !options.force)
-        throw Failure(job.output + " exists (use --force to overwrite)");
+    if (fs::exists(output, error) && !options.force) throw Failure(job.output + " exists (use --force to overwrite)");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct PlannedJob {
     std::string temporary;  // written first, renamed to output when complete
     SampleFormat format = SampleFormat::Pcm24;
     std::uint64_t frames = 0;  // output length, for progress
-    std::string error;      // why the input cannot be rendered; empty when it can
+    std::string error;         // why the input cannot be rendered; empty when it can
 };
 
 // One job per input, in order. tag names the sound ("crunch", "brumhold").

@@ -80,7 +80,8 @@ public:
     // Fills in the size field of the element that starts at begin.
     void CloseElement(std::size_t begin) {
         auto size = static_cast<std::uint32_t>(bytes.size() - begin - 8);
-        for (int i = 0; i < 4; ++i) bytes[begin + 4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[begin + 4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (24 - 8 * i));
     }
     std::vector<unsigned char> bytes;
 };

@@ -18,17 +18,17 @@ struct PresetProgram {
 struct PresetFile {
     enum class Kind { Program, Bank };
     Kind kind = Kind::Program;
-    bool opaque = true;            // 'FPCh' / 'FBCh' rather than 'FxCk' / 'FxBk'
-    VstInt32 version = 1;          // the format version field
+    bool opaque = true;    // 'FPCh' / 'FBCh' rather than 'FxCk' / 'FxBk'
+    VstInt32 version = 1;  // the format version field
     VstInt32 fxID = 0;
     VstInt32 fxVersion = 0;
-    VstInt32 numParams = 0;        // programs: the parameter count field
-    VstInt32 numPrograms = 0;      // banks: the program count field
-    std::string name;              // programs: the program name
-    VstInt32 currentProgram = 0;   // banks of version 2
-    std::vector<unsigned char> chunk;      // opaque variants
-    std::vector<float> params;             // 'FxCk'
-    std::vector<PresetProgram> programs;   // 'FxBk'
+    VstInt32 numParams = 0;               // programs: the parameter count field
+    VstInt32 numPrograms = 0;             // banks: the program count field
+    std::string name;                     // programs: the program name
+    VstInt32 currentProgram = 0;          // banks of version 2
+    std::vector<unsigned char> chunk;     // opaque variants
+    std::vector<float> params;            // 'FxCk'
+    std::vector<PresetProgram> programs;  // 'FxBk'
 };
 
 // Throws Failure naming what is wrong: not a preset, a size that does not

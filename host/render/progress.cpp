@@ -15,7 +15,9 @@ constexpr int kBarWidth = 30;
 }  // namespace
 
 Progress::Progress(bool enabled, std::uint64_t totalFrames, std::size_t files)
-    : enabled_(enabled && isatty(STDERR_FILENO) == 1), total_(totalFrames), files_(files),
+    : enabled_(enabled && isatty(STDERR_FILENO) == 1),
+      total_(totalFrames),
+      files_(files),
       start_(std::chrono::steady_clock::now()) {
     if (enabled_) thread_ = std::thread([this] { Run(); });
 }

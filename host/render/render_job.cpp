@@ -7,6 +7,7 @@
 
 #include "host/render/block_processor.h"
 #include "host/render/failure.h"
+#include "host/render/plugin_session.h"
 #include "host/render/stop_signal.h"
 
 namespace render {
@@ -66,7 +67,8 @@ void Feed(BlockProcessor& block, const std::vector<double>& file, std::size_t go
         int source = channels == 1 ? 0 : k;
         std::size_t i = 0;
         if (source < channels)
-            for (; i < got; ++i) in[i] = file[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(source)];
+            for (; i < got; ++i)
+                in[i] = file[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(source)];
         std::fill(in + i, in + kBlock, 0.0);
     }
 }
@@ -112,7 +114,8 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
         read += got;
         // Past the input: silence for the tail plus the latency that is trimmed.
         std::size_t frames = kBlock;
-        if (end) frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, read + tail + stats.latency - processed));
+        if (end)
+            frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, read + tail + stats.latency - processed));
         if (frames == 0) break;
         Feed(block, fileBlock, got, info.channels);
         block.Run(static_cast<int>(frames));

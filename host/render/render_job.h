@@ -7,13 +7,14 @@
 #include <string>
 
 #include "host/render/audio_file.h"
-#include "host/render/plugin_session.h"
+#include "host/render/preset_state.h"
+#include "host/vst_module.h"
 
 namespace render {
 
 struct RenderRequest {
     std::string input;
-    std::string target;         // the file to create; must not exist
+    std::string target;  // the file to create; must not exist
     SampleFormat format = SampleFormat::Pcm24;
     double tailSeconds = 0.5;
     bool normalize = false;
@@ -26,9 +27,9 @@ struct RenderContext {
 };
 
 struct RenderStats {
-    double peak = 0.0;               // the output's largest magnitude, as written
-    std::uint64_t atClip = 0;        // plug-in output samples at or above kClipLevel
-    std::uint64_t frames = 0;        // frames written
+    double peak = 0.0;         // the output's largest magnitude, as written
+    std::uint64_t atClip = 0;  // plug-in output samples at or above kClipLevel
+    std::uint64_t frames = 0;  // frames written
     double audioSeconds = 0.0;
     double wallSeconds = 0.0;
     int latency = 0;

@@ -1,7 +1,6 @@
 // The output lines up with the input to the sample at every oversampling
 // setting, and the tail is rendered after the input without cutting it.
 #include <gtest/gtest.h>
-
 #include <sndfile.h>
 
 #include <cmath>

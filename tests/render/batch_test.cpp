@@ -2,12 +2,13 @@
 // one job, a failing file that does not stop the others, an interrupted
 // batch that leaves nothing behind, and the --info description.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
-#include <regex>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "render_support.h"
@@ -24,8 +25,10 @@ TEST(Batch, NamesParallelJobsAndFailuresPerFile) {
     const std::vector<std::string> inputs = {(dir / "take1.wav").string(), (dir / "take2.aiff").string(),
                                              (dir / "take3.flac").string()};
 
-    std::vector<std::string> serial = {"-q", "--preset", (dir / "crunch.fxp").string(), "-o", (dir / "serial").string() + "/"};
-    std::vector<std::string> parallel = {"--preset", (dir / "crunch.fxp").string(), "-j", "3", "-o", (dir / "parallel").string() + "/"};
+    std::vector<std::string> serial = {"-q", "--preset", (dir / "crunch.fxp").string(), "-o",
+                                       (dir / "serial").string() + "/"};
+    std::vector<std::string> parallel = {"--preset", (dir / "crunch.fxp").string(),    "-j", "3",
+                                         "-o",       (dir / "parallel").string() + "/"};
     serial.insert(serial.end(), inputs.begin(), inputs.end());
     parallel.insert(parallel.end(), inputs.begin(), inputs.end());
     ASSERT_EQ(RunTool(serial).status, 0);
@@ -34,9 +37,11 @@ TEST(Batch, NamesParallelJobsAndFailuresPerFile) {
 
     const std::vector<std::string> names = {"take1.crunch.wav", "take2.crunch.aiff", "take3.crunch.flac"};
     EXPECT_EQ(dir.Names(dir / "parallel"), names);
-    for (const std::string& name : names) EXPECT_EQ(ReadBytes(dir / "serial" / name), ReadBytes(dir / "parallel" / name)) << name;
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadBytes(dir / "serial" / name), ReadBytes(dir / "parallel" / name)) << name;
     // One report line per file, in input order.
-    EXPECT_NE(run.out.find("take1.wav -> " + (dir / "parallel/take1.crunch.wav").string() + ": peak "), std::string::npos);
+    EXPECT_NE(run.out.find("take1.wav -> " + (dir / "parallel/take1.crunch.wav").string() + ": peak "),
+              std::string::npos);
     EXPECT_LT(run.out.find("take1.wav"), run.out.find("take3.flac"));
     EXPECT_NE(run.out.find("x real time"), std::string::npos);
 
@@ -76,16 +81,36 @@ TEST(Batch, InterruptLeavesNoPartialOrTemporaryOutput) {
 
     EXPECT_EQ(status, 130);
     EXPECT_EQ(dir.Names(dir / "out"), std::vector<std::string>{});
-    std::string log(ReadBytes(dir / "log.err").begin(), ReadBytes(dir / "log.err").end());
-    EXPECT_NE(log.find("interrupted"), std::string::npos) << log;
+    std::vector<unsigned char> log = ReadBytes(dir / "log.err");
+    std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
+}
+
+// Whether some line holds these words one after another, however spaced.
+bool HasLine(const std::string& text, const std::vector<std::string>& words) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> tokens{std::istream_iterator<std::string>(in), {}};
+        if (std::search(tokens.begin(), tokens.end(), words.begin(), words.end()) != tokens.end()) return true;
+    }
+    return false;
 }
 
 TEST(Info, DescribesTheModuleAndItsParameters) {
     RunResult run = RunTool({"--info", "-p", "Oversample=2x"});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* expected : {"Brumhold \\(Guitar Preamp\\)", "ostrik", "KZ47", "2400", "program chunks",
-                                 "Latency: +3 samples", "1 +Input HP Resonance +0.00 +dB", "9 +Oversample +2x"})
-        EXPECT_TRUE(std::regex_search(run.out, std::regex(expected))) << expected << "\n" << run.out;
+    const std::vector<std::vector<std::string>> expected = {
+        {"Effect:", "Brumhold", "(Guitar", "Preamp)"},
+        {"Vendor:", "ostrik"},
+        {"Unique", "ID:", "KZ47", "(0x4B5A3437)"},
+        {"VST", "version:", "2400"},
+        {"program", "chunks,"},
+        {"Latency:", "3", "samples"},
+        {"1", "Input", "HP", "Resonance", "0.00", "dB"},
+        {"9", "Oversample", "2x"},
+    };
+    for (const auto& words : expected) EXPECT_TRUE(HasLine(run.out, words)) << words[0] << "\n" << run.out;
 }
 
 }  // namespace

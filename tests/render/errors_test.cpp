@@ -1,7 +1,6 @@
 // Bad input of every kind gets one clear line on stderr and a non-zero
 // exit, never a crash; existing files are never replaced without --force.
 #include <gtest/gtest.h>
-
 #include <sndfile.h>
 
 #include "render_support.h"
@@ -59,12 +58,18 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         {"index out of range", {"-p", "10=0.5", "{dir}/take.wav"}, "no parameter has index 10"},
         {"normalised above 1", {"-p", "Gain=1.5", "{dir}/take.wav"}, "Gain=1.5: a normalised value lies within 0..1"},
         {"normalised below 0", {"-p", "Gain=-0.1", "{dir}/take.wav"}, "lies within 0..1"},
-        {"shown value out of range", {"-p", "Output=30dB", "{dir}/take.wav"}, "Output never shows 30dB (it runs from -24.00 to 24.00 dB)"},
-        {"shown text unknown", {"-p", "Oversample=16x", "{dir}/take.wav"}, "never shows 16x (it shows Off, 2x, 4x, 8x)"},
+        {"shown value out of range",
+         {"-p", "Output=30dB", "{dir}/take.wav"},
+         "Output never shows 30dB (it runs from -24.00 to 24.00 dB)"},
+        {"shown text unknown",
+         {"-p", "Oversample=16x", "{dir}/take.wav"},
+         "never shows 16x (it shows Off, 2x, 4x, 8x)"},
         {"value missing", {"-p", "Gain=", "{dir}/take.wav"}, "no value given"},
         {"truncated preset", {"--preset", "{dir}/short.fxp", "{dir}/take.wav"}, "short.fxp: broken preset"},
         {"wrong size field", {"--preset", "{dir}/sized.fxp", "{dir}/take.wav"}, "sized.fxp: broken preset"},
-        {"foreign preset", {"--preset", "{dir}/foreign.fxp", "{dir}/take.wav"}, "foreign.fxp: preset is for another plug-in (ID Abcd)"},
+        {"foreign preset",
+         {"--preset", "{dir}/foreign.fxp", "{dir}/take.wav"},
+         "foreign.fxp: preset is for another plug-in (ID Abcd)"},
         {"not a preset", {"--preset", "{dir}/noise.fxp", "{dir}/take.wav"}, "noise.fxp: not a VST preset file"},
         {"missing preset", {"--preset", "{dir}/none.fxp", "{dir}/take.wav"}, "none.fxp: no such preset file"},
         {"missing module", {"--plugin", "{dir}/none.so", "{dir}/take.wav"}, "none.so: no such plug-in module"},
@@ -78,8 +83,13 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         {"bad jobs", {"-j", "0", "{dir}/take.wav"}, "--jobs: expected a whole number", 2},
         {"bad format", {"--format", "mp3", "{dir}/take.wav"}, "--format: expected pcm24 or float", 2},
         {"preset kind by extension", {"--save-preset", "{dir}/tone.txt"}, "ends in .fxp (program) or .fxb (bank)", 2},
-        {"file output for two inputs", {"-o", "{dir}/one.wav", "{dir}/take.wav", "{dir}/take.flac"}, "inputs need an output folder", 2},
-        {"container of a named output", {"-o", "{dir}/out.flac", "{dir}/take.wav"}, "needs the input's container (WAV)"},
+        {"file output for two inputs",
+         {"-o", "{dir}/one.wav", "{dir}/take.wav", "{dir}/take.flac"},
+         "inputs need an output folder",
+         2},
+        {"container of a named output",
+         {"-o", "{dir}/out.flac", "{dir}/take.wav"},
+         "needs the input's container (WAV)"},
         {"no inputs", {}, "no input files", 2},
     };
     for (const BadCase& c : cases) {
@@ -102,7 +112,8 @@ TEST_F(BadInput, ExistingFilesStayUnlessForced) {
 
     RunResult refused = RunTool({"-q", (dir / "take.wav").string()});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("take.brumhold.wav exists (use --force to overwrite)"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("take.brumhold.wav exists (use --force to overwrite)"), std::string::npos)
+        << refused.err;
     EXPECT_EQ(ReadBytes(output), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
 
     RunResult presetRefused = RunTool({"--save-preset", (dir / "good.fxp").string(), "-p", "Gain=0.1"});

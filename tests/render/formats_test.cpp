@@ -2,10 +2,10 @@
 // container, rate and channels; the sample format follows --format or the
 // input; stereo inputs map to the plug-in's two inputs.
 #include <gtest/gtest.h>
-
 #include <sndfile.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "render_support.h"
 
@@ -14,12 +14,14 @@ namespace {
 
 struct FormatCase {
     const char* name;
-    int input;             // libsndfile format of the input
+    int input;  // libsndfile format of the input
     int rate;
     int channels;
-    const char* option;    // --format value, or "" for the default
+    const char* option;  // --format value, or "" for the default
     int expectedSubtype;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 class Formats : public ::testing::TestWithParam<FormatCase> {};
 
@@ -27,10 +29,12 @@ TEST_P(Formats, OutputKeepsContainerRateAndChannels) {
     const FormatCase& c = GetParam();
     TempDir dir;
     Audio input = Tone(c.rate, c.channels, 0.3, c.input);
-    std::string ext = (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? ".aiff"
-                      : (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? ".flac" : ".wav";
+    std::string ext = (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF   ? ".aiff"
+                      : (c.input & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? ".flac"
+                                                                         : ".wav";
     WriteAudio(dir / ("take" + ext), input);
-    std::vector<std::string> args = {"-q", "--tail", "0", "-o", dir.Path().string() + "/", (dir / ("take" + ext)).string()};
+    std::vector<std::string> args = {
+        "-q", "--tail", "0", "-o", dir.Path().string() + "/", (dir / ("take" + ext)).string()};
     if (*c.option) args.insert(args.begin(), {"--format", c.option});
     RunResult run = RunTool(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -72,8 +76,8 @@ TEST(Channels, MonoFeedsBothInputsAndStereoKeepsItsSides) {
     WriteAudio(dir / "mono.wav", mono);
     WriteAudio(dir / "stereo.wav", stereo);
     for (const char* input : {"mono.wav", "stereo.wav"}) {
-        RunResult run = RunTool({"-q", "--tail", "0", "-p", "Stereo=ON", "-o", (dir / "out").string() + "/",
-                             (dir / input).string()});
+        RunResult run = RunTool(
+            {"-q", "--tail", "0", "-p", "Stereo=ON", "-o", (dir / "out").string() + "/", (dir / input).string()});
         ASSERT_EQ(run.status, 0) << run.err;
     }
     Audio monoOut = ReadAudio(dir / "out/mono.brumhold.wav");

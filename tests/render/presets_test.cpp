@@ -27,12 +27,12 @@ struct SettingCase {
 
 TEST(Settings, EveryFormOfAValueLandsOnTheParameter) {
     const std::vector<SettingCase> cases = {
-        {"Gain=0.75", kGain, 0.75f},               // plain numbers are normalised
-        {"2=0.25", kGain, 0.25f},                  // by index
-        {"gain=@0.5", kGain, 0.4f / 0.9f},         // a shown number, name in any case
-        {"Output=6dB", kOutput, 30.0f / 48},       // with its unit
+        {"Gain=0.75", kGain, 0.75f},          // plain numbers are normalised
+        {"2=0.25", kGain, 0.25f},             // by index
+        {"gain=@0.5", kGain, 0.4f / 0.9f},    // a shown number, name in any case
+        {"Output=6dB", kOutput, 30.0f / 48},  // with its unit
         {"Output=@-6", kOutput, 18.0f / 48},
-        {"Stereo=ON", kStereo, 0.0f},              // shown texts
+        {"Stereo=ON", kStereo, 0.0f},  // shown texts
         {"Oversample=4x", kOversample, 2.0f / 3},
         {"Stages=@10", kStages, 1.0f},
         {"Input HP Cutoff=@33.33", kCutoff, 0.3333f},
@@ -55,7 +55,7 @@ TEST(Presets, SavedProgramAndBankHaveTheLayoutAndRestore) {
         SCOPED_TRACE(name);
         bool bank = std::string(name).ends_with(".fxb");
         RunResult run = RunTool({"--save-preset", (dir / name).string(), "--name", "Edge", "-p", "Gain=@0.3", "-p",
-                             "Stages=@6", "-p", "Oversample=2x"});
+                                 "Stages=@6", "-p", "Oversample=2x"});
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<unsigned char> bytes = ReadBytes(dir / name);
         std::size_t header = bank ? 160 : 60;
@@ -84,7 +84,9 @@ TEST(Presets, LoadingThenSavingGivesTheSameBytes) {
     for (const char* ext : {".fxp", ".fxb"}) {
         SCOPED_TRACE(ext);
         fs::path first = dir / (std::string("first") + ext), second = dir / (std::string("second") + ext);
-        ASSERT_EQ(RunTool({"--save-preset", first.string(), "--name", "Round", "-p", "Bass=0.8", "-p", "Stereo=ON"}).status, 0);
+        ASSERT_EQ(
+            RunTool({"--save-preset", first.string(), "--name", "Round", "-p", "Bass=0.8", "-p", "Stereo=ON"}).status,
+            0);
         RunResult run = RunTool({"--preset", first.string(), "--save-preset", second.string()});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadBytes(first), ReadBytes(second));
@@ -99,7 +101,8 @@ struct BigEndian {
         for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(v >> shift));
     }
     void Text(const char* text, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) bytes.push_back(i < std::strlen(text) ? static_cast<unsigned char>(text[i]) : 0);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes.push_back(i < std::strlen(text) ? static_cast<unsigned char>(text[i]) : 0);
     }
     std::vector<unsigned char> bytes;
 };
@@ -108,7 +111,8 @@ std::vector<unsigned char> ParamProgram(const std::vector<float>& values) {
     BigEndian out;
     out.Int(Magic("CcnK"));
     out.Int(static_cast<std::int32_t>(56 - 8 + 4 * values.size()));
-    for (std::int32_t field : {Magic("FxCk"), 1, kBrumholdId, 1, static_cast<std::int32_t>(values.size())}) out.Int(field);
+    for (std::int32_t field : {Magic("FxCk"), 1, kBrumholdId, 1, static_cast<std::int32_t>(values.size())})
+        out.Int(field);
     out.Text("From elsewhere", 28);
     for (float v : values) out.Int(std::bit_cast<std::int32_t>(v));
     return out.bytes;

@@ -85,7 +85,9 @@ RunResult RunTool(const std::vector<std::string>& args) {
     return result;
 }
 
-pid_t Start(const std::vector<std::string>& args, const fs::path& log) { return Spawn(args, log, log.string() + ".err"); }
+pid_t Start(const std::vector<std::string>& args, const fs::path& log) {
+    return Spawn(args, log, log.string() + ".err");
+}
 
 void WriteAudio(const fs::path& path, const Audio& audio) {
     SF_INFO info{};

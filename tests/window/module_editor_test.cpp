@@ -21,8 +21,24 @@ namespace {
 constexpr int kWidth = 736, kHeight = 312;
 
 struct ModuleEditor : ::testing::Test {
+    // One connection for the whole suite: the virtual server resets, and
+    // refuses connections for a moment, whenever its last client leaves.
+    static void SetUpTestSuite() {
+        for (int attempt = 0; attempt < 100 && !shared; ++attempt) {
+            shared = XOpenDisplay(nullptr);
+            if (!shared) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    static void TearDownTestSuite() {
+        if (shared) XCloseDisplay(shared);
+        shared = nullptr;
+    }
+
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
+        display = shared;
+        // Under a display (as the test command runs these) a lost connection
+        // is a failure; only a machine without one skips.
+        if (!display && std::getenv("DISPLAY")) FAIL() << "cannot connect to the X display";
         if (!display) GTEST_SKIP() << "no X display";
         std::string error;
         module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
@@ -42,10 +58,7 @@ struct ModuleEditor : ::testing::Test {
     }
     void TearDown() override {
         plugin.reset();
-        if (display) {
-            XDestroyWindow(display, top);
-            XCloseDisplay(display);
-        }
+        if (display) XDestroyWindow(display, top);
     }
 
     bool OpenEditor() {
@@ -88,11 +101,14 @@ struct ModuleEditor : ::testing::Test {
         Idle(8);
     }
 
+    static Display* shared;
     Display* display = nullptr;
     Window top = 0;
     std::unique_ptr<host::Module> module;
     std::unique_ptr<host::PluginInstance> plugin;
 };
+
+Display* ModuleEditor::shared = nullptr;
 
 TEST_F(ModuleEditor, ThePanelIsShownInTheHostsWindow) {
     ASSERT_TRUE(OpenEditor());

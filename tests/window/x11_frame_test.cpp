@@ -107,6 +107,9 @@ protected:
 
     void SetUp() override {
         display = suiteDisplay;
+        // Under a display (as the test command runs these) a lost connection
+        // is a failure; only a machine without one skips.
+        if (!display && std::getenv("DISPLAY")) FAIL() << "cannot connect to the X display";
         if (!display) GTEST_SKIP() << "no X display";
         SetWindowBackendFactory(nullptr);  // the platform's
         host = XCreateSimpleWindow(display, DefaultRootWindow(display), 20, 30, 800, 400, 0, 0, 0x808080);

@@ -1,0 +1,82 @@
+// A host's audio thread processing while its user-interface thread does
+// everything a user and the host do at once: parameter sets, state saves and
+// restores, editor paints and knob drags. Run in-process on the headless
+// window backend so ThreadSanitizer (the tsan tree) sees both threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "effect/zandrel_effect.h"
+#include "platform/gui/backend/window_backend.h"
+#include "platform/gui/frame.h"
+#include "plugin/hostex_editor.h"
+#include "support/test_effects.h"
+#include "support/test_images.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST(EditorConcurrency, AudioThreadRunsCleanlyWhileTheEditorIsDriven) {
+    RegisterTestPanelImages();
+    WindowBackendFactory previous = CurrentWindowBackendFactory();
+    SetWindowBackendFactory(&CreateHeadlessWindowBackend);
+    {
+        Instance<TZandrelEffect> instance;
+        ASSERT_TRUE(instance.plugin);
+        instance->Open();
+        instance->SetSampleRate(48000.0f);
+        instance->SetBlockSize(64);
+        instance->Resume();
+        ASSERT_EQ(instance->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(1)), 1);
+        CFrame* frame = static_cast<CHostexEditor*>(instance.wrapper->getEditor())->getFrame();
+        ASSERT_NE(frame, nullptr);
+
+        std::atomic<bool> done{false};
+        std::atomic<long> blocks{0}, bad{0};
+        std::thread audio([&] {
+            std::vector<float> left(64), right(64);
+            float* io[2] = {left.data(), right.data()};
+            for (int block = 0; block < 1000000 && (block < 200 || !done.load()); ++block) {
+                for (int i = 0; i < 64; ++i) left[i] = right[i] = 0.9f * static_cast<float>(std::sin(0.1 * (block * 64 + i)));
+                instance->ProcessReplacing(io, io, 64);
+                for (int i = 0; i < 64; ++i)
+                    if (!std::isfinite(left[i]) || std::fabs(left[i]) > 0.99f || std::fabs(right[i]) > 0.99f) ++bad;
+                ++blocks;
+            }
+        });
+
+        // Knob centres along the row the panel tests drag on, and the switch.
+        const double knobs[] = {120, 184, 250, 310, 570};
+        std::vector<unsigned char> saved = instance->GetChunk(false);
+        for (int round = 0; round < 150; ++round) {
+            double x = knobs[round % 5];
+            frame->platformMouseDown(CPoint{x, 220}, kLButton);
+            frame->paint();
+            frame->platformMouseMoved(CPoint{x + (round % 2 ? 40 : -40), 220}, kLButton);
+            frame->paint();
+            frame->platformMouseUp(CPoint{x, 220}, 0);
+            frame->paint();
+            if (round % 10 == 0) {
+                frame->platformMouseDown(CPoint{640, 200}, kLButton);  // the stereo switch
+                frame->platformMouseUp(CPoint{640, 200}, 0);
+                frame->paint();
+            }
+            instance->SetParameter(round % 10, static_cast<float>(round % 7) / 6.0f);
+            instance->Text(effGetParamDisplay, round % 10);
+            if (round % 7 == 0) saved = instance->GetChunk(round % 2 == 0);
+            if (round % 11 == 0) instance->SetChunk(saved, round % 2 == 1);
+            instance->Dispatch(effEditIdle);
+        }
+        done = true;
+        audio.join();
+        instance->Dispatch(effEditClose);
+        EXPECT_GT(blocks.load(), 0);
+        EXPECT_EQ(bad.load(), 0);
+    }
+    SetWindowBackendFactory(previous);
+}
+
+}  // namespace
