@@ -15,31 +15,16 @@
 
 #include "host/plugin_instance.h"
 #include "platform/gui/bitmap.h"
+#include "window/x_display.h"
 
 namespace {
 
 constexpr int kWidth = 736, kHeight = 312;
 
 struct ModuleEditor : ::testing::Test {
-    // One connection for the whole suite: the virtual server resets, and
-    // refuses connections for a moment, whenever its last client leaves.
-    static void SetUpTestSuite() {
-        for (int attempt = 0; attempt < 100 && !shared; ++attempt) {
-            shared = XOpenDisplay(nullptr);
-            if (!shared) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    static void TearDownTestSuite() {
-        if (shared) XCloseDisplay(shared);
-        shared = nullptr;
-    }
-
     void SetUp() override {
-        display = shared;
-        // Under a display (as the test command runs these) a lost connection
-        // is a failure; only a machine without one skips.
-        if (!display && std::getenv("DISPLAY")) FAIL() << "cannot connect to the X display";
-        if (!display) GTEST_SKIP() << "no X display";
+        display = window_testing::SharedDisplay();
+        REQUIRE_X_DISPLAY(display);
         std::string error;
         module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
         ASSERT_TRUE(module) << error;
@@ -101,14 +86,11 @@ struct ModuleEditor : ::testing::Test {
         Idle(8);
     }
 
-    static Display* shared;
     Display* display = nullptr;
     Window top = 0;
     std::unique_ptr<host::Module> module;
     std::unique_ptr<host::PluginInstance> plugin;
 };
-
-Display* ModuleEditor::shared = nullptr;
 
 TEST_F(ModuleEditor, ThePanelIsShownInTheHostsWindow) {
     ASSERT_TRUE(OpenEditor());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gui/frame.h"
+#include "window/x_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -89,28 +90,9 @@ public:
 
 class X11Frame : public ::testing::Test {
 protected:
-    // One connection for the whole suite: a virtual X server resets when
-    // its last client leaves, and refuses connections while it does (so a
-    // repeated run retries for a while).
-    static void SetUpTestSuite() {
-        const char* name = std::getenv("DISPLAY");
-        if (!name || !*name) return;
-        for (int attempt = 0; attempt < 100 && !suiteDisplay; ++attempt) {
-            suiteDisplay = XOpenDisplay(nullptr);
-            if (!suiteDisplay) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    static void TearDownTestSuite() {
-        if (suiteDisplay) XCloseDisplay(suiteDisplay);
-        suiteDisplay = nullptr;
-    }
-
     void SetUp() override {
-        display = suiteDisplay;
-        // Under a display (as the test command runs these) a lost connection
-        // is a failure; only a machine without one skips.
-        if (!display && std::getenv("DISPLAY")) FAIL() << "cannot connect to the X display";
-        if (!display) GTEST_SKIP() << "no X display";
+        display = window_testing::SharedDisplay();
+        REQUIRE_X_DISPLAY(display);
         SetWindowBackendFactory(nullptr);  // the platform's
         host = XCreateSimpleWindow(display, DefaultRootWindow(display), 20, 30, 800, 400, 0, 0, 0x808080);
         XSelectInput(display, host, StructureNotifyMask);
@@ -207,7 +189,6 @@ protected:
             << "calls so far: " << ::testing::PrintToString(view->calls);
     }
 
-    static inline Display* suiteDisplay = nullptr;
     Display* display = nullptr;
     Window host = 0;
     CFrame* frame = nullptr;

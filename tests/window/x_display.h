@@ -1,0 +1,36 @@
+// The X display the window tests share. One connection serves a whole test
+// program: a virtual X server resets when its last client leaves, and
+// refuses connections while it does, so it is opened once, with retries.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <X11/Xlib.h>
+
+namespace window_testing {
+
+// The shared connection, or null when there is no display to reach.
+inline Display* SharedDisplay() {
+    static Display* display = [] {
+        const char* name = std::getenv("DISPLAY");
+        Display* opened = nullptr;
+        for (int attempt = 0; name && *name && attempt < 100 && !opened; ++attempt) {
+            opened = XOpenDisplay(nullptr);
+            if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return opened;
+    }();
+    return display;
+}
+
+}  // namespace window_testing
+
+// Under a display (as the test command runs these) a lost connection is a
+// failure; only a machine without one skips.
+#define REQUIRE_X_DISPLAY(display)                                                        \
+    do {                                                                                  \
+        if (!(display) && std::getenv("DISPLAY")) FAIL() << "cannot connect to the X display"; \
+        if (!(display)) GTEST_SKIP() << "no X display";                                   \
+    } while (false)
