@@ -9,6 +9,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kMaxStages = 16;
 
 // Resonant second-order high-pass at the base rate.
 void InputHighPass(const CoefficientInputs& in, Coefficients& k) {
@@ -95,7 +96,9 @@ Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     k.os_index = Max(0.0, Min(3.0, std::trunc(in.oversample)));
     k.os_rate = std::pow(2.0, k.os_index) * in.sample_rate;
     k.stereo_on = 0.5 <= 1 - in.stereo ? 1.0 : 0.0;
-    k.stage_count = std::trunc(in.stages);
+    // Beyond the slider's ten, restored states may ask for more stages; past
+    // kMaxStages a preset could stall the audio thread, so that is the limit.
+    k.stage_count = Min(std::trunc(in.stages), kMaxStages);
     k.lp_coef = 1 - std::pow(2.71828, -15707.963267948966 / k.os_rate);  // 2500 Hz one-pole
     k.lp_stage = k.stage_count - 3;
     k.drive = kPi * in.gain * 0.5;

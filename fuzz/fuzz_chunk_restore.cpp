@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      bytes.empty() ? nullptr : bytes.data());
     for (VstInt32 i = 0; i < 10; ++i) {
         float value = plugin->GetParameter(i);
-        if (!(value >= 0.0f && value <= 1.0f)) {
+        // Beyond 0..1 is allowed (values are not clamped), but always finite.
+        if (!std::isfinite(value)) {
             std::fprintf(stderr, "parameter %d reads %g after restore\n", i, static_cast<double>(value));
             std::abort();
         }

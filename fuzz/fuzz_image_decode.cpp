@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <stb_image.h>  // the declarations only: the decoder is the one inside bitmap.cpp
+
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/draw_context.h"
@@ -28,6 +30,13 @@ const std::string& TempPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A hundred bytes can declare 64 million pixels, which the decoder accepts
+    // by design and fills at great cost; such inputs would slow the search to
+    // a crawl, so they stop here. Everything smaller is decoded in full.
+    int width = 0, height = 0, channels = 0;
+    if (size <= 0x7FFFFFFF && stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) &&
+        static_cast<long long>(width) * height > (1LL << 20))
+        return 0;
     std::unique_ptr<CBitmap, Forget> bitmap(CBitmap::Decode(data, size));
     // The file path reads the same bytes: it must agree with the memory one.
     if (size < 4096) {
@@ -35,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fwrite(data, 1, size, file);
             std::fclose(file);
             std::unique_ptr<CBitmap, Forget> fromFile(CBitmap::DecodeFile(TempPath().c_str()));
+            std::remove(TempPath().c_str());
             if ((fromFile == nullptr) != (bitmap == nullptr)) std::abort();
         }
     }

@@ -34,7 +34,8 @@ constexpr double kOutputLimit = 0.99;
 template <class Sample>
 void CheckOutput(const Sample* samples, int frames, const char* where) {
     for (int i = 0; i < frames; ++i) {
-        if (!std::isfinite(samples[i]) || std::fabs(samples[i]) > kOutputLimit) {
+        // The clip level as the sample type holds it: 0.99f is a little above 0.99.
+        if (!std::isfinite(samples[i]) || std::fabs(samples[i]) > static_cast<Sample>(kOutputLimit)) {
             std::fprintf(stderr, "%s: output %d is %g\n", where, i, static_cast<double>(samples[i]));
             std::abort();
         }

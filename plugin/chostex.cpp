@@ -1,6 +1,7 @@
 #include "plugin/chostex.h"
 
 #include <cstring>
+#include <limits>
 
 #include "platform/gui/font_desc.h"
 
@@ -54,7 +55,12 @@ void CHostex::setParameter(VstInt32 index, float value) {
 }
 
 float CHostex::getParameter(VstInt32 index) {
-    return callbacks.cbGetParameter ? static_cast<float>(callbacks.cbGetParameter(this, index)) : 0.0f;
+    if (!callbacks.cbGetParameter) return 0.0f;
+    // A value beyond the float range (restored from a state) reads as the
+    // largest float of its sign rather than an infinity.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    double value = callbacks.cbGetParameter(this, index);
+    return static_cast<float>(value > kLargest ? kLargest : value < -kLargest ? -kLargest : value);
 }
 
 void CHostex::setProgramName(char* name) {

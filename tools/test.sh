@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The project's test command: builds and tests three trees, stopping at the
+# The project's test command: builds and tests four trees, stopping at the
 # first one that fails.
 #
-#   tools/test.sh               default, asan and tsan
+#   tools/test.sh               default, asan, tsan and fuzz
 #   tools/test.sh default tsan  just those
 #
 #   default  build/default  no sanitizer
 #   asan     build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     build/tsan     ThreadSanitizer
+#   fuzz     build/fuzz     a short libFuzzer run of every target (tools/fuzz.sh)
 #
-# Every tree is RelWithDebInfo.
+# Every tree is RelWithDebInfo. In the fuzz tree each target counts as one test.
 #
 # Ends with one line "N passed, M failed" over every tree run; a tree that
 # does not configure or build counts as one failure.
@@ -30,15 +31,16 @@ sanitizer_of() {
         default) echo "" ;;
         asan) echo address ;;
         tsan) echo thread ;;
+        fuzz) echo fuzz ;;
         *) return 1 ;;
     esac
 }
 
 trees=("$@")
-((${#trees[@]} > 0)) || trees=(default asan tsan)
+((${#trees[@]} > 0)) || trees=(default asan tsan fuzz)
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then
-        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan)" >&2
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, fuzz)" >&2
         exit 2
     fi
 done
@@ -122,7 +124,32 @@ run_tree() {
     return "$status"
 }
 
+# The fuzz tree: a short run of each fuzz target; "fuzz <target>: ok" or
+# "fuzz <target>: FAILED" lines count as one test each.
+fuzz_budget=15
+run_fuzz_tree() {
+    local log status=0 ok bad
+    echo "=== fuzz: build/fuzz, $fuzz_budget s per target"
+    log=$(mktemp)
+    FUZZ_BUILD_DIR=$root/build/fuzz FUZZ_JOBS=$jobs "$root/tools/fuzz.sh" "$fuzz_budget" 2>&1 | tee "$log" || status=$?
+    ok=$(grep -cE '^fuzz [a-z_]+: ok' "$log" || true)
+    bad=$(grep -cE '^fuzz [a-z_]+: FAILED' "$log" || true)
+    rm -f "$log"
+    passed=$((passed + ok))
+    failed=$((failed + bad))
+    ((status == 0 || bad > 0)) || failed=$((failed + 1))  # stopped before running a target
+    return "$status"
+}
+
 for tree in "${trees[@]}"; do
+    if [[ $tree == fuzz ]]; then
+        if ! run_fuzz_tree; then
+            echo "=== fuzz failed"
+            summary
+            exit 1
+        fi
+        continue
+    fi
     if ! run_tree "$tree"; then
         # A tree that stopped before ctest's report is still one failure.
         [[ $failed -gt 0 ]] || failed=1

@@ -2,6 +2,8 @@
 // larger than kMaxSide on a side or kMaxPixels in all before allocating.
 #include "platform/gui/bitmap.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -34,8 +36,37 @@ CBitmap::CBitmap(int width, int height, std::vector<std::uint32_t> pixels)
     opaque_ = std::all_of(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return (p >> 24) == 0xFFu; });
 }
 
+namespace {
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// A PNG whose chunk structure is sound: every chunk fits in the bytes that
+// remain, and no image-data chunk is empty. The decoder trusts declared chunk
+// lengths (reserving memory for them before it reads) and mishandles an empty
+// first data chunk, so such files are refused before it sees them. Other
+// formats pass through.
+bool ChunksAreSound(const unsigned char* bytes, std::size_t size) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return true;
+    std::size_t at = 8;
+    while (at + 8 <= size) {
+        std::uint32_t length = BigEndian32(bytes + at);
+        const unsigned char* type = bytes + at + 4;
+        if (length > size - at - 8 || size - at - 8 - length < 4) return false;  // data and its CRC
+        if (std::memcmp(type, "IDAT", 4) == 0 && length == 0) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;  // no end chunk within the bytes
+}
+
+}  // namespace
+
 CBitmap* CBitmap::Decode(const unsigned char* bytes, std::size_t size) {
     if (bytes == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX)) return nullptr;
+    if (!ChunksAreSound(bytes, size)) return nullptr;
     const int length = static_cast<int>(size);
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, length, &width, &height, &channels)) return nullptr;

@@ -85,15 +85,16 @@ TEST(Processing, InPlaceBuffersGiveTheSameSoundAsSeparateOnes) {
 }
 
 // Each hostile input, then a run of silence: the output never leaves the clip
-// range and goes quiet again within a second, at every oversampling setting,
-// both stage extremes, stereo on and off, output at its loudest.
+// range and goes quiet again within a quarter of a second, at every
+// oversampling setting and stage count, stereo on and off, output at its
+// loudest.
 template <class Sample>
 std::vector<std::pair<const char*, Stereo<Sample>>> HostileInputs() {
     constexpr Sample inf = std::numeric_limits<Sample>::infinity();
     constexpr Sample nan = std::numeric_limits<Sample>::quiet_NaN();
     constexpr Sample subnormal = std::numeric_limits<Sample>::denorm_min();
     constexpr Sample huge = std::numeric_limits<Sample>::max();
-    const std::size_t frames = 2048;
+    const std::size_t frames = 1024;
     std::vector<std::pair<const char*, Stereo<Sample>>> inputs;
     auto add = [&](const char* name, auto generator) {
         Stereo<Sample> signal(frames);
@@ -122,10 +123,10 @@ template <class Sample>
 void ExpectHostileInputsContained() {
     auto inputs = HostileInputs<Sample>();
     const float rate = 48000.0f;
-    const std::size_t silenceFrames = static_cast<std::size_t>(rate);
+    const std::size_t silenceFrames = static_cast<std::size_t>(rate / 4);
     Stereo<Sample> silence(silenceFrames);
     for (float oversample : {0.0f, 1.0f / 3, 2.0f / 3, 1.0f})
-        for (float stages : {0.0f, 1.0f})
+        for (float stages : {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f})  // 5..10 stages
             for (float stereo : {0.0f, 1.0f}) {
                 auto plugin = Running(rate, 256);
                 plugin->SetParameter(kOversampleParam, oversample);
@@ -139,9 +140,9 @@ void ExpectHostileInputsContained() {
                     ExpectBounded(output);
                     Stereo<Sample> after = RunBlocks(*plugin, silence, 256);
                     ExpectBounded(after);
-                    // The last tenth of a second of silence is silent again.
-                    EXPECT_LT(Peak(after.left, silenceFrames - silenceFrames / 10), 1e-3);
-                    EXPECT_LT(Peak(after.right, silenceFrames - silenceFrames / 10), 1e-3);
+                    // The last 50 ms of silence are silent again.
+                    EXPECT_LT(Peak(after.left, silenceFrames - silenceFrames / 5), 1e-3);
+                    EXPECT_LT(Peak(after.right, silenceFrames - silenceFrames / 5), 1e-3);
                     if (::testing::Test::HasFailure()) return;
                 }
             }

@@ -1,6 +1,7 @@
 // State restored from whatever bytes a host hands over: the instance keeps
 // working, and only a well-formed chunk changes its parameters.
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "validation_support.h"
@@ -99,6 +100,23 @@ TEST(State, NullDataAndNegativeSizesChangeNothing) {
         }
     // effGetChunk with nowhere to put the pointer.
     EXPECT_EQ(plugin->Dispatch(effGetChunk, 0, 0, nullptr), 0);
+}
+
+// A restored value that is finite as saved can still leave float range once
+// normalised (gain: (value - 0.1) / 0.9), and the host must not read back an
+// infinity.
+TEST(State, RestoredExtremesReadBackFinite) {
+    constexpr std::size_t kGainInChunk = 3 * sizeof(float);  // after the tag and two sliders
+    for (float extreme : {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}) {
+        auto plugin = Running();
+        std::vector<unsigned char> chunk = plugin->GetChunk(false);
+        ASSERT_EQ(chunk.size(), 260u);
+        std::memcpy(chunk.data() + kGainInChunk, &extreme, sizeof extreme);
+        plugin->SetChunk(chunk, false);
+        for (VstInt32 i = 0; i < kParamCount; ++i)
+            EXPECT_TRUE(std::isfinite(plugin->GetParameter(i))) << "parameter " << i << " after " << extreme;
+        ExpectStillProcesses(*plugin);
+    }
 }
 
 TEST(State, SaveAndRestoreWhileTheAudioThreadProcesses) {
