@@ -146,48 +146,49 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, std::int32_t 
 
 double FontFace::ascent(double pixelSize) const { return impl_->ascent * static_cast<double>(impl_->scale(pixelSize)); }
 
-double FontFace::advance(std::u32string_view text, double pixelSize) const {
-    if (!(pixelSize > 0) || !std::isfinite(pixelSize)) return 0;
-    const double s = impl_->scale(pixelSize);
-    double pen = 0;
+namespace {
+
+// Walks the glyphs of text at scale s from pen: for each, calls
+// visit(glyph index, pen before it, its advance) after kerning, then moves the
+// pen on. Returns the pen after the last glyph.
+template <class Visit>
+double WalkGlyphs(const stbtt_fontinfo& info, std::u32string_view text, double s, double pen, Visit visit) {
     int previous = -1;
     for (const char32_t c : text) {
-        const int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c));
-        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&impl_->info, previous, index) * s;
+        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
+        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&info, previous, index) * s;
         int advanceWidth = 0, bearing = 0;
-        stbtt_GetGlyphHMetrics(&impl_->info, index, &advanceWidth, &bearing);
+        stbtt_GetGlyphHMetrics(&info, index, &advanceWidth, &bearing);
+        visit(index, pen, advanceWidth * s);
         pen += advanceWidth * s;
         previous = index;
     }
     return pen;
 }
 
+}  // namespace
+
+double FontFace::advance(std::u32string_view text, double pixelSize) const {
+    if (!(pixelSize > 0) || !std::isfinite(pixelSize)) return 0;
+    return WalkGlyphs(impl_->info, text, impl_->scale(pixelSize), 0.0, [](int, double, double) {});
+}
+
 std::vector<FontFace::PlacedGlyph> FontFace::layout(std::u32string_view text, double pixelSize, double originX,
                                                     double visibleLeft, double visibleRight) const {
     std::vector<PlacedGlyph> placed;
     if (!(pixelSize > 0) || pixelSize > kMaxRasterSize || !std::isfinite(originX)) return placed;
-    const double s = impl_->scale(pixelSize);
-    double pen = originX;
-    int previous = -1;
-    for (const char32_t c : text) {
-        const int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c));
-        if (previous >= 0) pen += stbtt_GetGlyphKernAdvance(&impl_->info, previous, index) * s;
-        int advanceWidth = 0, bearing = 0;
-        stbtt_GetGlyphHMetrics(&impl_->info, index, &advanceWidth, &bearing);
+    WalkGlyphs(impl_->info, text, impl_->scale(pixelSize), originX, [&](int index, double pen, double advance) {
         // A glyph's ink stays within about a size of its advance box.
-        const bool visible = pen + advanceWidth * s + pixelSize >= visibleLeft && pen - pixelSize < visibleRight;
-        if (visible) {
-            double column = std::floor(pen);
-            int quarter = static_cast<int>(std::lround((pen - column) * 4));
-            if (quarter == 4) {
-                column += 1;
-                quarter = 0;
-            }
-            auto glyph = impl_->glyph(index, pixelSize, quarter);
-            if (!glyph->coverage.empty()) placed.push_back({std::move(glyph), static_cast<std::int64_t>(column)});
+        const bool visible = pen + advance + pixelSize >= visibleLeft && pen - pixelSize < visibleRight;
+        if (!visible) return;
+        double column = std::floor(pen);
+        int quarter = static_cast<int>(std::lround((pen - column) * 4));
+        if (quarter == 4) {
+            column += 1;
+            quarter = 0;
         }
-        pen += advanceWidth * s;
-        previous = index;
-    }
+        auto glyph = impl_->glyph(index, pixelSize, quarter);
+        if (!glyph->coverage.empty()) placed.push_back({std::move(glyph), static_cast<std::int64_t>(column)});
+    });
     return placed;
 }

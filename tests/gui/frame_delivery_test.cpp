@@ -8,20 +8,11 @@
 
 #include "platform/gui/frame.h"
 
+#include "support/recorded_call.h"
+
 namespace {
 
-struct Call {
-    std::string kind;
-    double x;
-    double y;
-    std::int32_t buttons;
-
-    bool operator==(const Call&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& call) {
-    return out << call.kind << "(" << call.x << ", " << call.y << ", " << call.buttons << ")";
-}
+using testing_support::Call;
 
 class RecordingView : public CView {
 public:

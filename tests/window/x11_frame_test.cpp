@@ -19,23 +19,14 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/recorded_call.h"
+
 namespace {
 
 constexpr int kWidth = 736;
 constexpr int kHeight = 312;
 
-struct Call {
-    std::string kind;
-    double x;
-    double y;
-    std::int32_t buttons;
-
-    bool operator==(const Call&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& call) {
-    return out << call.kind << "(" << call.x << ", " << call.y << ", " << call.buttons << ")";
-}
+using testing_support::Call;
 
 // A block filled through the drawing context on top of a gradient written
 // straight into the canvas, whose pixels each differ from their neighbours
