@@ -49,11 +49,7 @@ for target in "${targets[@]}"; do
     cp "$root/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
     log=$work/$target.log
     status=0
-    # Known and reported: a PNG chunk that claims a length near 2 GB makes the
-    # decoder reserve that much before it finds the data missing. Until that is
-    # fixed, single allocations up to 4 GB are let through (FUZZ_MALLOC_LIMIT_MB).
     "$dir/fuzz/$target" -max_total_time="$budget" -print_final_stats=1 ${timeout_flag[@]+"${timeout_flag[@]}"} \
-        -malloc_limit_mb="${FUZZ_MALLOC_LIMIT_MB:-4096}" \
         -artifact_prefix="$artifacts/$target-" "$corpus" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
