@@ -6,20 +6,33 @@ set -euo pipefail
 packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libx11-dev libxtst-dev libfontconfig-dev libstb-dev xvfb xauth fonts-dejavu-core fonts-liberation
           libsndfile1-dev
-          clang libclang-rt-14-dev llvm-14)  # the fuzz tree: clang, libFuzzer, llvm-symbolizer
+          clang libclang-rt-14-dev llvm-14  # the fuzz tree: clang, libFuzzer, llvm-symbolizer
+          g++-multilib qemu-user libx11-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386)  # Linux i386
+
+# The Linux i386 tree takes its libraries from the i386 architecture.
+add_architecture=()
+dpkg --print-foreign-architectures | grep -qx i386 || add_architecture=(i386)
 
 missing=()
+native=$(dpkg --print-architecture)
+# Installed for the architecture asked for: the one after a colon, else the
+# machine's own (or none, for architecture-independent packages).
+installed() {
+    local name=${1%%:*} arch=${1#*:}
+    [[ $1 == *:* ]] || arch=$native
+    dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+        grep -Eq "^($arch|all) install ok installed$"
+}
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$package")
+    installed "$package" || missing+=("$package")
 done
 
-if ((${#missing[@]} == 0)); then
+if ((${#missing[@]} == 0 && ${#add_architecture[@]} == 0)); then
     echo "build and test dependencies present"
     exit 0
 fi
 
-apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 if ((EUID != 0)); then
     command -v sudo >/dev/null 2>&1 || {
         echo "tools/setup.sh: need root or sudo to install: ${missing[*]}" >&2
@@ -28,6 +41,10 @@ if ((EUID != 0)); then
     apt=(sudo "${apt[@]}")
 fi
 
+if ((${#add_architecture[@]} > 0)); then
+    echo "adding the i386 package architecture"
+    if ((EUID == 0)); then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
+fi
 echo "installing: ${missing[*]}"
 "${apt[@]}" update
 "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The project's test command: builds and tests four trees, stopping at the
+# The project's test command: builds and tests every tree, stopping at the
 # first one that fails.
 #
-#   tools/test.sh               default, asan, tsan and fuzz
+#   tools/test.sh               every tree below, in this order
 #   tools/test.sh default tsan  just those
 #
 #   default  build/default  no sanitizer
 #   asan     build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     build/tsan     ThreadSanitizer
+#   linux32  build/linux32  Linux i386 (g++ -m32); tests run under qemu-i386
 #   fuzz     build/fuzz     a short libFuzzer run of every target (tools/fuzz.sh)
 #
 # Every tree is RelWithDebInfo. In the fuzz tree each target counts as one test.
@@ -31,16 +32,17 @@ sanitizer_of() {
         default) echo "" ;;
         asan) echo address ;;
         tsan) echo thread ;;
+        linux32) echo "" ;;
         fuzz) echo fuzz ;;
         *) return 1 ;;
     esac
 }
 
 trees=("$@")
-((${#trees[@]} > 0)) || trees=(default asan tsan fuzz)
+((${#trees[@]} > 0)) || trees=(default asan tsan linux32 fuzz)
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then
-        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, fuzz)" >&2
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, fuzz)" >&2
         exit 2
     fi
 done
@@ -89,7 +91,14 @@ run_tree() {
     sanitizer=$(sanitizer_of "$tree")
     echo "=== $tree: build/$tree"
 
-    cmake -S "$root" -B "$dir" -G "$(generator_for "$dir")" \
+    # Trees for another processor build their tests and the module only;
+    # ctest runs their programs under the emulator the toolchain names.
+    local target=() ctest_jobs=1
+    if [[ $tree == linux32 ]]; then
+        target=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-linux-i386.cmake" -DBRUMHOLD_TOOLS=OFF)
+        ctest_jobs=$jobs  # emulated tests are bound by the processor, not shared state
+    fi
+    cmake -S "$root" -B "$dir" -G "$(generator_for "$dir")" ${target[@]+"${target[@]}"} \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMHOLD_TESTS=ON -DBRUMHOLD_SANITIZE="$sanitizer" || return 1
     cmake --build "$dir" -j"$jobs" || return 1
 
@@ -106,7 +115,7 @@ run_tree() {
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         [[ $tree != asan ]] || export ASAN_OPTIONS=detect_leaks=1
         [[ $tree != tsan ]] || export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-        ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error
+        ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error -j"$ctest_jobs"
     ) 2>&1 | tee "$log" || status=$?
 
     # "100% tests passed, 0 tests failed out of 12"

@@ -137,7 +137,7 @@ TEST(State, SaveAndRestoreWhileTheAudioThreadProcesses) {
     for (int round = 0; round < 300; ++round) {
         if (round % 3 == 0) chunk = plugin->GetChunk(round % 2 == 0);
         std::vector<unsigned char> changed = chunk;
-        if (round % 5 == 0) changed[noise.Next() % changed.size()] = static_cast<unsigned char>(noise.Next());
+        if (round % 5 == 0) changed[static_cast<std::size_t>(noise.Next() % changed.size())] = static_cast<unsigned char>(noise.Next());
         plugin->SetChunk(changed, round % 2 == 1);
     }
     done = true;
