@@ -53,7 +53,8 @@ TEST(FontLookup, FindsInstalledFamiliesAndTheirMetricAliasesOnly) {
         {"", kNormalFace, ""},
     };
     for (const Case& c : cases) {
-        const std::string found = FindFontFile(c.family, c.style);
+        FontSource source;
+        const std::string found = FindFont(c.family, c.style, source) ? source.file : "";
         if (c.file[0] == '\0') {
             EXPECT_EQ(found, "") << c.family;
         } else {
