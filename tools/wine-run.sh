@@ -4,6 +4,7 @@
 # their tests through this (CMake's cross-compiling emulator).
 #
 #   wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+#   wine-run.sh PREFIX --init    only makes sure the prefix exists
 #   wine-run.sh PREFIX --stop    ends the prefix's Wine server and its processes
 set -euo pipefail
 
@@ -49,4 +50,5 @@ if [[ ! -f $ready ]]; then
     fi
 fi
 
+[[ ${1:-} != --init ]] || exit 0
 exec "$wine" "$@"
