@@ -135,6 +135,7 @@ run_tree() {
         rm -rf "$prefix" "$prefix.lock" "$prefix.log"
         echo "creating the Wine prefix build/$tree/wineprefix"
         "$root/tools/wine-run.sh" "$prefix" --init || return 1
+        "$root/tools/wine-run.sh" "$prefix" --stop  # its desktop had no display
         wrapper=(xvfb-run -a -s "-screen 0 1280x1024x24")
     fi
 

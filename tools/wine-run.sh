@@ -40,7 +40,11 @@ ready=$prefix/.prefix-ready
 if [[ ! -f $ready ]]; then
     mkdir -p "$prefix"
     (flock 9
-     if [[ ! -f $ready ]] && "$wine" wineboot --init >"$prefix.log" 2>&1; then
+     # Windows live on one virtual desktop: no window manager to wait for
+     # when top-level windows come and go.
+     if [[ ! -f $ready ]] && "$wine" wineboot --init >"$prefix.log" 2>&1 &&
+        "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >>"$prefix.log" 2>&1 &&
+        "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >>"$prefix.log" 2>&1; then
          touch "$ready"
      fi
     ) 9>"$prefix.lock"
