@@ -34,12 +34,15 @@ std::string ModuleFileName() {
     return std::string(path, length);
 }
 
-// The system time in 100 ns units since 1601; microseconds are all it promises.
+// The system time comes in 100 ns units since 1601; counted from 1970 in
+// microseconds it fits a double's mantissa exactly.
 double WallClockSeconds() {
+    constexpr std::uint64_t kMicrosecondsFrom1601To1970 = 11644473600ull * 1000000u;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     const auto ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    return static_cast<double>(ticks / 10u) * 1e-6;
+    const std::uint64_t microseconds = ticks / 10u;
+    return static_cast<double>(microseconds - kMicrosecondsFrom1601To1970) * 1e-6;
 }
 
 std::uint32_t ClockTicksMs() { return static_cast<std::uint32_t>(GetTickCount()); }

@@ -38,4 +38,24 @@ TEST(CrossPlatform, TheModuleShowsAHostWhatTheLinuxModuleShows) {
     EXPECT_TRUE(differences.empty()) << differences.size() << " lines differ";
 }
 
+TEST(CrossPlatform, ReportsDifferInTextExactlyAndInSamplesBeyondTheTolerance) {
+    const std::string reference = "flags: 4145\nsample a float 0: 0.5 -0.25\n";
+    struct Case {
+        const char* report;
+        std::size_t differences;
+    };
+    const Case cases[] = {
+        {"flags: 4145\nsample a float 0: 0.5 -0.25\n", 0},
+        {"flags: 4145\r\nsample a float 0: 0.5000000000001 -0.25\r\n", 0},  // within 1e-9
+        {"flags: 4144\nsample a float 0: 0.5 -0.25\n", 1},
+        {"flags: 4145\nsample a float 0: 0.5 -0.2500001\n", 1},
+        {"flags: 4145\nsample a float 0: 0.5 nan\n", 1},
+        {"flags: 4145\nsample a float 0: 0.5\n", 1},
+        {"flags: 4145\nsample b float 0: 0.5 -0.25\n", 1},
+        {"flags: 4145\n", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::CompareReports(reference, c.report, kSampleTolerance).size(), c.differences) << c.report;
+}
+
 }  // namespace
