@@ -3,7 +3,13 @@
 #include "effect/zandrel_effect.h"
 #include "runtime/instance.h"
 
+// Windows modules export what plugin/brumhold.def lists; ELF modules what
+// plugin/exports.map leaves global.
+#ifdef _WIN32
+#define BRUMHOLD_EXPORT extern "C"
+#else
 #define BRUMHOLD_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -21,9 +27,12 @@ BRUMHOLD_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMast
     return CreatePreamp(audioMaster);
 }
 
-// The same function exported a second time, under the name older hosts look for.
+// The same function exported a second time, under the name older hosts look
+// for (on Windows the module-definition file makes this alias).
+#ifndef _WIN32
 BRUMHOLD_EXPORT AEffect* VSTCALLBACK VSTPluginMainAlias(audioMasterCallback audioMaster)
     __asm__("main") __attribute__((alias("VSTPluginMain")));
+#endif
 
 BRUMHOLD_EXPORT AEffect* VSTCALLBACK MAIN(audioMasterCallback audioMaster) {
     return CreatePreamp(audioMaster);

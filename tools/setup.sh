@@ -7,7 +7,10 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libx11-dev libxtst-dev libfontconfig-dev libstb-dev xvfb xauth fonts-dejavu-core fonts-liberation
           libsndfile1-dev
           clang libclang-rt-14-dev llvm-14  # the fuzz tree: clang, libFuzzer, llvm-symbolizer
-          g++-multilib qemu-user libx11-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386)  # Linux i386
+          g++-multilib qemu-user libx11-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386  # Linux i386
+          # the Windows trees: MinGW-w64 with the C++ thread library, googletest's
+          # sources to build for Windows, and Wine for x86-64 programs
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64)
 
 # The Linux i386 tree takes its libraries from the i386 architecture.
 add_architecture=()

@@ -8,10 +8,18 @@
 #   default  build/default  no sanitizer
 #   asan     build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     build/tsan     ThreadSanitizer
-#   linux32  build/linux32  Linux i386 (g++ -m32); tests run under qemu-i386
+#   linux32  build/linux32  Linux i386 (g++ -m32); tests run under qemu-i386;
+#                           compares its module with the default tree's
+#   win64    build/win64    Windows x86-64 (MinGW-w64), tests run under Wine
+#                           on a virtual display, in a Wine prefix made afresh
+#                           by each run; compares its module with the default
+#                           tree's, so default runs first when not named
+#   win32    build/win32    Windows i386 (MinGW-w64): the module is built and
+#                           checked statically (32-bit code cannot run here)
 #   fuzz     build/fuzz     a short libFuzzer run of every target (tools/fuzz.sh)
 #
-# Every tree is RelWithDebInfo. In the fuzz tree each target counts as one test.
+# Every tree is RelWithDebInfo. In the fuzz tree each target counts as one
+# test; in the Windows trees each test program does.
 #
 # Ends with one line "N passed, M failed" over every tree run; a tree that
 # does not configure or build counts as one failure.
@@ -34,18 +42,33 @@ sanitizer_of() {
         tsan) echo thread ;;
         linux32) echo "" ;;
         fuzz) echo fuzz ;;
+        win64 | win32) echo "" ;;
         *) return 1 ;;
     esac
 }
 
+toolchain_of() {
+    case $1 in
+        linux32) echo "$root/cmake/toolchain-linux-i386.cmake" ;;
+        win64) echo "$root/cmake/toolchain-mingw-x86_64.cmake" ;;
+        win32) echo "$root/cmake/toolchain-mingw-i686.cmake" ;;
+        *) echo "" ;;
+    esac
+}
+
 trees=("$@")
-((${#trees[@]} > 0)) || trees=(default asan tsan linux32 fuzz)
+((${#trees[@]} > 0)) || trees=(default asan tsan linux32 win64 win32 fuzz)
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then
-        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, fuzz)" >&2
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz)" >&2
         exit 2
     fi
 done
+# linux32 and win64 compare their modules with the one the default tree builds.
+if [[ " ${trees[*]} " =~ " "(linux32|win64)" " && " ${trees[*]} " != *" default "* ]]; then
+    echo "tools/test.sh: linux32 and win64 compare with the default tree's module; running default first"
+    trees=(default "${trees[@]}")
+fi
 
 # An existing tree keeps the generator it was made with.
 generator_for() {
@@ -91,21 +114,37 @@ run_tree() {
     sanitizer=$(sanitizer_of "$tree")
     echo "=== $tree: build/$tree"
 
-    # Trees for another processor build their tests and the module only;
-    # ctest runs their programs under the emulator the toolchain names.
-    local target=() ctest_jobs=1
-    if [[ $tree == linux32 ]]; then
-        target=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-linux-i386.cmake" -DBRUMHOLD_TOOLS=OFF)
-        ctest_jobs=$jobs  # emulated tests are bound by the processor, not shared state
-    fi
-    cmake -S "$root" -B "$dir" -G "$(generator_for "$dir")" ${target[@]+"${target[@]}"} \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMHOLD_TESTS=ON -DBRUMHOLD_SANITIZE="$sanitizer" || return 1
+    # Trees for another processor build the module and the tests (not the
+    # tools); ctest runs their programs under the emulator named here.
+    local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMHOLD_TESTS=ON -DBRUMHOLD_SANITIZE="$sanitizer")
+    local toolchain prefix=$dir/wineprefix ctest_jobs=1
+    toolchain=$(toolchain_of "$tree")
+    [[ -z $toolchain ]] || options+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    case $tree in
+        linux32) options+=(-DBRUMHOLD_TOOLS=OFF -DBRUMHOLD_REFERENCE_REPORT="$root/build/default/platform_report.txt")
+                 ctest_jobs=$jobs ;;  # emulated tests are bound by the processor, not shared state
+        win64) options+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$root/tools/wine-run.sh;$prefix"
+                         -DBRUMHOLD_REFERENCE_REPORT="$root/build/default/platform_report.txt") ;;
+        win32) options+=(-DCMAKE_CROSSCOMPILING_EMULATOR=) ;;
+    esac
+    cmake -S "$root" -B "$dir" -G "$(generator_for "$dir")" "${options[@]}" || return 1
     cmake --build "$dir" -j"$jobs" || return 1
 
     local wrapper=()
     if [[ $tree == tsan ]]; then
         detect_tsan_wrapper "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" || return 1
         wrapper=("${tsan_wrapper[@]}")
+    fi
+    if [[ $tree == win64 ]]; then
+        # A fresh prefix for this run, made once and used by every test;
+        # one virtual display for the whole run, so the Wine desktop the
+        # first program starts serves the window tests too.
+        "$root/tools/wine-run.sh" "$prefix" --stop
+        rm -rf "$prefix" "$prefix.lock" "$prefix.log"
+        echo "creating the Wine prefix build/$tree/wineprefix"
+        "$root/tools/wine-run.sh" "$prefix" --init || return 1
+        "$root/tools/wine-run.sh" "$prefix" --stop  # its desktop had no display
+        wrapper=(xvfb-run -a -s "-screen 0 1280x1024x24")
     fi
 
     log=$(mktemp)
@@ -117,6 +156,7 @@ run_tree() {
         [[ $tree != tsan ]] || export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
         ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error -j"$ctest_jobs"
     ) 2>&1 | tee "$log" || status=$?
+    [[ $tree != win64 ]] || "$root/tools/wine-run.sh" "$prefix" --stop
 
     # "100% tests passed, 0 tests failed out of 12"
     local line total fails

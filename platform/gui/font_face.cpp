@@ -111,22 +111,25 @@ std::map<std::string, std::shared_ptr<FontFace>>& FacesByPath() {
 
 }  // namespace
 
+// The face at index in font data (a font or a collection), or null.
+std::shared_ptr<FontFace> FontFace::FromData(std::unique_ptr<Impl> impl, int index) {
+    if (impl->data.size() < 12) return nullptr;  // not even a font header
+    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), index);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) return nullptr;
+    int descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &descent, &lineGap);
+    if (impl->ascent - descent <= 0) return nullptr;
+    return std::shared_ptr<FontFace>(new FontFace(std::move(impl)));
+}
+
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path) {
     const std::lock_guard<std::mutex> lock(CacheMutex());
     auto& faces = FacesByPath();
     if (auto found = faces.find(path); found != faces.end()) return found->second;
 
-    std::shared_ptr<FontFace> face;
     auto impl = std::make_unique<Impl>();
     impl->data = ReadFile(path);
-    if (!impl->data.empty()) {
-        const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-        if (offset >= 0 && stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
-            int descent = 0, lineGap = 0;
-            stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &descent, &lineGap);
-            if (impl->ascent - descent > 0) face.reset(new FontFace(std::move(impl)));
-        }
-    }
+    std::shared_ptr<FontFace> face = FromData(std::move(impl), 0);
     faces.emplace(path, face);
     return face;
 }
@@ -138,8 +141,17 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, std::int32_t 
     const auto key = std::make_pair(LowerAscii(family), faceStyle);
     const std::lock_guard<std::mutex> lock(mutex);
     if (auto found = faces.find(key); found != faces.end()) return found->second;
-    const std::string path = FindFontFile(family, faceStyle);
-    std::shared_ptr<FontFace> face = path.empty() ? nullptr : Load(path);
+    std::shared_ptr<FontFace> face;
+    FontSource source;
+    if (FindFont(family, faceStyle, source)) {
+        if (!source.file.empty()) {
+            face = Load(source.file);
+        } else {
+            auto impl = std::make_unique<Impl>();
+            impl->data = std::move(source.data);
+            face = FromData(std::move(impl), source.faceIndex);
+        }
+    }
     faces.emplace(key, face);
     return face;
 }

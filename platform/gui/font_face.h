@@ -58,6 +58,7 @@ public:
 private:
     struct Impl;
     explicit FontFace(std::unique_ptr<Impl> impl);
+    static std::shared_ptr<FontFace> FromData(std::unique_ptr<Impl> impl, int index);
 
     std::unique_ptr<Impl> impl_;
 };

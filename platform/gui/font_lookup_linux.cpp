@@ -65,18 +65,19 @@ struct PatternFree {
 
 }  // namespace
 
-std::string FindFontFile(const std::string& family, int style) {
-    if (family.empty() || family.find('\0') != std::string::npos) return "";
+bool FindFont(const std::string& family, int style, FontSource& source) {
+    source = FontSource{};
+    if (family.empty() || family.find('\0') != std::string::npos) return false;
     const std::lock_guard<std::mutex> lock(configMutex);
     FcConfig* config = Config();
-    if (!config) return "";
+    if (!config) return false;
 
     const PatternFree request{FcPatternCreate()};
-    if (!request.pattern) return "";
+    if (!request.pattern) return false;
     FcPatternAddString(request.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (style & kBoldFace) FcPatternAddInteger(request.pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
     if (style & kItalicFace) FcPatternAddInteger(request.pattern, FC_SLANT, FC_SLANT_ITALIC);
-    if (!FcConfigSubstitute(config, request.pattern, FcMatchPattern)) return "";
+    if (!FcConfigSubstitute(config, request.pattern, FcMatchPattern)) return false;
     FcDefaultSubstitute(request.pattern);
 
     std::vector<std::string> accepted{family};
@@ -90,7 +91,7 @@ std::string FindFontFile(const std::string& family, int style) {
 
     FcResult result = FcResultNoMatch;
     const PatternFree match{FcFontMatch(config, request.pattern, &result)};
-    if (!match.pattern || result != FcResultMatch) return "";
+    if (!match.pattern || result != FcResultMatch) return false;
     bool found = false;
     FcChar8* name = nullptr;
     for (int i = 0; !found && FcPatternGetString(match.pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
@@ -99,6 +100,7 @@ std::string FindFontFile(const std::string& family, int style) {
         }
     }
     FcChar8* file = nullptr;
-    if (!found || FcPatternGetString(match.pattern, FC_FILE, 0, &file) != FcResultMatch) return "";
-    return reinterpret_cast<const char*>(file);
+    if (!found || FcPatternGetString(match.pattern, FC_FILE, 0, &file) != FcResultMatch) return false;
+    source.file = reinterpret_cast<const char*>(file);
+    return true;
 }

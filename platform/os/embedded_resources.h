@@ -11,6 +11,9 @@ namespace os {
 // bytes must outlive the module.
 void RegisterEmbeddedResource(int number, const unsigned char* data, std::size_t size);
 
+// The bytes registered as number; false when none are.
+bool FindRegisteredResource(int number, const unsigned char*& data, std::size_t& size);
+
 // The resource's bytes, valid for the life of the module; false when absent.
 bool FindEmbeddedResource(const char* type, int number, const unsigned char*& data, std::size_t& size);
 bool FindEmbeddedResource(const char* type, const char* name, const unsigned char*& data, std::size_t& size);

@@ -1,7 +1,7 @@
-// The registry behind embedded resources where the system has none of its
-// own: a few fixed entries, filled at load time.
+// The registry of images registered at run time: a few fixed entries. It is
+// all there is where the system has no resources of its own, and serves
+// programs without resources (tests) where it has.
 #include <array>
-#include <cstring>
 
 #include "platform/os/embedded_resources.h"
 
@@ -31,8 +31,7 @@ void RegisterEmbeddedResource(int number, const unsigned char* data, std::size_t
     }
 }
 
-bool FindEmbeddedResource(const char* type, int number, const unsigned char*& data, std::size_t& size) {
-    if (!type || std::strcmp(type, "DATA") != 0) return false;
+bool FindRegisteredResource(int number, const unsigned char*& data, std::size_t& size) {
     for (const Entry& entry : Table()) {
         if (entry.number == number && entry.data) {
             data = entry.data;
@@ -41,10 +40,6 @@ bool FindEmbeddedResource(const char* type, int number, const unsigned char*& da
         }
     }
     return false;
-}
-
-bool FindEmbeddedResource(const char*, const char*, const unsigned char*&, std::size_t&) {
-    return false;  // resources here are numbered only
 }
 
 }  // namespace os

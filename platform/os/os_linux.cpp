@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/os/embedded_resources.h"
 #include "platform/os/os.h"
 
 namespace os {
@@ -105,5 +107,14 @@ EntryKind FileStatus(const std::string& path) {
 }
 
 void Beep(int, int) {}
+
+// Embedded resources are the images the module registers when it loads.
+bool FindEmbeddedResource(const char* type, int number, const unsigned char*& data, std::size_t& size) {
+    return type && std::strcmp(type, "DATA") == 0 && FindRegisteredResource(number, data, size);
+}
+
+bool FindEmbeddedResource(const char*, const char*, const unsigned char*&, std::size_t&) {
+    return false;  // resources here are numbered only
+}
 
 }  // namespace os

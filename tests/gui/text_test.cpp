@@ -19,7 +19,7 @@ using gui_testing::InkOf;
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-bool EndsWith(const std::string& text, const std::string& tail) {
+[[maybe_unused]] bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -32,6 +32,32 @@ struct FontRef {
     CFontDesc* desc;
 };
 
+#ifdef _WIN32
+// The system hands out font data rather than files; the families the
+// system has count as installed, its fallbacks do not.
+TEST(FontLookup, FindsInstalledFamiliesOnly) {
+    struct Case {
+        const char* family;
+        int style;
+        bool found;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", kNormalFace, true},       {"dejavu SANS", kNormalFace, true},
+        {"DejaVu Sans", kBoldFace, true},         {"Liberation Serif", kItalicFace, true},
+        {"NoSuchFontAtAll", kNormalFace, false},  {"NoSuchFontAtAll", kBoldFace, false},
+        {"sans-serif", kNormalFace, false},       {"", kNormalFace, false},
+    };
+    for (const Case& c : cases) {
+        FontSource source;
+        EXPECT_EQ(FindFont(c.family, c.style, source), c.found) << c.family << " style " << c.style;
+        EXPECT_EQ(source.data.size() > 1000, c.found) << c.family;
+    }
+    FontSource normal, bold;
+    ASSERT_TRUE(FindFont("DejaVu Sans", kNormalFace, normal));
+    ASSERT_TRUE(FindFont("DejaVu Sans", kBoldFace, bold));
+    EXPECT_NE(normal.data, bold.data) << "the bold face, not the normal one";
+}
+#else
 TEST(FontLookup, FindsInstalledFamiliesAndTheirMetricAliasesOnly) {
     struct Case {
         const char* family;
@@ -53,7 +79,8 @@ TEST(FontLookup, FindsInstalledFamiliesAndTheirMetricAliasesOnly) {
         {"", kNormalFace, ""},
     };
     for (const Case& c : cases) {
-        const std::string found = FindFontFile(c.family, c.style);
+        FontSource source;
+        const std::string found = FindFont(c.family, c.style, source) ? source.file : "";
         if (c.file[0] == '\0') {
             EXPECT_EQ(found, "") << c.family;
         } else {
@@ -61,6 +88,7 @@ TEST(FontLookup, FindsInstalledFamiliesAndTheirMetricAliasesOnly) {
         }
     }
 }
+#endif
 
 TEST(FontFaces, OneFaceStyleTakesEffectAndFacesAreShared) {
     struct Case {
@@ -78,8 +106,10 @@ TEST(FontFaces, OneFaceStyleTakesEffectAndFacesAreShared) {
     EXPECT_EQ(FontFace::Get("DEJAVU sans", kNormalFace), face);
     EXPECT_EQ(FontFace::Get("DejaVu Sans", kUnderlineFace | kBoldFace), face) << "underline uses the normal face";
     EXPECT_NE(FontFace::Get("DejaVu Sans", kBoldFace), face);
+#ifndef _WIN32
     EXPECT_EQ(FontFace::Get("Arial", kNormalFace), FontFace::Get("Liberation Sans", kNormalFace))
         << "one file, read once";
+#endif
     EXPECT_EQ(FontFace::Get("NoSuchFontAtAll", kNormalFace), nullptr);
     EXPECT_EQ(FontFace::Load("/nonexistent/font.ttf"), nullptr);
     EXPECT_EQ(FontFace::Load(std::string(BRUMHOLD_TEST_DATA) + "/lines.png"), nullptr) << "not a font";

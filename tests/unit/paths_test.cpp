@@ -49,7 +49,12 @@ TEST(LogLine, AppendsEachLineWithABreak) {
     std::ifstream in(log, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    EXPECT_EQ(content.str(), "abc\nUnable to load: /x/res/skin2.png\n");
+#ifdef _WIN32
+    const std::string lineBreak = "\r\n";  // the log is written in text mode
+#else
+    const std::string lineBreak = "\n";
+#endif
+    EXPECT_EQ(content.str(), "abc" + lineBreak + "Unable to load: /x/res/skin2.png" + lineBreak);
     std::remove(log.c_str());
 }
 

@@ -1,8 +1,10 @@
 // Hosts that break the rules: bad indices and values, missing records and
 // windows, opcodes the plug-in never heard of. Nothing crashes, every answer
 // is a safe one, and the instance still processes afterwards.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
@@ -121,36 +123,48 @@ TEST(HostMisbehaviour, EditorRequestsWithoutAWindow) {
     ExpectStillProcesses(*plugin);
 }
 
-// Opening the editor when no display can be reached fails with 0 for a null
-// and a made-up parent alike; the instance carries on. Run in a child process
-// so the display variable changes nowhere else.
+// Opens the editor into a null and into a made-up parent: both fail with 0,
+// and the instance carries on. Returns the number of failed expectations.
+int OpenEditorIntoMissingParents() {
+    int failures = 0;
+    for (void* parent : {static_cast<void*>(nullptr), reinterpret_cast<void*>(0x12345)}) {
+        auto plugin = Running();
+        if (!plugin) return 10;
+        if (plugin->Dispatch(effEditOpen, 0, 0, parent) != 0) ++failures;
+        plugin->Dispatch(effEditIdle);
+        plugin->Dispatch(effEditClose);
+        float left[64] = {0.5f}, right[64] = {0.5f};
+        float* io[2] = {left, right};
+        plugin->ProcessReplacing(io, io, 64);
+        for (float v : left)
+            if (!std::isfinite(v) || std::fabs(v) > kOutputLimit) ++failures;
+        plugin->Close();
+    }
+    return failures;
+}
+
+#ifndef _WIN32
+// Without a reachable display as well. Run in a child process so the
+// display variable changes nowhere else.
 TEST(HostMisbehaviour, EditorOpenWithoutADisplayFailsGracefully) {
     ASSERT_NO_FATAL_FAILURE(LoadedModule());
     pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         unsetenv("DISPLAY");
-        int failures = 0;
-        for (void* parent : {static_cast<void*>(nullptr), reinterpret_cast<void*>(0x12345)}) {
-            auto plugin = Running();
-            if (!plugin) _exit(10);
-            if (plugin->Dispatch(effEditOpen, 0, 0, parent) != 0) ++failures;
-            plugin->Dispatch(effEditIdle);
-            plugin->Dispatch(effEditClose);
-            float left[64] = {0.5f}, right[64] = {0.5f};
-            float* io[2] = {left, right};
-            plugin->ProcessReplacing(io, io, 64);
-            for (float v : left)
-                if (!std::isfinite(v) || std::fabs(v) > kOutputLimit) ++failures;
-            plugin->Close();
-        }
-        _exit(failures);
+        _exit(OpenEditorIntoMissingParents());
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#else
+TEST(HostMisbehaviour, EditorOpenIntoAMissingParentFailsGracefully) {
+    ASSERT_NO_FATAL_FAILURE(LoadedModule());
+    EXPECT_EQ(OpenEditorIntoMissingParents(), 0);
+}
+#endif
 
 // Opcodes the editor, the sweep's own state or a valid pointer argument
 // would make meaningless: the editor has its own tests, close ends the sweep.

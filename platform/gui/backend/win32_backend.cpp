@@ -1,0 +1,314 @@
+// The Win32 window: a child of the host's window whose messages arrive
+// through the host's message loop at the window procedure, showing the canvas
+// from a 32-bit top-down DIB section. The window class is registered once per
+// module while any editor window exists.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/gui/backend/window_backend.h"
+#include "platform/os/os.h"
+
+namespace {
+
+// The module holding this code: the handle recorded at load time, else the
+// module found from this function's own address (a program linking the code).
+HINSTANCE ThisModule() {
+    if (void* handle = os::ModuleHandle()) return static_cast<HINSTANCE>(handle);
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ThisModule), &module);
+    return module;
+}
+
+// The buttons word of a mouse message's key-state flags; the Alt key is
+// not among them and is read from the keyboard state.
+std::int32_t ButtonsFromKeyState(WPARAM keys) {
+    std::int32_t buttons = 0;
+    if (keys & MK_LBUTTON) buttons |= kLButton;
+    if (keys & MK_MBUTTON) buttons |= kMButton;
+    if (keys & MK_RBUTTON) buttons |= kRButton;
+    if (keys & MK_SHIFT) buttons |= kShift;
+    if (keys & MK_CONTROL) buttons |= kControl;
+    if (keys & MK_XBUTTON1) buttons |= kButton4;
+    if (keys & MK_XBUTTON2) buttons |= kButton5;
+    if (GetKeyState(VK_MENU) < 0) buttons |= kAlt;
+    return buttons;
+}
+
+// Client coordinates: signed 16-bit values, negative during a drag that
+// left the window to the left or top.
+CPoint PointOf(LPARAM position) {
+    return {static_cast<double>(static_cast<std::int16_t>(LOWORD(position))),
+            static_cast<double>(static_cast<std::int16_t>(HIWORD(position)))};
+}
+
+// The registered class, counted over the module's open windows.
+class WindowClass {
+public:
+    static const char* Acquire(WNDPROC procedure);
+    static void Release();
+
+private:
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    static inline char name_[64] = {};
+};
+
+const char* WindowClass::Acquire(WNDPROC procedure) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (users_ == 0) {
+        // One class name per loaded copy of the module.
+        std::snprintf(name_, sizeof name_, "BrumholdEditor%p", static_cast<void*>(ThisModule()));
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_DBLCLKS;  // double clicks arrive as their own messages
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = ThisModule();
+        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = name_;
+        if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    }
+    ++users_;
+    return name_;
+}
+
+void WindowClass::Release() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (users_ > 0 && --users_ == 0) UnregisterClassA(name_, ThisModule());
+}
+
+class Win32WindowBackend final : public WindowBackend {
+public:
+    explicit Win32WindowBackend(WindowListener& listener) : listener_(listener) {}
+    ~Win32WindowBackend() override { close(); }
+
+    bool open(void* parentWindow, int width, int height) override;
+    void close() override;
+    // Messages reach the window procedure through the host's message loop.
+    void pumpEvents() override {}
+    void present(const Canvas& canvas) override;
+    void captureMouse(bool capture) override;
+    void* nativeWindow() const override { return window_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void paint();
+    void blit(HDC target);
+    void trackLeaving();
+    bool prepareImage(int width, int height);
+    void releaseImage();
+
+    WindowListener& listener_;
+    HWND window_ = nullptr;
+    bool classAcquired_ = false;
+    HDC memory_ = nullptr;
+    HBITMAP image_ = nullptr;
+    HGDIOBJ previousImage_ = nullptr;
+    std::uint32_t* imagePixels_ = nullptr;  // owned by image_
+    int imageWidth_ = 0, imageHeight_ = 0;
+    bool presented_ = false;
+    bool trackingLeave_ = false;
+};
+
+bool Win32WindowBackend::open(void* parentWindow, int width, int height) {
+    close();
+    auto parent = static_cast<HWND>(parentWindow);
+    if (!parent || !IsWindow(parent) || width <= 0 || height <= 0) return false;
+    const char* className = WindowClass::Acquire(&Procedure);
+    if (!className) return false;
+    classAcquired_ = true;
+    if (!prepareImage(width, height)) {
+        close();
+        return false;
+    }
+    window_ = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height, parent,
+                              nullptr, ThisModule(), this);
+    if (!window_) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Win32WindowBackend::close() {
+    if (window_) {
+        if (GetCapture() == window_) ReleaseCapture();
+        HWND window = window_;
+        window_ = nullptr;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    releaseImage();
+    if (classAcquired_) WindowClass::Release();
+    classAcquired_ = false;
+    presented_ = false;
+    trackingLeave_ = false;
+}
+
+bool Win32WindowBackend::prepareImage(int width, int height) {
+    if (image_ && imageWidth_ == width && imageHeight_ == height) return true;
+    releaseImage();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top, as the canvas keeps them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    memory_ = CreateCompatibleDC(nullptr);
+    if (!memory_) return false;
+    void* bits = nullptr;
+    image_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!image_ || !bits) {
+        releaseImage();
+        return false;
+    }
+    previousImage_ = SelectObject(memory_, image_);
+    imagePixels_ = static_cast<std::uint32_t*>(bits);
+    imageWidth_ = width;
+    imageHeight_ = height;
+    return true;
+}
+
+void Win32WindowBackend::releaseImage() {
+    if (memory_ && previousImage_) SelectObject(memory_, previousImage_);
+    if (image_) DeleteObject(image_);
+    if (memory_) DeleteDC(memory_);
+    memory_ = nullptr;
+    image_ = nullptr;
+    previousImage_ = nullptr;
+    imagePixels_ = nullptr;
+    imageWidth_ = imageHeight_ = 0;
+}
+
+// The canvas's 0xAARRGGBB pixels are the DIB's blue, green, red, unused
+// bytes in memory order, so rows copy as they are.
+void Win32WindowBackend::present(const Canvas& canvas) {
+    if (!window_ || canvas.width <= 0 || canvas.height <= 0) return;
+    if (canvas.pixels.size() != static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height))
+        return;
+    if (!prepareImage(canvas.width, canvas.height)) return;
+    GdiFlush();  // nothing of GDI's may still be writing the image
+    std::memcpy(imagePixels_, canvas.pixels.data(), canvas.pixels.size() * sizeof(std::uint32_t));
+    presented_ = true;
+    if (HDC target = GetDC(window_)) {
+        blit(target);
+        ReleaseDC(window_, target);
+    }
+}
+
+void Win32WindowBackend::blit(HDC target) {
+    BitBlt(target, 0, 0, imageWidth_, imageHeight_, memory_, 0, 0, SRCCOPY);
+}
+
+// A paint the system asks for shows the last canvas again; before the first
+// one exists, the frame is asked to draw.
+void Win32WindowBackend::paint() {
+    PAINTSTRUCT paint{};
+    HDC target = BeginPaint(window_, &paint);
+    if (target && presented_) blit(target);
+    EndPaint(window_, &paint);
+    if (!presented_) listener_.platformExposed();
+}
+
+void Win32WindowBackend::captureMouse(bool capture) {
+    if (!window_) return;
+    if (capture) {
+        SetCapture(window_);
+    } else if (GetCapture() == window_) {
+        ReleaseCapture();
+    }
+}
+
+// Asks for one WM_MOUSELEAVE when the pointer next leaves the window.
+void Win32WindowBackend::trackLeaving() {
+    if (trackingLeave_) return;
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = window_;
+    trackingLeave_ = TrackMouseEvent(&track) != 0;
+}
+
+LRESULT CALLBACK Win32WindowBackend::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* self = static_cast<Win32WindowBackend*>(create->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32WindowBackend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!self || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // The host destroyed its window, and ours with it.
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        self->window_ = nullptr;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the canvas covers the whole window
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+            listener_.platformMouseDown(PointOf(lParam), ButtonsFromKeyState(LOWORD(wParam)));
+            return message == WM_XBUTTONDOWN ? TRUE : 0;
+        case WM_LBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_XBUTTONDBLCLK:
+            listener_.platformMouseDown(PointOf(lParam), ButtonsFromKeyState(LOWORD(wParam)) | kDoubleClick);
+            return message == WM_XBUTTONDBLCLK ? TRUE : 0;
+        case WM_LBUTTONUP:
+        case WM_MBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_XBUTTONUP:
+            // The key state already has the released button's flag clear.
+            listener_.platformMouseUp(PointOf(lParam), ButtonsFromKeyState(LOWORD(wParam)));
+            return message == WM_XBUTTONUP ? TRUE : 0;
+        case WM_MOUSEMOVE:
+            trackLeaving();
+            listener_.platformMouseMoved(PointOf(lParam), ButtonsFromKeyState(wParam));
+            return 0;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            listener_.platformMouseExited();
+            return 0;
+        case WM_MOUSEWHEEL: {
+            // Wheel positions are in screen coordinates.
+            POINT where{static_cast<std::int16_t>(LOWORD(lParam)), static_cast<std::int16_t>(HIWORD(lParam))};
+            ScreenToClient(window_, &where);
+            const float distance = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+            listener_.platformWheel({static_cast<double>(where.x), static_cast<double>(where.y)}, distance,
+                                    ButtonsFromKeyState(GET_KEYSTATE_WPARAM(wParam)));
+            return 0;
+        }
+        default:
+            return DefWindowProcA(window_, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(WindowListener& listener) {
+    return std::make_unique<Win32WindowBackend>(listener);
+}

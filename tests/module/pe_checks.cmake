@@ -1,0 +1,12 @@
+# Static checks of the Windows module: machine type, the three exports with
+# main an alias, imports from Windows' own libraries only, the three "DATA"
+# resources, and no timestamps. They need no Windows to run.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(brumhold_pe_machine x86-64)
+else()
+  set(brumhold_pe_machine i386)
+endif()
+find_program(BRUMHOLD_PE_OBJDUMP NAMES ${CMAKE_OBJDUMP} ${BRUMHOLD_MINGW_TRIPLE}-objdump objdump REQUIRED)
+add_test(NAME module_exports
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_pe_module.sh ${BRUMHOLD_PE_OBJDUMP} ${brumhold_pe_machine}
+                 $<TARGET_FILE:brumhold>)
