@@ -1,0 +1,245 @@
+// The block form of the sample chain, written once for a vector of
+// FAST_CHAIN_LANES doubles; each instruction set's file defines the lane count
+// and includes this. Everything here has internal linkage, so code built for
+// one instruction set never stands in for another's.
+//
+// A chunk of frames goes through the chain stage by stage instead of sample
+// by sample:
+//   input high-pass          sequential, base rate, per channel
+//   half-band interpolators  feed-forward: every sub-sample of the chunk first
+//   waveshaper stages        independent across sub-samples: vector lanes
+//   inter-stage low-pass     the one sequential step at the oversampled rate
+//   remaining stages         independent again
+//   half-band decimators     feed-forward
+//   tone stack               sequential, base rate, with the non-finite check
+// The waveshaper and the low-pass are software-pipelined: while the low-pass
+// runs through one group of sub-samples in time order, the stages before it
+// work on the next group and the stages after it on the previous one, so the
+// vector work hides under the low-pass's latency. Every value is computed by
+// the same operations in the same order as the plain chain.
+#pragma once
+
+#ifndef FAST_CHAIN_LANES
+#error "define FAST_CHAIN_LANES before including the kernel"
+#endif
+
+#include "effect/fast_chain_plan.h"
+
+namespace {
+
+using fast_chain::ChainPlan;
+using fast_chain::ChunkIo;
+using fast_chain::kChunkFrames;
+using fast_chain::kGroup;
+
+constexpr int kLanes = FAST_CHAIN_LANES;
+constexpr int kVectorsPerGroup = kGroup / kLanes;
+static_assert(kGroup % kLanes == 0, "a group is whole vectors");
+
+typedef double Vec __attribute__((vector_size(FAST_CHAIN_LANES * 8)));
+typedef long long Bits __attribute__((vector_size(FAST_CHAIN_LANES * 8)));
+
+// The half-band kernel and input scale, as the plain chain has them.
+constexpr double kTapOuter = -0.0228, kTapInner = 0.275, kTapCentre = 0.5;
+constexpr double kInputScale = 1.98255352894528;
+
+// Slots in front of a buffer for the decimator's memories: q1 at -1, p1 at
+// -2, q2 at -3, q3 at -5 (sub-samples in time order, pairs P then Q).
+constexpr int kHistory = 6;
+constexpr int kMaxSub = kChunkFrames * 8;
+
+inline Vec Load(const double* p) noexcept {
+    Vec v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(double* p, Vec v) noexcept { __builtin_memcpy(p, &v, sizeof v); }
+
+// Clears the sign bit, which is what fabs does.
+inline Vec Abs(Vec v) noexcept {
+    Bits magnitude = Bits{} + 0x7fffffffffffffffLL;
+    return reinterpret_cast<Vec>(reinterpret_cast<Bits>(v) & magnitude);
+}
+
+// One parabolic-sine stage over kVectorsPerGroup vectors side by side.
+inline void ShapeGroup(double* p, long stages, double drive) noexcept {
+    if (stages <= 0) return;
+    Vec x[kVectorsPerGroup];
+    for (int j = 0; j < kVectorsPerGroup; ++j) x[j] = Load(p + j * kLanes);
+    for (long s = 0; s < stages; ++s) {
+        for (int j = 0; j < kVectorsPerGroup; ++j) {
+            Vec driven = x[j] * drive;
+            Vec e = driven * (1.2732395447 - Abs(driven) * 0.4052847345);
+            x[j] = x[j] + (e + (Abs(e) * e - e) * 0.225);
+        }
+    }
+    for (int j = 0; j < kVectorsPerGroup; ++j) Store(p + j * kLanes, x[j]);
+}
+
+// The one-pole low-pass over count sub-samples of one or two channels.
+inline void LowPass(double* a, double* b, int count, double coef, double& ya, double& yb) noexcept {
+    double la = ya, lb = yb;
+    if (b) {
+        for (int i = 0; i < count; ++i) {
+            la = (a[i] - la) * coef + la;
+            lb = (b[i] - lb) * coef + lb;
+            a[i] = la;
+            b[i] = lb;
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            la = (a[i] - la) * coef + la;
+            a[i] = la;
+        }
+    }
+    ya = la;
+    yb = lb;
+}
+
+// The waveshaper cascade over count sub-samples of each channel's buffer
+// (buffers padded to whole groups).
+void ShapeAll(const ChainPlan& plan, double* const* buf, ChannelState* const* state, int channels,
+              int count) noexcept {
+    const int groups = (count + kGroup - 1) / kGroup;
+    const double drive = plan.drive;
+    if (!plan.low_pass) {
+        for (int g = 0; g < groups; ++g)
+            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + g * kGroup, plan.pre_stages, drive);
+        return;
+    }
+    double ya = state[0]->lp_state;
+    double yb = channels == 2 ? state[1]->lp_state : 0.0;
+    double* b = channels == 2 ? buf[1] : nullptr;
+    for (int c = 0; c < channels; ++c) ShapeGroup(buf[c], plan.pre_stages, drive);
+    for (int g = 0; g < groups; ++g) {
+        if (g + 1 < groups)
+            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (g + 1) * kGroup, plan.pre_stages, drive);
+        int n = count - g * kGroup < kGroup ? count - g * kGroup : kGroup;
+        LowPass(buf[0] + g * kGroup, b ? b + g * kGroup : nullptr, n, plan.lp_coef, ya, yb);
+        if (g > 0)
+            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (g - 1) * kGroup, plan.post_stages, drive);
+    }
+    for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (groups - 1) * kGroup, plan.post_stages, drive);
+    state[0]->lp_state = ya;
+    if (channels == 2) state[1]->lp_state = yb;
+}
+
+// Interpolator: count inputs to 2 count sub-samples, P then Q per input.
+void Interpolate(HalfbandLevel& h, const double* src, double* dst, int count) noexcept {
+    double u[3 + kMaxSub];
+    u[0] = h.in3;
+    u[1] = h.in2;
+    u[2] = h.in1;
+    for (int n = 0; n < count; ++n) u[3 + n] = src[n] * kInputScale;
+    for (int n = 0; n < count; ++n) {
+        dst[2 * n] = (u[2 + n] + u[1 + n]) * kTapInner + (u[3 + n] + u[n]) * kTapOuter;
+        dst[2 * n + 1] = u[2 + n] * kTapCentre;
+    }
+    h.in1 = u[2 + count];
+    h.in2 = u[1 + count];
+    h.in3 = u[count];
+}
+
+// Decimator: 2 count processed sub-samples at z (with kHistory slots in
+// front) to count outputs.
+void Decimate(HalfbandLevel& h, double* z, double* dst, int count) noexcept {
+    z[-1] = h.q1;
+    z[-2] = h.p1;
+    z[-3] = h.q2;
+    z[-4] = 0;
+    z[-5] = h.q3;
+    z[-6] = 0;
+    for (int m = 0; m < count; ++m)
+        dst[m] = (z[2 * m + 1] + z[2 * m - 5]) * kTapOuter + (z[2 * m - 1] + z[2 * m - 3]) * kTapInner +
+                 z[2 * m - 2] * kTapCentre;
+    h.q1 = z[2 * count - 1];
+    h.p1 = z[2 * count - 2];
+    h.q2 = z[2 * count - 3];
+    h.q3 = z[2 * count - 5];
+}
+
+void HighPass(const ChainPlan& k, ChannelState& s, const double* in, double* out, int count) noexcept {
+    double x1 = s.hp_x1, x2 = s.hp_x2, y1 = s.hp_y1, y2 = s.hp_y2;
+    for (int n = 0; n < count; ++n) {
+        double x = in[n];
+        if (!__builtin_isfinite(x)) x = 0;
+        double h = k.hp_b0 * x + k.hp_b1 * x1 + k.hp_b2 * x2 - k.hp_a1 * y1 - k.hp_a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = h;
+        out[n] = h;
+    }
+    s.hp_x1 = x1;
+    s.hp_x2 = x2;
+    s.hp_y1 = y1;
+    s.hp_y2 = y2;
+}
+
+// Returns the first frame whose output is not finite, or count.
+int ToneStack(const ChainPlan& k, ChannelState& s, const double* in, double* out, int count) noexcept {
+    double x1 = s.tone_x1, x2 = s.tone_x2, x3 = s.tone_x3, y1 = s.tone_y1, y2 = s.tone_y2, y3 = s.tone_y3;
+    int n = 0;
+    for (; n < count; ++n) {
+        double v = in[n] + 1e-10;
+        double t = k.tone_b0 * v + k.tone_b1 * x1 + k.tone_b2 * x2 + k.tone_b3 * x3 - k.tone_a1 * y1 -
+                   k.tone_a2 * y2 - k.tone_a3 * y3;
+        x3 = x2;
+        x2 = x1;
+        x1 = v;
+        y3 = y2;
+        y2 = y1;
+        y1 = t;
+        if (!__builtin_isfinite(t)) break;
+        out[n] = t;
+    }
+    s.tone_x1 = x1;
+    s.tone_x2 = x2;
+    s.tone_x3 = x3;
+    s.tone_y1 = y1;
+    s.tone_y2 = y2;
+    s.tone_y3 = y3;
+    return n;
+}
+
+// One channel's buffers: one per rate, base to 8x, each with the
+// decimator's slots in front and room for a whole last group behind.
+struct RateBuffers {
+    double base[kHistory + kChunkFrames + kGroup];
+    double x2[kHistory + 2 * kChunkFrames + kGroup];
+    double x4[kHistory + 4 * kChunkFrames + kGroup];
+    double x8[kHistory + 8 * kChunkFrames + kGroup];
+
+    double* At(int rate) noexcept {
+        double* all[4] = {base, x2, x4, x8};
+        return all[rate] + kHistory;
+    }
+};
+
+void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
+    RateBuffers buffers[2];
+    const int frames = io.frames, levels = plan.levels;
+    const int subs = frames << levels;
+    double* shaped[2] = {nullptr, nullptr};
+    for (int c = 0; c < io.channels; ++c) {
+        ChannelState& s = *io.state[c];
+        RateBuffers& r = buffers[c];
+        HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
+        HighPass(plan, s, io.in[c], r.At(0), frames);
+        // Outermost level first: c wraps b wraps a.
+        for (int d = 0; d < levels; ++d) Interpolate(*level[levels - 1 - d], r.At(d), r.At(d + 1), frames << d);
+        shaped[c] = r.At(levels);
+        for (int i = subs; i < (subs + kGroup - 1) / kGroup * kGroup; ++i) shaped[c][i] = 0;
+    }
+    ShapeAll(plan, shaped, io.state, io.channels, subs);
+    for (int c = 0; c < io.channels; ++c) {
+        ChannelState& s = *io.state[c];
+        RateBuffers& r = buffers[c];
+        HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
+        for (int d = levels - 1; d >= 0; --d) Decimate(*level[levels - 1 - d], r.At(d + 1), r.At(d), frames << d);
+        io.stop[c] = ToneStack(plan, s, r.At(0), io.out[c], frames);
+    }
+}
+
+}  // namespace
