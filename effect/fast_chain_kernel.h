@@ -111,10 +111,11 @@ void ShapeAll(const ChainPlan& plan, double* const* buf, ChannelState* const* st
     double ya = state[0]->lp_state;
     double yb = channels == 2 ? state[1]->lp_state : 0.0;
     double* b = channels == 2 ? buf[1] : nullptr;
-    for (int c = 0; c < channels; ++c) ShapeGroup(buf[c], plan.pre_stages, drive);
+    for (int g = 0; g < 2 && g < groups; ++g)
+        for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + g * kGroup, plan.pre_stages, drive);
     for (int g = 0; g < groups; ++g) {
-        if (g + 1 < groups)
-            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (g + 1) * kGroup, plan.pre_stages, drive);
+        if (g + 2 < groups)
+            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (g + 2) * kGroup, plan.pre_stages, drive);
         int n = count - g * kGroup < kGroup ? count - g * kGroup : kGroup;
         LowPass(buf[0] + g * kGroup, b ? b + g * kGroup : nullptr, n, plan.lp_coef, ya, yb);
         if (g > 0)

@@ -8,7 +8,7 @@
 namespace fast_chain {
 
 constexpr int kChunkFrames = 32;  // frames per kernel call
-constexpr int kGroup = 16;        // sub-samples the waveshaper takes per step
+constexpr int kGroup = 32;        // sub-samples the waveshaper takes per step
 
 struct ChainPlan {
     int levels = 0;          // half-band levels around the waveshaper, 0..3
