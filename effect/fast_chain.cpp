@@ -90,7 +90,8 @@ void process_block(const Coefficients& k, ChannelState& left_state, ChannelState
     const Kernel kernel = kKernels[selected.load(std::memory_order_relaxed)];
     const bool stereo = !IsEqual(k.stereo_on, 0);
     const double gain = k.out_gain;
-    double tone[2][kChunkFrames];
+    double tone[2][kChunkSubs];
+    const int chunk = kChunkSubs >> plan.levels;
     ChunkIo io;
     io.channels = stereo ? 2 : 1;
     io.state[0] = &left_state;
@@ -98,8 +99,8 @@ void process_block(const Coefficients& k, ChannelState& left_state, ChannelState
     io.out[0] = tone[0];
     io.out[1] = tone[1];
     double* io_buffers[2] = {left, right};
-    for (int start = 0; start < frames; start += kChunkFrames) {
-        const int n = frames - start < kChunkFrames ? frames - start : kChunkFrames;
+    for (int start = 0; start < frames; start += chunk) {
+        const int n = frames - start < chunk ? frames - start : chunk;
         io.frames = n;
         io.in[0] = left + start;
         io.in[1] = right + start;

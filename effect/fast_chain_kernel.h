@@ -29,7 +29,7 @@ namespace {
 
 using fast_chain::ChainPlan;
 using fast_chain::ChunkIo;
-using fast_chain::kChunkFrames;
+using fast_chain::kChunkSubs;
 using fast_chain::kGroup;
 
 constexpr int kLanes = FAST_CHAIN_LANES;
@@ -46,7 +46,6 @@ constexpr double kInputScale = 1.98255352894528;
 // Slots in front of a buffer for the decimator's memories: q1 at -1, p1 at
 // -2, q2 at -3, q3 at -5 (sub-samples in time order, pairs P then Q).
 constexpr int kHistory = 6;
-constexpr int kMaxSub = kChunkFrames * 8;
 
 inline Vec Load(const double* p) noexcept {
     Vec v;
@@ -128,7 +127,7 @@ void ShapeAll(const ChainPlan& plan, double* const* buf, ChannelState* const* st
 
 // Interpolator: count inputs to 2 count sub-samples, P then Q per input.
 void Interpolate(HalfbandLevel& h, const double* src, double* dst, int count) noexcept {
-    double u[3 + kMaxSub];
+    double u[3 + kChunkSubs];
     u[0] = h.in3;
     u[1] = h.in2;
     u[2] = h.in1;
@@ -204,18 +203,21 @@ int ToneStack(const ChainPlan& k, ChannelState& s, const double* in, double* out
     return n;
 }
 
-// One channel's buffers: one per rate, base to 8x, each with the
-// decimator's slots in front and room for a whole last group behind.
+// One channel's buffers: one pool, cut per rate for the chunk's
+// oversampling, each rate with the decimator's slots in front and room for a
+// whole last group behind.
 struct RateBuffers {
-    double base[kHistory + kChunkFrames + kGroup];
-    double x2[kHistory + 2 * kChunkFrames + kGroup];
-    double x4[kHistory + 4 * kChunkFrames + kGroup];
-    double x8[kHistory + 8 * kChunkFrames + kGroup];
+    double pool[2 * kChunkSubs + 4 * (kHistory + kGroup)];
+    double* rate[4] = {nullptr, nullptr, nullptr, nullptr};
 
-    double* At(int rate) noexcept {
-        double* all[4] = {base, x2, x4, x8};
-        return all[rate] + kHistory;
+    void Cut(int frames, int levels) noexcept {
+        double* at = pool;
+        for (int d = 0; d <= levels; ++d) {
+            rate[d] = at + kHistory;
+            at += kHistory + (frames << d) + kGroup;
+        }
     }
+    double* At(int r) noexcept { return rate[r]; }
 };
 
 void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
@@ -226,6 +228,7 @@ void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
     for (int c = 0; c < io.channels; ++c) {
         ChannelState& s = *io.state[c];
         RateBuffers& r = buffers[c];
+        r.Cut(frames, levels);
         HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
         HighPass(plan, s, io.in[c], r.At(0), frames);
         // Outermost level first: c wraps b wraps a.

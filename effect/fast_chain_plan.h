@@ -7,7 +7,7 @@
 
 namespace fast_chain {
 
-constexpr int kChunkFrames = 32;  // frames per kernel call
+constexpr int kChunkSubs = 256;  // sub-samples per kernel call: 256 frames without oversampling, 32 at 8x
 constexpr int kGroup = 32;        // sub-samples the waveshaper takes per step
 
 struct ChainPlan {
@@ -22,7 +22,7 @@ struct ChainPlan {
 
 struct ChunkIo {
     int channels = 1;  // 1 or 2
-    int frames = 0;    // 1..kChunkFrames
+    int frames = 0;    // 1..kChunkSubs >> ChainPlan::levels
     ChannelState* state[2] = {nullptr, nullptr};
     const double* in[2] = {nullptr, nullptr};
     double* out[2] = {nullptr, nullptr};  // tone-stack outputs, before the output gain
