@@ -159,48 +159,59 @@ void Decimate(HalfbandLevel& h, double* z, double* dst, int count) noexcept {
     h.q3 = z[2 * count - 5];
 }
 
-void HighPass(const ChainPlan& k, ChannelState& s, const double* in, double* out, int count) noexcept {
-    double x1 = s.hp_x1, x2 = s.hp_x2, y1 = s.hp_y1, y2 = s.hp_y2;
+// The input high-pass over count frames of C channels side by side, so that
+// their recursions overlap.
+template <int C>
+void HighPass(const ChainPlan& k, ChannelState* const* s, const double* const* in, double* const* out,
+              int count) noexcept {
+    double x1[C], x2[C], y1[C], y2[C];
+    for (int c = 0; c < C; ++c) x1[c] = s[c]->hp_x1, x2[c] = s[c]->hp_x2, y1[c] = s[c]->hp_y1, y2[c] = s[c]->hp_y2;
     for (int n = 0; n < count; ++n) {
-        double x = in[n];
-        if (!__builtin_isfinite(x)) x = 0;
-        double h = k.hp_b0 * x + k.hp_b1 * x1 + k.hp_b2 * x2 - k.hp_a1 * y1 - k.hp_a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = h;
-        out[n] = h;
+        for (int c = 0; c < C; ++c) {
+            double x = in[c][n];
+            if (!__builtin_isfinite(x)) x = 0;
+            double h = k.hp_b0 * x + k.hp_b1 * x1[c] + k.hp_b2 * x2[c] - k.hp_a1 * y1[c] - k.hp_a2 * y2[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = h;
+            out[c][n] = h;
+        }
     }
-    s.hp_x1 = x1;
-    s.hp_x2 = x2;
-    s.hp_y1 = y1;
-    s.hp_y2 = y2;
+    for (int c = 0; c < C; ++c) s[c]->hp_x1 = x1[c], s[c]->hp_x2 = x2[c], s[c]->hp_y1 = y1[c], s[c]->hp_y2 = y2[c];
 }
 
-// Returns the first frame whose output is not finite, or count.
-int ToneStack(const ChainPlan& k, ChannelState& s, const double* in, double* out, int count) noexcept {
-    double x1 = s.tone_x1, x2 = s.tone_x2, x3 = s.tone_x3, y1 = s.tone_y1, y2 = s.tone_y2, y3 = s.tone_y3;
-    int n = 0;
-    for (; n < count; ++n) {
-        double v = in[n] + 1e-10;
-        double t = k.tone_b0 * v + k.tone_b1 * x1 + k.tone_b2 * x2 + k.tone_b3 * x3 - k.tone_a1 * y1 -
-                   k.tone_a2 * y2 - k.tone_a3 * y3;
-        x3 = x2;
-        x2 = x1;
-        x1 = v;
-        y3 = y2;
-        y2 = y1;
-        y1 = t;
-        if (!__builtin_isfinite(t)) break;
-        out[n] = t;
+// The tone stack over count frames of C channels side by side; stop[c] gets
+// the first frame whose output is not finite, or count.
+template <int C>
+void ToneStack(const ChainPlan& k, ChannelState* const* s, const double* const* in, double* const* out, int count,
+               int* stop) noexcept {
+    double x1[C], x2[C], x3[C], y1[C], y2[C], y3[C];
+    for (int c = 0; c < C; ++c) {
+        x1[c] = s[c]->tone_x1, x2[c] = s[c]->tone_x2, x3[c] = s[c]->tone_x3;
+        y1[c] = s[c]->tone_y1, y2[c] = s[c]->tone_y2, y3[c] = s[c]->tone_y3;
+        stop[c] = count;
     }
-    s.tone_x1 = x1;
-    s.tone_x2 = x2;
-    s.tone_x3 = x3;
-    s.tone_y1 = y1;
-    s.tone_y2 = y2;
-    s.tone_y3 = y3;
-    return n;
+    for (int n = 0; n < count; ++n) {
+        for (int c = 0; c < C; ++c) {
+            double v = in[c][n] + 1e-10;
+            double t = k.tone_b0 * v + k.tone_b1 * x1[c] + k.tone_b2 * x2[c] + k.tone_b3 * x3[c] -
+                       k.tone_a1 * y1[c] - k.tone_a2 * y2[c] - k.tone_a3 * y3[c];
+            x3[c] = x2[c];
+            x2[c] = x1[c];
+            x1[c] = v;
+            y3[c] = y2[c];
+            y2[c] = y1[c];
+            y1[c] = t;
+            out[c][n] = t;
+            // A runaway channel is redone by the caller from here on.
+            if (!__builtin_isfinite(t) && n < stop[c]) stop[c] = n;
+        }
+    }
+    for (int c = 0; c < C; ++c) {
+        s[c]->tone_x1 = x1[c], s[c]->tone_x2 = x2[c], s[c]->tone_x3 = x3[c];
+        s[c]->tone_y1 = y1[c], s[c]->tone_y2 = y2[c], s[c]->tone_y3 = y3[c];
+    }
 }
 
 // One channel's buffers: one pool, cut per rate for the chunk's
@@ -222,28 +233,38 @@ struct RateBuffers {
 
 void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
     RateBuffers buffers[2];
-    const int frames = io.frames, levels = plan.levels;
+    const int frames = io.frames, levels = plan.levels, channels = io.channels;
     const int subs = frames << levels;
+    double* base[2] = {nullptr, nullptr};
     double* shaped[2] = {nullptr, nullptr};
-    for (int c = 0; c < io.channels; ++c) {
+    for (int c = 0; c < channels; ++c) {
+        buffers[c].Cut(frames, levels);
+        base[c] = buffers[c].At(0);
+    }
+    if (channels == 2)
+        HighPass<2>(plan, io.state, io.in, base, frames);
+    else
+        HighPass<1>(plan, io.state, io.in, base, frames);
+    for (int c = 0; c < channels; ++c) {
         ChannelState& s = *io.state[c];
         RateBuffers& r = buffers[c];
-        r.Cut(frames, levels);
         HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
-        HighPass(plan, s, io.in[c], r.At(0), frames);
         // Outermost level first: c wraps b wraps a.
         for (int d = 0; d < levels; ++d) Interpolate(*level[levels - 1 - d], r.At(d), r.At(d + 1), frames << d);
         shaped[c] = r.At(levels);
         for (int i = subs; i < (subs + kGroup - 1) / kGroup * kGroup; ++i) shaped[c][i] = 0;
     }
-    ShapeAll(plan, shaped, io.state, io.channels, subs);
-    for (int c = 0; c < io.channels; ++c) {
+    ShapeAll(plan, shaped, io.state, channels, subs);
+    for (int c = 0; c < channels; ++c) {
         ChannelState& s = *io.state[c];
         RateBuffers& r = buffers[c];
         HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
         for (int d = levels - 1; d >= 0; --d) Decimate(*level[levels - 1 - d], r.At(d + 1), r.At(d), frames << d);
-        io.stop[c] = ToneStack(plan, s, r.At(0), io.out[c], frames);
     }
+    if (channels == 2)
+        ToneStack<2>(plan, io.state, base, io.out, frames, io.stop);
+    else
+        ToneStack<1>(plan, io.state, base, io.out, frames, io.stop);
 }
 
 }  // namespace
