@@ -12,11 +12,15 @@
 //   remaining stages         independent again
 //   half-band decimators     feed-forward
 //   tone stack               sequential, base rate, with the non-finite check
-// The waveshaper and the low-pass are software-pipelined: while the low-pass
-// runs through one group of sub-samples in time order, the stages before it
-// work on the next group and the stages after it on the previous one, so the
-// vector work hides under the low-pass's latency. Every value is computed by
-// the same operations in the same order as the plain chain.
+// Two forms of that pipeline. Staged (4x and 8x): each stage over the whole
+// chunk in turn, the waveshaper and the low-pass software-pipelined so that
+// while the low-pass runs through one group of sub-samples in time order, the
+// stages before it work on a later group and the stages after it on the
+// previous one. Fused (off and 2x, where the three recursions weigh most):
+// pieces of a group each, the high-pass, low-pass and tone-stack recursions
+// stepping together frame by frame on different pieces so that they overlap.
+// Every value is computed by the same operations in the same order as the
+// plain chain.
 #pragma once
 
 #ifndef FAST_CHAIN_LANES
@@ -231,7 +235,109 @@ struct RateBuffers {
     double* At(int r) noexcept { return rate[r]; }
 };
 
-void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
+// The chunk as a pipeline over pieces of kGroup sub-samples: piece p of the
+// loop brings piece p + 1 up to the waveshaper's rate and through the stages
+// before the low-pass, then steps the high-pass through piece p + 2, the
+// low-pass through piece p and the tone stack through piece p - 1 frame by
+// frame in one loop, so that the three recursions overlap; then the stages
+// after the low-pass and the decimators take piece p on.
+template <int C, int L>
+void RunChunkFused(const ChainPlan& k, ChunkIo& io) noexcept {
+    RateBuffers buffers[C];
+    const int frames = io.frames, subs = frames << L;
+    constexpr int pieceFrames = kGroup >> L;
+    const int pieces = (frames + pieceFrames - 1) / pieceFrames;
+    double* base[C];
+    double* top[C];
+    HalfbandLevel* level[C][3];
+    double x1[C], x2[C], y1[C], y2[C], lp[C];
+    double t1[C], t2[C], t3[C], u1[C], u2[C], u3[C];
+    for (int c = 0; c < C; ++c) {
+        ChannelState& s = *io.state[c];
+        buffers[c].Cut(frames, L);
+        base[c] = buffers[c].At(0);
+        top[c] = buffers[c].At(L);
+        for (int i = subs; i < pieces * kGroup; ++i) top[c][i] = 0;
+        level[c][0] = &s.level_a, level[c][1] = &s.level_b, level[c][2] = &s.level_c;
+        x1[c] = s.hp_x1, x2[c] = s.hp_x2, y1[c] = s.hp_y1, y2[c] = s.hp_y2, lp[c] = s.lp_state;
+        t1[c] = s.tone_x1, t2[c] = s.tone_x2, t3[c] = s.tone_x3, u1[c] = s.tone_y1, u2[c] = s.tone_y2, u3[c] = s.tone_y3;
+        io.stop[c] = frames;
+    }
+    auto highPass = [&](int c, int f) {
+        double x = io.in[c][f];
+        if (!__builtin_isfinite(x)) x = 0;
+        double h = k.hp_b0 * x + k.hp_b1 * x1[c] + k.hp_b2 * x2[c] - k.hp_a1 * y1[c] - k.hp_a2 * y2[c];
+        x2[c] = x1[c];
+        x1[c] = x;
+        y2[c] = y1[c];
+        y1[c] = h;
+        base[c][f] = h;
+    };
+    auto up = [&](int p) {
+        if (p >= pieces) return;
+        const int f0 = p * pieceFrames, n = frames - f0 < pieceFrames ? frames - f0 : pieceFrames;
+        for (int c = 0; c < C; ++c) {
+            for (int d = 0; d < L; ++d)
+                Interpolate(*level[c][L - 1 - d], buffers[c].At(d) + (f0 << d), buffers[c].At(d + 1) + (f0 << (d + 1)),
+                            n << d);
+            ShapeGroup(top[c] + p * kGroup, k.pre_stages, k.drive);
+        }
+    };
+    for (int f = 0; f < frames && f < 2 * pieceFrames; ++f)
+        for (int c = 0; c < C; ++c) highPass(c, f);
+    up(0);
+    const bool lowPass = k.low_pass;
+    const double coef = k.lp_coef;
+    for (int p = 0; p <= pieces; ++p) {
+        up(p + 1);
+        const int fh0 = (p + 2) * pieceFrames, fl0 = p * pieceFrames, ft0 = (p - 1) * pieceFrames;
+        for (int j = 0; j < pieceFrames; ++j) {
+            const int fh = fh0 + j, fl = fl0 + j, ft = ft0 + j;
+            if (fh < frames)
+                for (int c = 0; c < C; ++c) highPass(c, fh);
+            if (lowPass && fl < frames) {
+                for (int i = fl << L; i < (fl + 1) << L; ++i) {
+                    for (int c = 0; c < C; ++c) {
+                        lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
+                        top[c][i] = lp[c];
+                    }
+                }
+            }
+            if (ft >= 0 && ft < frames) {
+                for (int c = 0; c < C; ++c) {
+                    double v = base[c][ft] + 1e-10;
+                    double t = k.tone_b0 * v + k.tone_b1 * t1[c] + k.tone_b2 * t2[c] + k.tone_b3 * t3[c] -
+                               k.tone_a1 * u1[c] - k.tone_a2 * u2[c] - k.tone_a3 * u3[c];
+                    t3[c] = t2[c];
+                    t2[c] = t1[c];
+                    t1[c] = v;
+                    u3[c] = u2[c];
+                    u2[c] = u1[c];
+                    u1[c] = t;
+                    io.out[c][ft] = t;
+                    if (!__builtin_isfinite(t) && ft < io.stop[c]) io.stop[c] = ft;
+                }
+            }
+        }
+        if (p < pieces) {
+            const int f0 = p * pieceFrames, n = frames - f0 < pieceFrames ? frames - f0 : pieceFrames;
+            for (int c = 0; c < C; ++c) {
+                if (lowPass) ShapeGroup(top[c] + p * kGroup, k.post_stages, k.drive);
+                for (int d = L - 1; d >= 0; --d)
+                    Decimate(*level[c][L - 1 - d], buffers[c].At(d + 1) + (f0 << (d + 1)), buffers[c].At(d) + (f0 << d),
+                             n << d);
+            }
+        }
+    }
+    for (int c = 0; c < C; ++c) {
+        ChannelState& s = *io.state[c];
+        s.hp_x1 = x1[c], s.hp_x2 = x2[c], s.hp_y1 = y1[c], s.hp_y2 = y2[c];
+        if (lowPass) s.lp_state = lp[c];
+        s.tone_x1 = t1[c], s.tone_x2 = t2[c], s.tone_x3 = t3[c], s.tone_y1 = u1[c], s.tone_y2 = u2[c], s.tone_y3 = u3[c];
+    }
+}
+
+void RunChunkStaged(const ChainPlan& plan, ChunkIo& io) noexcept {
     RateBuffers buffers[2];
     const int frames = io.frames, levels = plan.levels, channels = io.channels;
     const int subs = frames << levels;
@@ -265,6 +371,18 @@ void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
         ToneStack<2>(plan, io.state, base, io.out, frames, io.stop);
     else
         ToneStack<1>(plan, io.state, base, io.out, frames, io.stop);
+}
+
+// Up to 2x the fused pipeline is fastest; at 4x and 8x the interpolation,
+// waveshaping and decimation of a piece outweigh the recursions, and whole
+// stages over the chunk do better.
+void RunChunk(const ChainPlan& plan, ChunkIo& io) noexcept {
+    const bool two = io.channels == 2;
+    switch (plan.levels) {
+        case 0: return two ? RunChunkFused<2, 0>(plan, io) : RunChunkFused<1, 0>(plan, io);
+        case 1: return two ? RunChunkFused<2, 1>(plan, io) : RunChunkFused<1, 1>(plan, io);
+        default: return RunChunkStaged(plan, io);
+    }
 }
 
 }  // namespace
