@@ -60,3 +60,9 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
 
 // The output stage: gain, then the hard clip at +-0.99 (a NaN clips to 0.99).
 double clip_output(double y) noexcept;
+
+// The sample section for one frame, in place: the left channel through the
+// chain and, in stereo, the right one; then gain and clip. In mono the left
+// result goes to both.
+void process_frame(const Coefficients& k, ChannelState& left_state, ChannelState& right_state, double& left,
+                   double& right) noexcept;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effect/fast_chain.h"
 #include "platform/vst/aeffect.h"
 
 namespace {
@@ -130,11 +131,11 @@ void TZandrelEffect::OnBlock() {
     }
 }
 
-void TZandrelEffect::OnSample() {
-    double yl = process_channel(active_, left_, sample_vars[0]) * active_.out_gain;
-    double yr = !IsEqual(active_.stereo_on, 0) ? process_channel(active_, right_, sample_vars[1]) * active_.out_gain : yl;
-    sample_vars[0] = clip_output(yl);
-    sample_vars[1] = clip_output(yr);
+void TZandrelEffect::OnSample() { process_frame(active_, left_, right_, sample_vars[0], sample_vars[1]); }
+
+bool TZandrelEffect::OnSampleRun(double* left, double* right, std::int32_t frames) {
+    fast_chain::process_block(active_, left_, right_, left, right, frames);
+    return true;
 }
 
 void TZandrelEffect::OnSerialize() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "runtime/sliders.h"
 
@@ -14,6 +15,11 @@ public:
     virtual void OnBlock() {}
     // [audio thread] The sample section, once per frame.
     virtual void OnSample() {}
+    // [audio thread] The sample section over a run of frames of the first
+    // two channels, in place, with results identical to OnSample frame by
+    // frame on sample_vars[0] and [1]. False when the effect has no such
+    // form; the loops then run OnSample per frame.
+    virtual bool OnSampleRun(double* /*left*/, double* /*right*/, std::int32_t /*frames*/) { return false; }
 
     std::array<double, kMaxChannels> sample_vars{};
 

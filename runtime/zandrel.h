@@ -51,6 +51,13 @@ public:
         CopyHeldToVisible();
         OnSample();
     }
+    // A run of frames through OnSampleRun; the standard variables are
+    // refreshed once, which is all a sample section that leaves them alone
+    // can see of the per-frame refresh.
+    bool RunSampleRun(double* left, double* right, std::int32_t frames) {
+        CopyHeldToVisible();
+        return OnSampleRun(left, right, frames);
+    }
 
     // [audio thread] The processing loops over the host's buffers.
     void ProcessReplacing(float** inputs, float** outputs, std::int32_t frames) noexcept;

@@ -1,0 +1,127 @@
+#include "effect/fast_chain.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "effect/fast_chain_plan.h"
+#include "runtime/conventions.h"
+
+namespace fast_chain {
+namespace {
+
+// The processor's features, read once when the module loads.
+Isa Widest() noexcept {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return Isa::kAvx512;
+    if (__builtin_cpu_supports("avx2")) return Isa::kAvx2;
+#endif
+    return Isa::kSse2;
+}
+
+const Isa kWidest = Widest();
+std::atomic<int> selected{static_cast<int>(kWidest)};
+
+using Kernel = void (*)(const ChainPlan&, ChunkIo&) noexcept;
+constexpr Kernel kKernels[3] = {RunChunkSse2, RunChunkAvx2, RunChunkAvx512};
+
+// The stage loop's bounds as RepeatCount and IsEqual decide them: stage
+// numbers count up from 0 exactly, so at most the nearest whole number to
+// lp_stage can match it.
+ChainPlan MakePlan(const Coefficients& k) noexcept {
+    ChainPlan p;
+    p.levels = IsEqual(k.os_index, 0) ? 0 : IsEqual(k.os_index, 1) ? 1 : IsEqual(k.os_index, 2) ? 2 : 3;
+    long passes = 0;
+    if (k.stage_count >= 1.0)
+        passes = k.stage_count >= static_cast<double>(kLoopCap) ? kLoopCap : static_cast<long>(k.stage_count);
+    p.pre_stages = passes;
+    double nearest = std::floor(k.lp_stage + 0.5);
+    if (nearest >= 0 && nearest < static_cast<double>(passes) && IsEqual(nearest, k.lp_stage)) {
+        p.low_pass = true;
+        p.pre_stages = static_cast<long>(nearest) + 1;
+        p.post_stages = passes - p.pre_stages;
+    }
+    p.drive = k.drive;
+    p.lp_coef = k.lp_coef;
+    p.hp_b0 = k.hp_b0;
+    p.hp_b1 = k.hp_b1;
+    p.hp_b2 = k.hp_b2;
+    p.hp_a1 = k.hp_a1;
+    p.hp_a2 = k.hp_a2;
+    p.tone_b0 = k.tone_b0;
+    p.tone_b1 = k.tone_b1;
+    p.tone_b2 = k.tone_b2;
+    p.tone_b3 = k.tone_b3;
+    p.tone_a1 = k.tone_a1;
+    p.tone_a2 = k.tone_a2;
+    p.tone_a3 = k.tone_a3;
+    return p;
+}
+
+// clip_output's fmin and fmax without the library calls: a NaN fails the
+// first comparison and clips to 0.99, as fmin gives it.
+inline double Clip(double y) noexcept {
+    double upper = y < 0.99 ? y : 0.99;
+    return upper > -0.99 ? upper : -0.99;
+}
+
+}  // namespace
+
+bool IsaAvailable(Isa isa) noexcept { return static_cast<int>(isa) <= static_cast<int>(kWidest); }
+
+Isa SelectedIsa() noexcept { return static_cast<Isa>(selected.load(std::memory_order_relaxed)); }
+
+void SelectIsa(Isa isa) noexcept {
+    if (IsaAvailable(isa)) selected.store(static_cast<int>(isa), std::memory_order_relaxed);
+}
+
+const char* IsaName(Isa isa) noexcept {
+    switch (isa) {
+        case Isa::kSse2: return "sse2";
+        case Isa::kAvx2: return "avx2";
+        case Isa::kAvx512: return "avx512";
+    }
+    return "?";
+}
+
+void process_block(const Coefficients& k, ChannelState& left_state, ChannelState& right_state, double* left,
+                   double* right, int frames) noexcept {
+    const ChainPlan plan = MakePlan(k);
+    const Kernel kernel = kKernels[selected.load(std::memory_order_relaxed)];
+    const bool stereo = !IsEqual(k.stereo_on, 0);
+    const double gain = k.out_gain;
+    double tone[2][kChunkSubs];
+    const int chunk = kChunkSubs >> plan.levels;
+    ChunkIo io;
+    io.channels = stereo ? 2 : 1;
+    io.state[0] = &left_state;
+    io.state[1] = &right_state;
+    io.out[0] = tone[0];
+    io.out[1] = tone[1];
+    double* io_buffers[2] = {left, right};
+    for (int start = 0; start < frames; start += chunk) {
+        const int n = frames - start < chunk ? frames - start : chunk;
+        io.frames = n;
+        io.in[0] = left + start;
+        io.in[1] = right + start;
+        kernel(plan, io);
+        // A channel that ran away is cleared at that frame and goes on from
+        // silence in the plain chain until the chunk ends.
+        for (int c = 0; c < io.channels; ++c) {
+            int stop = io.stop[c];
+            if (stop >= n) continue;
+            ChannelState& s = *io.state[c];
+            s = ChannelState{};
+            tone[c][stop] = 0;
+            for (int i = stop + 1; i < n; ++i) tone[c][i] = process_channel(k, s, io_buffers[c][start + i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            double yl = tone[0][i] * gain;
+            double yr = stereo ? tone[1][i] * gain : yl;
+            left[start + i] = Clip(yl);
+            right[start + i] = Clip(yr);
+        }
+    }
+}
+
+}  // namespace fast_chain

@@ -1,0 +1,5 @@
+// The block chain with 4-lane vectors; this file alone is built for its instruction set.
+#define FAST_CHAIN_LANES 4
+#include "effect/fast_chain_kernel.h"
+
+void fast_chain::RunChunkAvx2(const ChainPlan& plan, ChunkIo& io) noexcept { RunChunk(plan, io); }
