@@ -80,53 +80,74 @@ inline void ShapeGroup(double* p, long stages, double drive) noexcept {
     for (int j = 0; j < kVectorsPerGroup; ++j) Store(p + j * kLanes, x[j]);
 }
 
-// The one-pole low-pass over count sub-samples of one or two channels.
-inline void LowPass(double* a, double* b, int count, double coef, double& ya, double& yb) noexcept {
-    double la = ya, lb = yb;
-    if (b) {
-        for (int i = 0; i < count; ++i) {
-            la = (a[i] - la) * coef + la;
-            lb = (b[i] - lb) * coef + lb;
-            a[i] = la;
-            b[i] = lb;
-        }
-    } else {
-        for (int i = 0; i < count; ++i) {
-            la = (a[i] - la) * coef + la;
-            a[i] = la;
-        }
+// Sub-samples the low-pass takes per step of the waveshaper pipeline.
+constexpr int kStep = 8;
+constexpr int kStepVectors = kStep / kLanes;
+static_assert(kStep % kLanes == 0 && kGroup % kStep == 0, "a step is whole vectors and groups whole steps");
+
+// One parabolic-sine stage over the vectors of one step.
+inline void ShapeStage(double* p, double drive) noexcept {
+    for (int j = 0; j < kStepVectors; ++j) {
+        Vec x = Load(p + j * kLanes);
+        Vec driven = x * drive;
+        Vec e = driven * (1.2732395447 - Abs(driven) * 0.4052847345);
+        Store(p + j * kLanes, x + (e + (Abs(e) * e - e) * 0.225));
     }
-    ya = la;
-    yb = lb;
 }
 
-// The waveshaper cascade over count sub-samples of each channel's buffer
-// (buffers padded to whole groups).
-void ShapeAll(const ChainPlan& plan, double* const* buf, ChannelState* const* state, int channels,
-              int count) noexcept {
-    const int groups = (count + kGroup - 1) / kGroup;
+// The waveshaper cascade over count sub-samples of C channels (buffers
+// padded to whole groups). With a low-pass, one loop walks the sub-samples a
+// step at a time and software-pipelines the stages: while the low-pass
+// recursion runs through step s, every stage before it advances a different
+// later step by one stage (stage k on step s + lead - k) and every stage
+// after it a different earlier one (stage k on step s - 1 - k). Each step of
+// the loop is then a short recursion beside many independent one-stage
+// pieces of vector work, which hide under its latency.
+template <int C>
+void ShapeAll(const ChainPlan& plan, double* const* buf, ChannelState* const* state, int count) noexcept {
     const double drive = plan.drive;
     if (!plan.low_pass) {
+        const int groups = (count + kGroup - 1) / kGroup;
         for (int g = 0; g < groups; ++g)
-            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + g * kGroup, plan.pre_stages, drive);
+            for (int c = 0; c < C; ++c) ShapeGroup(buf[c] + g * kGroup, plan.pre_stages, drive);
         return;
     }
-    double ya = state[0]->lp_state;
-    double yb = channels == 2 ? state[1]->lp_state : 0.0;
-    double* b = channels == 2 ? buf[1] : nullptr;
-    for (int g = 0; g < 2 && g < groups; ++g)
-        for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + g * kGroup, plan.pre_stages, drive);
-    for (int g = 0; g < groups; ++g) {
-        if (g + 2 < groups)
-            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (g + 2) * kGroup, plan.pre_stages, drive);
-        int n = count - g * kGroup < kGroup ? count - g * kGroup : kGroup;
-        LowPass(buf[0] + g * kGroup, b ? b + g * kGroup : nullptr, n, plan.lp_coef, ya, yb);
-        if (g > 0)
-            for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (g - 1) * kGroup, plan.post_stages, drive);
+    const int steps = (count + kStep - 1) / kStep;
+    const int pre = static_cast<int>(plan.pre_stages), post = static_cast<int>(plan.post_stages);
+    const int lead = pre + 1;  // a step's last stage before the low-pass is one step ahead of it
+    const double coef = plan.lp_coef;
+    double y[C];
+    double* b[C];
+    for (int c = 0; c < C; ++c) y[c] = state[c]->lp_state, b[c] = buf[c];
+    for (int s = -lead; s < steps + post; ++s) {
+        if (s >= 0 && s < steps) {
+            const int i0 = s * kStep, i1 = i0 + kStep <= count ? i0 + kStep : count;
+            if (i1 - i0 == kStep) {
+                for (int i = i0; i < i0 + kStep; ++i)
+                    for (int c = 0; c < C; ++c) {
+                        y[c] = (b[c][i] - y[c]) * coef + y[c];
+                        b[c][i] = y[c];
+                    }
+            } else {
+                for (int i = i0; i < i1; ++i)
+                    for (int c = 0; c < C; ++c) {
+                        y[c] = (b[c][i] - y[c]) * coef + y[c];
+                        b[c][i] = y[c];
+                    }
+            }
+        }
+        // Stage k before the low-pass on step s + lead - k, within 0..steps - 1.
+        const int kFirst = s + lead - (steps - 1) > 0 ? s + lead - (steps - 1) : 0;
+        const int kEnd = s + lead + 1 < pre ? s + lead + 1 : pre;
+        for (int k = kFirst; k < kEnd; ++k)
+            for (int c = 0; c < C; ++c) ShapeStage(b[c] + (s + lead - k) * kStep, drive);
+        // Stage k after it on step s - 1 - k.
+        const int jFirst = s - steps > 0 ? s - steps : 0;
+        const int jEnd = s < post ? s : post;
+        for (int k = jFirst; k < jEnd; ++k)
+            for (int c = 0; c < C; ++c) ShapeStage(b[c] + (s - 1 - k) * kStep, drive);
     }
-    for (int c = 0; c < channels; ++c) ShapeGroup(buf[c] + (groups - 1) * kGroup, plan.post_stages, drive);
-    state[0]->lp_state = ya;
-    if (channels == 2) state[1]->lp_state = yb;
+    for (int c = 0; c < C; ++c) state[c]->lp_state = y[c];
 }
 
 // Interpolator: count inputs to 2 count sub-samples, P then Q per input.
@@ -360,7 +381,10 @@ void RunChunkStaged(const ChainPlan& plan, ChunkIo& io) noexcept {
         shaped[c] = r.At(levels);
         for (int i = subs; i < (subs + kGroup - 1) / kGroup * kGroup; ++i) shaped[c][i] = 0;
     }
-    ShapeAll(plan, shaped, io.state, channels, subs);
+    if (channels == 2)
+        ShapeAll<2>(plan, shaped, io.state, subs);
+    else
+        ShapeAll<1>(plan, shaped, io.state, subs);
     for (int c = 0; c < channels; ++c) {
         ChannelState& s = *io.state[c];
         RateBuffers& r = buffers[c];
