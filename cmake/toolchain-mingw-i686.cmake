@@ -1,16 +1,4 @@
-# Cross build for Windows (i686) with Debian's MinGW-w64 compilers. The
-# -posix variants carry the C++ thread library the code needs.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for Windows (i686) with Debian's MinGW-w64 compilers.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(BRUMHOLD_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${BRUMHOLD_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${BRUMHOLD_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${BRUMHOLD_MINGW_TRIPLE}-windres)
-set(CMAKE_OBJDUMP ${BRUMHOLD_MINGW_TRIPLE}-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${BRUMHOLD_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw_toolchain.cmake)

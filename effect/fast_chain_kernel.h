@@ -206,6 +206,22 @@ void HighPass(const ChainPlan& k, ChannelState* const* s, const double* const* i
     for (int c = 0; c < C; ++c) s[c]->hp_x1 = x1[c], s[c]->hp_x2 = x2[c], s[c]->hp_y1 = y1[c], s[c]->hp_y2 = y2[c];
 }
 
+// One tone-stack step on one channel's memories, in the plain chain's order
+// of operations; the 1e-10 offset keeps the memories clear of denormals.
+inline double ToneStep(const ChainPlan& k, double w, double& x1, double& x2, double& x3, double& y1, double& y2,
+                       double& y3) noexcept {
+    const double v = w + 1e-10;
+    const double t = k.tone_b0 * v + k.tone_b1 * x1 + k.tone_b2 * x2 + k.tone_b3 * x3 - k.tone_a1 * y1 -
+                     k.tone_a2 * y2 - k.tone_a3 * y3;
+    x3 = x2;
+    x2 = x1;
+    x1 = v;
+    y3 = y2;
+    y2 = y1;
+    y1 = t;
+    return t;
+}
+
 // The tone stack over count frames of C channels side by side; stop[c] gets
 // the first frame whose output is not finite, or count.
 template <int C>
@@ -219,15 +235,7 @@ void ToneStack(const ChainPlan& k, ChannelState* const* s, const double* const* 
     }
     for (int n = 0; n < count; ++n) {
         for (int c = 0; c < C; ++c) {
-            double v = in[c][n] + 1e-10;
-            double t = k.tone_b0 * v + k.tone_b1 * x1[c] + k.tone_b2 * x2[c] + k.tone_b3 * x3[c] -
-                       k.tone_a1 * y1[c] - k.tone_a2 * y2[c] - k.tone_a3 * y3[c];
-            x3[c] = x2[c];
-            x2[c] = x1[c];
-            x1[c] = v;
-            y3[c] = y2[c];
-            y2[c] = y1[c];
-            y1[c] = t;
+            const double t = ToneStep(k, in[c][n], x1[c], x2[c], x3[c], y1[c], y2[c], y3[c]);
             out[c][n] = t;
             // A runaway channel is redone by the caller from here on.
             if (!__builtin_isfinite(t) && n < stop[c]) stop[c] = n;
@@ -326,15 +334,7 @@ void RunChunkFused(const ChainPlan& k, ChunkIo& io) noexcept {
             }
             if (ft >= 0 && ft < frames) {
                 for (int c = 0; c < C; ++c) {
-                    double v = base[c][ft] + 1e-10;
-                    double t = k.tone_b0 * v + k.tone_b1 * t1[c] + k.tone_b2 * t2[c] + k.tone_b3 * t3[c] -
-                               k.tone_a1 * u1[c] - k.tone_a2 * u2[c] - k.tone_a3 * u3[c];
-                    t3[c] = t2[c];
-                    t2[c] = t1[c];
-                    t1[c] = v;
-                    u3[c] = u2[c];
-                    u2[c] = u1[c];
-                    u1[c] = t;
+                    const double t = ToneStep(k, base[c][ft], t1[c], t2[c], t3[c], u1[c], u2[c], u3[c]);
                     io.out[c][ft] = t;
                     if (!__builtin_isfinite(t) && ft < io.stop[c]) io.stop[c] = ft;
                 }

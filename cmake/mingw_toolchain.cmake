@@ -1,0 +1,16 @@
+# Shared part of the Windows cross builds with Debian's MinGW-w64 compilers;
+# the including toolchain file sets CMAKE_SYSTEM_PROCESSOR and
+# BRUMHOLD_MINGW_TRIPLE. The -posix variants carry the C++ thread library the
+# code needs.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${BRUMHOLD_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BRUMHOLD_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${BRUMHOLD_MINGW_TRIPLE}-windres)
+set(CMAKE_OBJDUMP ${BRUMHOLD_MINGW_TRIPLE}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${BRUMHOLD_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
