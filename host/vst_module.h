@@ -25,6 +25,9 @@ public:
 
 private:
     explicit Module(void* handle) : handle_(handle) {}
+    // The loaded module with its entry point found, or null with a reason.
+    static std::unique_ptr<Module> WithEntry(std::unique_ptr<Module> module, const std::string& path,
+                                             std::string& error);
     void* handle_;
     EntryProc entry_ = nullptr;
 };

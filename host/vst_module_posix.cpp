@@ -11,18 +11,7 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string& error
         error = "cannot load " + path + ": " + (reason ? reason : "unknown error");
         return nullptr;
     }
-    std::unique_ptr<Module> module(new Module(handle));
-    for (const char* name : {"VSTPluginMain", "main", "MAIN"}) {
-        if (void* symbol = module->Symbol(name)) {
-            module->entry_ = reinterpret_cast<EntryProc>(symbol);
-            break;
-        }
-    }
-    if (!module->entry_) {
-        error = path + " is not a VST 2 plug-in: it exports no VSTPluginMain, main or MAIN";
-        return nullptr;
-    }
-    return module;
+    return WithEntry(std::unique_ptr<Module>(new Module(handle)), path, error);
 }
 
 Module::~Module() { dlclose(handle_); }

@@ -18,3 +18,7 @@ struct FontSource {
 // by that name (ASCII case ignored) or one it declares a metric-compatible
 // stand-in for that name; any other fallback does not count.
 bool FindFont(const std::string& family, int style, FontSource& source);
+
+// Whether a face name the system reports is the requested family's name,
+// ASCII case ignored.
+bool FontNameMatches(const std::string& requested, const char* name);

@@ -18,17 +18,6 @@
 
 namespace {
 
-bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
 // The configuration, loaded on first use. Trivially destructible, so it
 // stays readable after ConfigRelease has run at exit.
 struct ConfigState {
@@ -96,7 +85,7 @@ bool FindFont(const std::string& family, int style, FontSource& source) {
     FcChar8* name = nullptr;
     for (int i = 0; !found && FcPatternGetString(match.pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
         for (const std::string& candidate : accepted) {
-            if (EqualIgnoringAsciiCase(candidate, reinterpret_cast<const char*>(name))) found = true;
+            if (FontNameMatches(candidate, reinterpret_cast<const char*>(name))) found = true;
         }
     }
     FcChar8* file = nullptr;

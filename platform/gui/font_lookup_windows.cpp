@@ -23,17 +23,6 @@ constexpr DWORD kMaxFontBytes = 64u * 1024 * 1024;
 // The tag GDI gives a whole font collection, as GetFontData takes it.
 constexpr DWORD kCollectionTag = 'f' << 24 | 'c' << 16 | 't' << 8 | 't';
 
-bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
 bool ReadFontData(HDC dc, DWORD table, std::vector<unsigned char>& bytes) {
     const DWORD size = GetFontData(dc, table, 0, nullptr, 0);
     if (size == GDI_ERROR || size == 0 || size > kMaxFontBytes) return false;
@@ -81,7 +70,7 @@ bool FindFont(const std::string& family, int style, FontSource& source) {
     HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
     bool found = false;
     char chosen[LF_FACESIZE] = {};
-    if (previous && GetTextFaceA(dc, LF_FACESIZE, chosen) > 0 && EqualIgnoringAsciiCase(family, chosen)) {
+    if (previous && GetTextFaceA(dc, LF_FACESIZE, chosen) > 0 && FontNameMatches(family, chosen)) {
         std::vector<unsigned char> face;
         if (ReadFontData(dc, 0, face)) {
             std::vector<unsigned char> collection;

@@ -59,25 +59,6 @@ std::uint32_t ClockTicksMs() {
     return static_cast<std::uint32_t>(ms);
 }
 
-namespace {
-std::atomic<const char*> logFilePath{nullptr};
-}
-
-const char* LogFilePath() {
-    const char* path = logFilePath.load(std::memory_order_acquire);
-    return path ? path : "/vorp.log.txt";
-}
-
-void SetLogFilePath(const char* path) { logFilePath.store(path, std::memory_order_release); }
-
-bool AppendLine(const char* path, const char* text) {
-    std::FILE* file = std::fopen(path, "a");
-    if (!file) return false;
-    std::fprintf(file, "%s\n", text);
-    std::fclose(file);
-    return true;
-}
-
 std::string NativePath(const std::string& path) {
     std::string native = path;
     for (char& c : native)

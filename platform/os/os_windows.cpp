@@ -47,26 +47,6 @@ double WallClockSeconds() {
 
 std::uint32_t ClockTicksMs() { return static_cast<std::uint32_t>(GetTickCount()); }
 
-namespace {
-std::atomic<const char*> logFilePath{nullptr};
-}
-
-const char* LogFilePath() {
-    const char* path = logFilePath.load(std::memory_order_acquire);
-    return path ? path : "\\vorp.log.txt";
-}
-
-void SetLogFilePath(const char* path) { logFilePath.store(path, std::memory_order_release); }
-
-// Text mode: the line break is written as carriage return and line feed.
-bool AppendLine(const char* path, const char* text) {
-    std::FILE* file = std::fopen(path, "a");
-    if (!file) return false;
-    std::fprintf(file, "%s\n", text);
-    std::fclose(file);
-    return true;
-}
-
 // The system's file functions take either separator.
 std::string NativePath(const std::string& path) { return path; }
 
