@@ -22,8 +22,8 @@ Isa Widest() noexcept {
 const Isa kWidest = Widest();
 std::atomic<int> selected{static_cast<int>(kWidest)};
 
-using Kernel = void (*)(const ChainPlan&, ChunkIo&) noexcept;
-constexpr Kernel kKernels[3] = {RunChunkSse2, RunChunkAvx2, RunChunkAvx512};
+using Kernel = void (*)(const ChainPlan&, SpanIo&) noexcept;
+constexpr Kernel kKernels[3] = {RunSpanSse2, RunSpanAvx2, RunSpanAvx512};
 
 // The stage loop's bounds as RepeatCount and IsEqual decide them: stage
 // numbers count up from 0 exactly, so at most the nearest whole number to
@@ -90,23 +90,22 @@ void process_block(const Coefficients& k, ChannelState& left_state, ChannelState
     const Kernel kernel = kKernels[selected.load(std::memory_order_relaxed)];
     const bool stereo = !IsEqual(k.stereo_on, 0);
     const double gain = k.out_gain;
-    double tone[2][kChunkSubs];
-    const int chunk = kChunkSubs >> plan.levels;
-    ChunkIo io;
+    double tone[2][kSpanFrames];
+    SpanIo io;
     io.channels = stereo ? 2 : 1;
     io.state[0] = &left_state;
     io.state[1] = &right_state;
     io.out[0] = tone[0];
     io.out[1] = tone[1];
     double* io_buffers[2] = {left, right};
-    for (int start = 0; start < frames; start += chunk) {
-        const int n = frames - start < chunk ? frames - start : chunk;
+    for (int start = 0; start < frames; start += kSpanFrames) {
+        const int n = frames - start < kSpanFrames ? frames - start : kSpanFrames;
         io.frames = n;
         io.in[0] = left + start;
         io.in[1] = right + start;
         kernel(plan, io);
         // A channel that ran away is cleared at that frame and goes on from
-        // silence in the plain chain until the chunk ends.
+        // silence in the plain chain until the span ends.
         for (int c = 0; c < io.channels; ++c) {
             int stop = io.stop[c];
             if (stop >= n) continue;

@@ -2,4 +2,4 @@
 #define FAST_CHAIN_LANES 4
 #include "effect/fast_chain_kernel.h"
 
-void fast_chain::RunChunkAvx2(const ChainPlan& plan, ChunkIo& io) noexcept { RunChunk(plan, io); }
+void fast_chain::RunSpanAvx2(const ChainPlan& plan, SpanIo& io) noexcept { RunSpan(plan, io); }

@@ -2,4 +2,4 @@
 #define FAST_CHAIN_LANES 8
 #include "effect/fast_chain_kernel.h"
 
-void fast_chain::RunChunkAvx512(const ChainPlan& plan, ChunkIo& io) noexcept { RunChunk(plan, io); }
+void fast_chain::RunSpanAvx512(const ChainPlan& plan, SpanIo& io) noexcept { RunSpan(plan, io); }

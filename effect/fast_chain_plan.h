@@ -7,7 +7,8 @@
 
 namespace fast_chain {
 
-constexpr int kChunkSubs = 256;  // sub-samples per kernel call: 256 frames without oversampling, 32 at 8x
+constexpr int kSpanFrames = 256;  // frames per kernel call
+constexpr int kChunkSubs = 256;   // sub-samples a kernel takes at a time: 256 frames without oversampling, 32 at 8x
 constexpr int kGroup = 32;        // sub-samples the waveshaper takes per step
 
 struct ChainPlan {
@@ -20,21 +21,21 @@ struct ChainPlan {
     double tone_b0 = 0, tone_b1 = 0, tone_b2 = 0, tone_b3 = 0, tone_a1 = 0, tone_a2 = 0, tone_a3 = 0;
 };
 
-struct ChunkIo {
+struct SpanIo {
     int channels = 1;  // 1 or 2
-    int frames = 0;    // 1..kChunkSubs >> ChainPlan::levels
+    int frames = 0;    // 1..kSpanFrames
     ChannelState* state[2] = {nullptr, nullptr};
     const double* in[2] = {nullptr, nullptr};
-    double* out[2] = {nullptr, nullptr};  // tone-stack outputs, before the output gain
+    double* out[2] = {nullptr, nullptr};  // tone-stack outputs, before the output gain (kSpanFrames each)
     // Set by the kernel: the first frame whose tone-stack output was not
     // finite, or frames. From there on the channel's state and outputs are
     // left to the caller.
     int stop[2] = {0, 0};
 };
 
-// One chunk through the chain, per instruction set (2, 4 and 8 lanes).
-void RunChunkSse2(const ChainPlan& plan, ChunkIo& io) noexcept;
-void RunChunkAvx2(const ChainPlan& plan, ChunkIo& io) noexcept;
-void RunChunkAvx512(const ChainPlan& plan, ChunkIo& io) noexcept;
+// One span through the chain, per instruction set (2, 4 and 8 lanes).
+void RunSpanSse2(const ChainPlan& plan, SpanIo& io) noexcept;
+void RunSpanAvx2(const ChainPlan& plan, SpanIo& io) noexcept;
+void RunSpanAvx512(const ChainPlan& plan, SpanIo& io) noexcept;
 
 }  // namespace fast_chain

@@ -1,0 +1,195 @@
+// The pieces the block chain's pipelines are built of, written once for a
+// vector of FAST_CHAIN_LANES doubles: the waveshaper stage over vectors, the
+// half-band interpolator and decimator over a run of samples, and the two
+// base-rate recursions (input high-pass, tone stack) one frame at a time with
+// their memories held in registers. Everything has internal linkage, so code
+// built for one instruction set never stands in for another's. Every value
+// is computed by the same operations in the same order as the plain chain.
+#pragma once
+
+#ifndef FAST_CHAIN_LANES
+#error "define FAST_CHAIN_LANES before including the kernel"
+#endif
+
+#include "effect/fast_chain_plan.h"
+
+namespace {
+
+using fast_chain::ChainPlan;
+using fast_chain::kChunkSubs;
+using fast_chain::kGroup;
+using fast_chain::kSpanFrames;
+using fast_chain::SpanIo;
+
+constexpr int kLanes = FAST_CHAIN_LANES;
+constexpr int kVectorsPerGroup = kGroup / kLanes;
+static_assert(kGroup % kLanes == 0, "a group is whole vectors");
+
+typedef double Vec __attribute__((vector_size(FAST_CHAIN_LANES * 8)));
+typedef long long Bits __attribute__((vector_size(FAST_CHAIN_LANES * 8)));
+
+// The half-band kernel and input scale, as the plain chain has them.
+constexpr double kTapOuter = -0.0228, kTapInner = 0.275, kTapCentre = 0.5;
+constexpr double kInputScale = 1.98255352894528;
+
+// Slots in front of a buffer for the decimator's memories: q1 at -1, p1 at
+// -2, q2 at -3, q3 at -5 (sub-samples in time order, pairs P then Q).
+constexpr int kHistory = 6;
+
+inline Vec Load(const double* p) noexcept {
+    Vec v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store(double* p, Vec v) noexcept { __builtin_memcpy(p, &v, sizeof v); }
+
+// Clears the sign bit, which is what fabs does.
+inline Vec Abs(Vec v) noexcept {
+    Bits magnitude = Bits{} + 0x7fffffffffffffffLL;
+    return reinterpret_cast<Vec>(reinterpret_cast<Bits>(v) & magnitude);
+}
+
+// One parabolic-sine stage.
+inline Vec Shape(Vec x, double drive) noexcept {
+    Vec driven = x * drive;
+    Vec e = driven * (1.2732395447 - Abs(driven) * 0.4052847345);
+    return x + (e + (Abs(e) * e - e) * 0.225);
+}
+
+// stages parabolic-sine stages over kVectorsPerGroup vectors side by side.
+inline void ShapeGroup(double* p, long stages, double drive) noexcept {
+    if (stages <= 0) return;
+    Vec x[kVectorsPerGroup];
+    for (int j = 0; j < kVectorsPerGroup; ++j) x[j] = Load(p + j * kLanes);
+    for (long s = 0; s < stages; ++s)
+        for (int j = 0; j < kVectorsPerGroup; ++j) x[j] = Shape(x[j], drive);
+    for (int j = 0; j < kVectorsPerGroup; ++j) Store(p + j * kLanes, x[j]);
+}
+
+// Sub-samples the low-pass takes per step of the staged pipeline.
+constexpr int kStep = 8;
+constexpr int kStepVectors = kStep / kLanes;
+static_assert(kStep % kLanes == 0 && kGroup % kStep == 0, "a step is whole vectors and groups whole steps");
+
+// One parabolic-sine stage over the vectors of one step.
+inline void ShapeStage(double* p, double drive) noexcept {
+    for (int j = 0; j < kStepVectors; ++j) Store(p + j * kLanes, Shape(Load(p + j * kLanes), drive));
+}
+
+// Interpolator: count inputs to 2 count sub-samples, P then Q per input.
+void Interpolate(HalfbandLevel& h, const double* src, double* dst, int count) noexcept {
+    double u[3 + kChunkSubs];
+    u[0] = h.in3;
+    u[1] = h.in2;
+    u[2] = h.in1;
+    for (int n = 0; n < count; ++n) u[3 + n] = src[n] * kInputScale;
+    for (int n = 0; n < count; ++n) {
+        dst[2 * n] = (u[2 + n] + u[1 + n]) * kTapInner + (u[3 + n] + u[n]) * kTapOuter;
+        dst[2 * n + 1] = u[2 + n] * kTapCentre;
+    }
+    h.in1 = u[2 + count];
+    h.in2 = u[1 + count];
+    h.in3 = u[count];
+}
+
+// Decimator: 2 count processed sub-samples at z (with kHistory slots in
+// front) to count outputs.
+void Decimate(HalfbandLevel& h, double* z, double* dst, int count) noexcept {
+    z[-1] = h.q1;
+    z[-2] = h.p1;
+    z[-3] = h.q2;
+    z[-4] = 0;
+    z[-5] = h.q3;
+    z[-6] = 0;
+    for (int m = 0; m < count; ++m)
+        dst[m] = (z[2 * m + 1] + z[2 * m - 5]) * kTapOuter + (z[2 * m - 1] + z[2 * m - 3]) * kTapInner +
+                 z[2 * m - 2] * kTapCentre;
+    h.q1 = z[2 * count - 1];
+    h.p1 = z[2 * count - 2];
+    h.q2 = z[2 * count - 3];
+    h.q3 = z[2 * count - 5];
+}
+
+// The input high-pass of C channels, frame by frame, its memories in locals
+// between Load and Save so that a loop keeps them in registers.
+template <int C>
+struct HighPassRun {
+    double x1[C], x2[C], y1[C], y2[C];
+
+    void Load(ChannelState* const* s) noexcept {
+        for (int c = 0; c < C; ++c) x1[c] = s[c]->hp_x1, x2[c] = s[c]->hp_x2, y1[c] = s[c]->hp_y1, y2[c] = s[c]->hp_y2;
+    }
+    void Save(ChannelState* const* s) const noexcept {
+        for (int c = 0; c < C; ++c) s[c]->hp_x1 = x1[c], s[c]->hp_x2 = x2[c], s[c]->hp_y1 = y1[c], s[c]->hp_y2 = y2[c];
+    }
+    // Frame f of every channel; a non-finite input counts as silence.
+    void Step(const ChainPlan& k, const double* const* in, double* const* out, int f) noexcept {
+        for (int c = 0; c < C; ++c) {
+            double x = in[c][f];
+            if (!__builtin_isfinite(x)) x = 0;
+            double h = k.hp_b0 * x + k.hp_b1 * x1[c] + k.hp_b2 * x2[c] - k.hp_a1 * y1[c] - k.hp_a2 * y2[c];
+            x2[c] = x1[c];
+            x1[c] = x;
+            y2[c] = y1[c];
+            y1[c] = h;
+            out[c][f] = h;
+        }
+    }
+};
+
+// The tone stack of C channels, frame by frame, like HighPassRun. The 1e-10
+// offset keeps the memories clear of denormals. stop[c] gets the first frame
+// (counted from base) whose output is not finite: from there on the caller
+// redoes the channel.
+template <int C>
+struct ToneRun {
+    double x1[C], x2[C], x3[C], y1[C], y2[C], y3[C];
+
+    void Load(ChannelState* const* s) noexcept {
+        for (int c = 0; c < C; ++c) {
+            x1[c] = s[c]->tone_x1, x2[c] = s[c]->tone_x2, x3[c] = s[c]->tone_x3;
+            y1[c] = s[c]->tone_y1, y2[c] = s[c]->tone_y2, y3[c] = s[c]->tone_y3;
+        }
+    }
+    void Save(ChannelState* const* s) const noexcept {
+        for (int c = 0; c < C; ++c) {
+            s[c]->tone_x1 = x1[c], s[c]->tone_x2 = x2[c], s[c]->tone_x3 = x3[c];
+            s[c]->tone_y1 = y1[c], s[c]->tone_y2 = y2[c], s[c]->tone_y3 = y3[c];
+        }
+    }
+    void Step(const ChainPlan& k, const double* const* in, double* const* out, int f, int base, int* stop) noexcept {
+        for (int c = 0; c < C; ++c) {
+            const double v = in[c][f] + 1e-10;
+            const double t = k.tone_b0 * v + k.tone_b1 * x1[c] + k.tone_b2 * x2[c] + k.tone_b3 * x3[c] -
+                             k.tone_a1 * y1[c] - k.tone_a2 * y2[c] - k.tone_a3 * y3[c];
+            x3[c] = x2[c];
+            x2[c] = x1[c];
+            x1[c] = v;
+            y3[c] = y2[c];
+            y2[c] = y1[c];
+            y1[c] = t;
+            out[c][f] = t;
+            if (!__builtin_isfinite(t) && base + f < stop[c]) stop[c] = base + f;
+        }
+    }
+};
+
+// One channel's buffers for a chunk: one pool, cut per rate for the chunk's
+// oversampling, each rate with the decimator's slots in front and room for a
+// whole last group behind.
+struct RateBuffers {
+    double pool[2 * kChunkSubs + 4 * (kHistory + kGroup)];
+    double* rate[4] = {nullptr, nullptr, nullptr, nullptr};
+
+    void Cut(int frames, int levels) noexcept {
+        double* at = pool;
+        for (int d = 0; d <= levels; ++d) {
+            rate[d] = at + kHistory;
+            at += kHistory + (frames << d) + kGroup;
+        }
+    }
+    double* At(int r) noexcept { return rate[r]; }
+};
+
+}  // namespace
