@@ -41,7 +41,6 @@ void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexce
     const int subs = frames << L;
     constexpr int pieceFrames = kGroup >> L;
     const int pieces = (frames + pieceFrames - 1) / pieceFrames;
-    const double* in[C];
     double* base[C];
     double* top[C];
     double* out[C];
@@ -54,9 +53,9 @@ void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexce
     for (int c = 0; c < C; ++c) {
         ChannelState& s = *io.state[c];
         buffers[c].Cut(frames, L);
-        in[c] = io.in[c] + start;
         out[c] = io.out[c] + start;
         base[c] = buffers[c].At(0);
+        CopyFinite(io.in[c] + start, base[c], frames);
         top[c] = buffers[c].At(L);
         for (int i = subs; i < pieces * kGroup; ++i) top[c][i] = 0;
         level[c][0] = &s.level_a, level[c][1] = &s.level_b, level[c][2] = &s.level_c;
@@ -72,7 +71,7 @@ void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexce
             ShapeGroup(top[c] + p * kGroup, k.pre_stages, k.drive);
         }
     };
-    for (int f = 0; f < frames && f < 2 * pieceFrames; ++f) hp.Step(k, in, base, f);
+    for (int f = 0; f < frames && f < 2 * pieceFrames; ++f) hp.Step(k, base, f);
     up(0);
     const bool lowPass = k.low_pass;
     const double coef = k.lp_coef;
@@ -81,7 +80,7 @@ void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexce
         const int fh0 = (p + 2) * pieceFrames, fl0 = p * pieceFrames, ft0 = (p - 1) * pieceFrames;
         for (int j = 0; j < pieceFrames; ++j) {
             const int fh = fh0 + j, fl = fl0 + j, ft = ft0 + j;
-            if (fh < frames) hp.Step(k, in, base, fh);
+            if (fh < frames) hp.Step(k, base, fh);
             if (lowPass && fl < frames) {
                 for (int i = fl << L; i < (fl + 1) << L; ++i) {
                     for (int c = 0; c < C; ++c) {
@@ -90,7 +89,7 @@ void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexce
                     }
                 }
             }
-            if (ft >= 0 && ft < frames) tone.Step(k, base, out, ft, start, io.stop);
+            if (ft >= 0 && ft < frames) tone.Step(k, base, out, ft);
         }
         if (p < pieces) {
             const int f0 = p * pieceFrames, n = Smaller(frames - f0, pieceFrames);
@@ -111,9 +110,9 @@ void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexce
 template <int C, int L>
 void RunSpanFused(const ChainPlan& k, SpanIo& io) noexcept {
     constexpr int chunkFrames = kChunkSubs >> L;
-    for (int c = 0; c < C; ++c) io.stop[c] = io.frames;
     for (int start = 0; start < io.frames; start += chunkFrames)
         RunChunkFused<C, L>(k, io, start, Smaller(chunkFrames, io.frames - start));
+    for (int c = 0; c < C; ++c) io.stop[c] = FirstNonFinite(io.out[c], io.frames);
 }
 
 // The staged pipeline over the span, a chunk at a time. The high-pass runs
@@ -126,13 +125,17 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
     constexpr int chunkFrames = kChunkSubs >> L;
     constexpr int stepFrames = kStep >> L;
     static_assert(stepFrames >= 1 && (kStep & ((1 << L) - 1)) == 0, "a step is whole frames");
+    static_assert(kChunkSubs % kGroup == 0, "whole chunks need no padding");
     const int frames = io.frames;
     const double drive = k.drive, coef = k.lp_coef;
     const int pre = static_cast<int>(k.pre_stages), post = static_cast<int>(k.post_stages);
-    double hpBuffer[C][kSpanFrames];
+    double hpBuffer[C][kSpanFrames + kGroup];
     RateBuffers buffers[C];
     double* hpOut[C];
     double* top[C];
+    // Without oversampling the shaped high-pass output is the tone stack's
+    // input; otherwise the decimators leave it in io.out.
+    double* const* toneIn = L == 0 ? hpOut : io.out;
     double lp[C];
     HighPassRun<C> hp;
     ToneRun<C> tone;
@@ -141,9 +144,9 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
     for (int c = 0; c < C; ++c) {
         hpOut[c] = hpBuffer[c];
         lp[c] = io.state[c]->lp_state;
-        io.stop[c] = frames;
+        CopyFinite(io.in[c], hpOut[c], frames);
     }
-    for (int f = 0; f < Smaller(frames, chunkFrames); ++f) hp.Step(k, io.in, hpOut, f);
+    for (int f = 0; f < Smaller(frames, chunkFrames); ++f) hp.Step(k, hpOut, f);
     int f0 = 0;
     for (; f0 < frames; f0 += chunkFrames) {
         const int n = Smaller(chunkFrames, frames - f0), subs = n << L;
@@ -151,20 +154,34 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
             ChannelState& s = *io.state[c];
             RateBuffers& r = buffers[c];
             HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
-            r.Cut(n, L);
-            // Outermost level first: c wraps b wraps a.
-            Interpolate(*level[L - 1], hpOut[c] + f0, r.At(1), n);
-            for (int d = 1; d < L; ++d) Interpolate(*level[L - 1 - d], r.At(d), r.At(d + 1), n << d);
-            top[c] = r.At(L);
+            if constexpr (L == 0) {
+                // Shaped in place; only the last chunk can be short and pad
+                // into the space behind it.
+                top[c] = hpOut[c] + f0;
+            } else {
+                r.Cut(n, L);
+                // Outermost level first: c wraps b wraps a.
+                Interpolate(*level[L - 1], hpOut[c] + f0, r.At(1), n);
+                for (int d = 1; d < L; ++d) Interpolate(*level[L - 1 - d], r.At(d), r.At(d + 1), n << d);
+                top[c] = r.At(L);
+            }
             for (int i = subs; i < (subs + kGroup - 1) / kGroup * kGroup; ++i) top[c][i] = 0;
         }
         // Frames a..b of the next chunk through the high-pass and of the
         // previous one through the tone stack.
         const int next = f0 + n, nextEnd = Smaller(frames, next + chunkFrames), previous = f0 - chunkFrames;
+        const bool both = previous >= 0 && nextEnd - next == chunkFrames;
         auto side = [&](int a, int b) {
+            if (both) {
+                for (int j = a; j < b; ++j) {
+                    hp.Step(k, hpOut, next + j);
+                    tone.Step(k, toneIn, io.out, previous + j);
+                }
+                return;
+            }
             for (int j = a; j < b; ++j) {
-                if (next + j < nextEnd) hp.Step(k, io.in, hpOut, next + j);
-                if (previous >= 0) tone.Step(k, io.out, io.out, previous + j, 0, io.stop);
+                if (next + j < nextEnd) hp.Step(k, hpOut, next + j);
+                if (previous >= 0) tone.Step(k, toneIn, io.out, previous + j);
             }
         };
         if (!k.low_pass) {
@@ -207,26 +224,30 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
             }
             side(steps * stepFrames, chunkFrames);
         }
-        for (int c = 0; c < C; ++c) {
-            ChannelState& s = *io.state[c];
-            RateBuffers& r = buffers[c];
-            HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
-            for (int d = L - 1; d >= 1; --d) Decimate(*level[L - 1 - d], r.At(d + 1), r.At(d), n << d);
-            Decimate(*level[L - 1], r.At(1), io.out[c] + f0, n);
+        if constexpr (L > 0) {
+            for (int c = 0; c < C; ++c) {
+                ChannelState& s = *io.state[c];
+                RateBuffers& r = buffers[c];
+                HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
+                for (int d = L - 1; d >= 1; --d) Decimate(*level[L - 1 - d], r.At(d + 1), r.At(d), n << d);
+                Decimate(*level[L - 1], r.At(1), io.out[c] + f0, n);
+            }
         }
     }
-    for (int f = f0 - chunkFrames; f < frames; ++f) tone.Step(k, io.out, io.out, f, 0, io.stop);
+    for (int f = f0 - chunkFrames; f < frames; ++f) tone.Step(k, toneIn, io.out, f);
     hp.Save(io.state);
     tone.Save(io.state);
-    if (k.low_pass)
-        for (int c = 0; c < C; ++c) io.state[c]->lp_state = lp[c];
+    for (int c = 0; c < C; ++c) {
+        if (k.low_pass) io.state[c]->lp_state = lp[c];
+        io.stop[c] = FirstNonFinite(io.out[c], frames);
+    }
 }
 
 void RunSpan(const ChainPlan& plan, SpanIo& io) noexcept {
     const bool two = io.channels == 2;
     switch (plan.levels) {
         case 0: return two ? RunSpanFused<2, 0>(plan, io) : RunSpanFused<1, 0>(plan, io);
-        case 1: return two ? RunSpanFused<2, 1>(plan, io) : RunSpanFused<1, 1>(plan, io);
+        case 1: return two ? RunSpanStaged<2, 1>(plan, io) : RunSpanStaged<1, 1>(plan, io);
         case 2: return two ? RunSpanStaged<2, 2>(plan, io) : RunSpanStaged<1, 2>(plan, io);
         default: return two ? RunSpanStaged<2, 3>(plan, io) : RunSpanStaged<1, 3>(plan, io);
     }

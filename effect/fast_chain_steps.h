@@ -111,8 +111,36 @@ void Decimate(HalfbandLevel& h, double* z, double* dst, int count) noexcept {
     h.q3 = z[2 * count - 5];
 }
 
-// The input high-pass of C channels, frame by frame, its memories in locals
-// between Load and Save so that a loop keeps them in registers.
+constexpr double kLargest = 1.7976931348623157e308;
+
+// Copies count samples, non-finite ones as silence (+0), as the chain takes
+// its input.
+inline void CopyFinite(const double* src, double* dst, int count) noexcept {
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Vec v = Load(src + i);
+        const Bits finite = Abs(v) <= kLargest;
+        Store(dst + i, reinterpret_cast<Vec>(reinterpret_cast<Bits>(v) & finite));
+    }
+    for (; i < count; ++i) dst[i] = __builtin_isfinite(src[i]) ? src[i] : 0.0;
+}
+
+// The first of count samples that is not finite, or count.
+inline int FirstNonFinite(const double* p, int count) noexcept {
+    Bits bad{};
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) bad |= ~(Abs(Load(p + i)) <= kLargest);
+    long long any = 0;
+    for (int l = 0; l < kLanes; ++l) any |= bad[l];
+    int from = any ? 0 : i;
+    for (; from < count; ++from)
+        if (!__builtin_isfinite(p[from])) return from;
+    return count;
+}
+
+// The input high-pass of C channels, frame by frame on inputs made finite,
+// its memories in locals between Load and Save so that a loop keeps them in
+// registers.
 template <int C>
 struct HighPassRun {
     double x1[C], x2[C], y1[C], y2[C];
@@ -123,25 +151,23 @@ struct HighPassRun {
     void Save(ChannelState* const* s) const noexcept {
         for (int c = 0; c < C; ++c) s[c]->hp_x1 = x1[c], s[c]->hp_x2 = x2[c], s[c]->hp_y1 = y1[c], s[c]->hp_y2 = y2[c];
     }
-    // Frame f of every channel; a non-finite input counts as silence.
-    void Step(const ChainPlan& k, const double* const* in, double* const* out, int f) noexcept {
+    // Frame f of every channel, in place.
+    void Step(const ChainPlan& k, double* const* io, int f) noexcept {
         for (int c = 0; c < C; ++c) {
-            double x = in[c][f];
-            if (!__builtin_isfinite(x)) x = 0;
-            double h = k.hp_b0 * x + k.hp_b1 * x1[c] + k.hp_b2 * x2[c] - k.hp_a1 * y1[c] - k.hp_a2 * y2[c];
+            const double x = io[c][f];
+            const double h = k.hp_b0 * x + k.hp_b1 * x1[c] + k.hp_b2 * x2[c] - k.hp_a1 * y1[c] - k.hp_a2 * y2[c];
             x2[c] = x1[c];
             x1[c] = x;
             y2[c] = y1[c];
             y1[c] = h;
-            out[c][f] = h;
+            io[c][f] = h;
         }
     }
 };
 
 // The tone stack of C channels, frame by frame, like HighPassRun. The 1e-10
-// offset keeps the memories clear of denormals. stop[c] gets the first frame
-// (counted from base) whose output is not finite: from there on the caller
-// redoes the channel.
+// offset keeps the memories clear of denormals. A channel that runs away
+// shows it in its outputs, which the caller looks through afterwards.
 template <int C>
 struct ToneRun {
     double x1[C], x2[C], x3[C], y1[C], y2[C], y3[C];
@@ -158,7 +184,7 @@ struct ToneRun {
             s[c]->tone_y1 = y1[c], s[c]->tone_y2 = y2[c], s[c]->tone_y3 = y3[c];
         }
     }
-    void Step(const ChainPlan& k, const double* const* in, double* const* out, int f, int base, int* stop) noexcept {
+    void Step(const ChainPlan& k, const double* const* in, double* const* out, int f) noexcept {
         for (int c = 0; c < C; ++c) {
             const double v = in[c][f] + 1e-10;
             const double t = k.tone_b0 * v + k.tone_b1 * x1[c] + k.tone_b2 * x2[c] + k.tone_b3 * x3[c] -
@@ -170,7 +196,6 @@ struct ToneRun {
             y2[c] = y1[c];
             y1[c] = t;
             out[c][f] = t;
-            if (!__builtin_isfinite(t) && base + f < stop[c]) stop[c] = base + f;
         }
     }
 };
