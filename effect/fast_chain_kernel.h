@@ -12,14 +12,13 @@
 //   half-band decimators     feed-forward
 //   tone stack               sequential, base rate, with the non-finite check
 // Two forms of that pipeline, both built so that the sequential recursions
-// run side by side with each other and with the vector work. Fused (off and
-// 2x, where the three recursions weigh most): pieces of a group each, the
-// high-pass, low-pass and tone-stack recursions stepping together frame by
-// frame on different pieces. Staged (4x and 8x): chunks of kChunkSubs
-// sub-samples, each stage over the whole chunk in turn; while the low-pass
-// runs through a chunk, the waveshaper stages before it work on later steps
-// of it, the stages after it on earlier ones, the high-pass on the next
-// chunk and the tone stack on the previous one.
+// run side by side with each other and with the vector work. Without
+// oversampling, the span is one stream of steps (RunSpanStream). With it,
+// chunks of kChunkSubs sub-samples, each interpolated and decimated whole;
+// while the low-pass runs through a chunk, the waveshaper stages before it
+// work on later steps of it, the stages after it on earlier ones, the
+// high-pass on the next chunk and the tone stack on the previous one
+// (RunSpanStaged).
 #pragma once
 
 #include "effect/fast_chain_steps.h"
@@ -27,93 +26,6 @@
 namespace {
 
 inline int Smaller(int a, int b) noexcept { return a < b ? a : b; }
-
-// One chunk of the fused pipeline, frames [start, start + count) of the
-// span, as pieces of kGroup sub-samples: piece p of the loop brings piece
-// p + 1 up to the waveshaper's rate and through the stages before the
-// low-pass, then steps the high-pass through piece p + 2, the low-pass
-// through piece p and the tone stack through piece p - 1 frame by frame in
-// one loop; then the stages after the low-pass and the decimators take piece
-// p on.
-template <int C, int L>
-void RunChunkFused(const ChainPlan& k, SpanIo& io, int start, int frames) noexcept {
-    RateBuffers buffers[C];
-    const int subs = frames << L;
-    constexpr int pieceFrames = kGroup >> L;
-    const int pieces = (frames + pieceFrames - 1) / pieceFrames;
-    double* base[C];
-    double* top[C];
-    double* out[C];
-    HalfbandLevel* level[C][3];
-    double lp[C];
-    HighPassRun<C> hp;
-    ToneRun<C> tone;
-    hp.Load(io.state);
-    tone.Load(io.state);
-    for (int c = 0; c < C; ++c) {
-        ChannelState& s = *io.state[c];
-        buffers[c].Cut(frames, L);
-        out[c] = io.out[c] + start;
-        base[c] = buffers[c].At(0);
-        CopyFinite(io.in[c] + start, base[c], frames);
-        top[c] = buffers[c].At(L);
-        for (int i = subs; i < pieces * kGroup; ++i) top[c][i] = 0;
-        level[c][0] = &s.level_a, level[c][1] = &s.level_b, level[c][2] = &s.level_c;
-        lp[c] = s.lp_state;
-    }
-    auto up = [&](int p) {
-        if (p >= pieces) return;
-        const int f0 = p * pieceFrames, n = Smaller(frames - f0, pieceFrames);
-        for (int c = 0; c < C; ++c) {
-            for (int d = 0; d < L; ++d)
-                Interpolate(*level[c][L - 1 - d], buffers[c].At(d) + (f0 << d), buffers[c].At(d + 1) + (f0 << (d + 1)),
-                            n << d);
-            ShapeGroup(top[c] + p * kGroup, k.pre_stages, k.drive);
-        }
-    };
-    for (int f = 0; f < frames && f < 2 * pieceFrames; ++f) hp.Step(k, base, f);
-    up(0);
-    const bool lowPass = k.low_pass;
-    const double coef = k.lp_coef;
-    for (int p = 0; p <= pieces; ++p) {
-        up(p + 1);
-        const int fh0 = (p + 2) * pieceFrames, fl0 = p * pieceFrames, ft0 = (p - 1) * pieceFrames;
-        for (int j = 0; j < pieceFrames; ++j) {
-            const int fh = fh0 + j, fl = fl0 + j, ft = ft0 + j;
-            if (fh < frames) hp.Step(k, base, fh);
-            if (lowPass && fl < frames) {
-                for (int i = fl << L; i < (fl + 1) << L; ++i) {
-                    for (int c = 0; c < C; ++c) {
-                        lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
-                        top[c][i] = lp[c];
-                    }
-                }
-            }
-            if (ft >= 0 && ft < frames) tone.Step(k, base, out, ft);
-        }
-        if (p < pieces) {
-            const int f0 = p * pieceFrames, n = Smaller(frames - f0, pieceFrames);
-            for (int c = 0; c < C; ++c) {
-                if (lowPass) ShapeGroup(top[c] + p * kGroup, k.post_stages, k.drive);
-                for (int d = L - 1; d >= 0; --d)
-                    Decimate(*level[c][L - 1 - d], buffers[c].At(d + 1) + (f0 << (d + 1)), buffers[c].At(d) + (f0 << d),
-                             n << d);
-            }
-        }
-    }
-    hp.Save(io.state);
-    tone.Save(io.state);
-    if (lowPass)
-        for (int c = 0; c < C; ++c) io.state[c]->lp_state = lp[c];
-}
-
-template <int C, int L>
-void RunSpanFused(const ChainPlan& k, SpanIo& io) noexcept {
-    constexpr int chunkFrames = kChunkSubs >> L;
-    for (int start = 0; start < io.frames; start += chunkFrames)
-        RunChunkFused<C, L>(k, io, start, Smaller(chunkFrames, io.frames - start));
-    for (int c = 0; c < C; ++c) io.stop[c] = FirstNonFinite(io.out[c], io.frames);
-}
 
 // The staged pipeline over the span, a chunk at a time. The high-pass runs
 // one chunk ahead (the first chunk's on its own) and the tone stack one
@@ -124,18 +36,14 @@ template <int C, int L>
 void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
     constexpr int chunkFrames = kChunkSubs >> L;
     constexpr int stepFrames = kStep >> L;
-    static_assert(stepFrames >= 1 && (kStep & ((1 << L) - 1)) == 0, "a step is whole frames");
-    static_assert(kChunkSubs % kGroup == 0, "whole chunks need no padding");
+    static_assert(L >= 1 && stepFrames >= 1 && (kStep & ((1 << L) - 1)) == 0, "a step is whole frames");
     const int frames = io.frames;
     const double drive = k.drive, coef = k.lp_coef;
     const int pre = static_cast<int>(k.pre_stages), post = static_cast<int>(k.post_stages);
-    double hpBuffer[C][kSpanFrames + kGroup];
+    double hpBuffer[C][kSpanFrames];
     RateBuffers buffers[C];
     double* hpOut[C];
     double* top[C];
-    // Without oversampling the shaped high-pass output is the tone stack's
-    // input; otherwise the decimators leave it in io.out.
-    double* const* toneIn = L == 0 ? hpOut : io.out;
     double lp[C];
     HighPassRun<C> hp;
     ToneRun<C> tone;
@@ -154,17 +62,11 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
             ChannelState& s = *io.state[c];
             RateBuffers& r = buffers[c];
             HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
-            if constexpr (L == 0) {
-                // Shaped in place; only the last chunk can be short and pad
-                // into the space behind it.
-                top[c] = hpOut[c] + f0;
-            } else {
-                r.Cut(n, L);
-                // Outermost level first: c wraps b wraps a.
-                Interpolate(*level[L - 1], hpOut[c] + f0, r.At(1), n);
-                for (int d = 1; d < L; ++d) Interpolate(*level[L - 1 - d], r.At(d), r.At(d + 1), n << d);
-                top[c] = r.At(L);
-            }
+            r.Cut(n, L);
+            // Outermost level first: c wraps b wraps a.
+            Interpolate(*level[L - 1], hpOut[c] + f0, r.At(1), n);
+            for (int d = 1; d < L; ++d) Interpolate(*level[L - 1 - d], r.At(d), r.At(d + 1), n << d);
+            top[c] = r.At(L);
             for (int i = subs; i < (subs + kGroup - 1) / kGroup * kGroup; ++i) top[c][i] = 0;
         }
         // Frames a..b of the next chunk through the high-pass and of the
@@ -175,13 +77,13 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
             if (both) {
                 for (int j = a; j < b; ++j) {
                     hp.Step(k, hpOut, next + j);
-                    tone.Step(k, toneIn, io.out, previous + j);
+                    tone.Step(k, io.out, io.out, previous + j);
                 }
                 return;
             }
             for (int j = a; j < b; ++j) {
                 if (next + j < nextEnd) hp.Step(k, hpOut, next + j);
-                if (previous >= 0) tone.Step(k, toneIn, io.out, previous + j);
+                if (previous >= 0) tone.Step(k, io.out, io.out, previous + j);
             }
         };
         if (!k.low_pass) {
@@ -198,20 +100,35 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
             for (int s = -lead; s < steps + post; ++s) {
                 if (s >= 0 && s < steps) {
                     const int i0 = s * kStep;
-                    if (i0 + kStep <= subs) {
+                    if (both && i0 + kStep <= subs) {
+                        // A frame's sub-samples through the low-pass, then
+                        // that frame's place in the other two recursions,
+                        // written out whole as in RunSpanStream.
+#pragma GCC unroll 8
+                        for (int j = 0; j < stepFrames; ++j) {
+                            for (int i = i0 + (j << L); i < i0 + ((j + 1) << L); ++i)
+                                for (int c = 0; c < C; ++c) {
+                                    lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
+                                    top[c][i] = lp[c];
+                                }
+                            hp.Step(k, hpOut, next + s * stepFrames + j);
+                            tone.Step(k, io.out, io.out, previous + s * stepFrames + j);
+                        }
+                    } else if (i0 + kStep <= subs) {
                         for (int i = i0; i < i0 + kStep; ++i)
                             for (int c = 0; c < C; ++c) {
                                 lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
                                 top[c][i] = lp[c];
                             }
+                        side(s * stepFrames, s * stepFrames + stepFrames);
                     } else {
                         for (int i = i0; i < subs; ++i)
                             for (int c = 0; c < C; ++c) {
                                 lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
                                 top[c][i] = lp[c];
                             }
+                        side(s * stepFrames, s * stepFrames + stepFrames);
                     }
-                    side(s * stepFrames, s * stepFrames + stepFrames);
                 }
                 const int kFirst = s + lead - (steps - 1) > 0 ? s + lead - (steps - 1) : 0;
                 const int kEnd = s + lead + 1 < pre ? s + lead + 1 : pre;
@@ -224,17 +141,95 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
             }
             side(steps * stepFrames, chunkFrames);
         }
-        if constexpr (L > 0) {
-            for (int c = 0; c < C; ++c) {
-                ChannelState& s = *io.state[c];
-                RateBuffers& r = buffers[c];
-                HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
-                for (int d = L - 1; d >= 1; --d) Decimate(*level[L - 1 - d], r.At(d + 1), r.At(d), n << d);
-                Decimate(*level[L - 1], r.At(1), io.out[c] + f0, n);
-            }
+        for (int c = 0; c < C; ++c) {
+            ChannelState& s = *io.state[c];
+            RateBuffers& r = buffers[c];
+            HalfbandLevel* level[3] = {&s.level_a, &s.level_b, &s.level_c};
+            for (int d = L - 1; d >= 1; --d) Decimate(*level[L - 1 - d], r.At(d + 1), r.At(d), n << d);
+            Decimate(*level[L - 1], r.At(1), io.out[c] + f0, n);
         }
     }
-    for (int f = f0 - chunkFrames; f < frames; ++f) tone.Step(k, toneIn, io.out, f);
+    for (int f = f0 - chunkFrames; f < frames; ++f) tone.Step(k, io.out, io.out, f);
+    hp.Save(io.state);
+    tone.Save(io.state);
+    for (int c = 0; c < C; ++c) {
+        if (k.low_pass) io.state[c]->lp_state = lp[c];
+        io.stop[c] = FirstNonFinite(io.out[c], frames);
+    }
+}
+
+// Without oversampling the span is one stream of steps of kStep frames,
+// shaped in place. Step s of the loop runs the high-pass on step s + lead + 1,
+// waveshaper stage st before the low-pass on step s + lead - st, the
+// low-pass on step s, stage st after it on step s - 1 - st and the tone
+// stack on step s - post - 1, so that every piece of work in a step is
+// independent of the others and the three recursions and the vector work
+// overlap.
+template <int C>
+void RunSpanStream(const ChainPlan& k, SpanIo& io) noexcept {
+    const int frames = io.frames, steps = (frames + kStep - 1) / kStep;
+    const double drive = k.drive, coef = k.lp_coef;
+    double buffer[C][kSpanFrames + kGroup];
+    double* b[C];
+    double lp[C];
+    HighPassRun<C> hp;
+    ToneRun<C> tone;
+    hp.Load(io.state);
+    tone.Load(io.state);
+    for (int c = 0; c < C; ++c) {
+        b[c] = buffer[c];
+        lp[c] = io.state[c]->lp_state;
+        CopyFinite(io.in[c], b[c], frames);
+        for (int i = frames; i < (frames + kGroup - 1) / kGroup * kGroup; ++i) b[c][i] = 0;
+    }
+    auto highPass = [&](int f0, int f1) {
+        for (int f = f0; f < f1; ++f) hp.Step(k, b, f);
+    };
+    auto toneStack = [&](int f0, int f1) {
+        for (int f = f0; f < f1; ++f) tone.Step(k, b, io.out, f);
+    };
+    if (!k.low_pass) {
+        highPass(0, frames);
+        for (int g = 0; g < frames; g += kGroup)
+            for (int c = 0; c < C; ++c) ShapeGroup(b[c] + g, k.pre_stages, drive);
+        toneStack(0, frames);
+    } else {
+        const int pre = static_cast<int>(k.pre_stages), post = static_cast<int>(k.post_stages);
+        const int lead = pre + 1, hpAhead = lead + 1, toneBehind = post + 1;
+        for (int s = -hpAhead; s < steps + toneBehind; ++s) {
+            const int h = s + hpAhead, t = s - toneBehind;
+            if (t >= 0 && (h + 1) * kStep <= frames) {
+                // Written out whole, so that the recursions' memories move
+                // between registers by renaming rather than by copies.
+#pragma GCC unroll 8
+                for (int j = 0; j < kStep; ++j) {
+                    hp.Step(k, b, h * kStep + j);
+                    for (int c = 0; c < C; ++c) {
+                        lp[c] = (b[c][s * kStep + j] - lp[c]) * coef + lp[c];
+                        b[c][s * kStep + j] = lp[c];
+                    }
+                    tone.Step(k, b, io.out, t * kStep + j);
+                }
+            } else {
+                if (h < steps) highPass(h * kStep, Smaller(frames, h * kStep + kStep));
+                if (s >= 0 && s < steps)
+                    for (int i = s * kStep; i < Smaller(frames, s * kStep + kStep); ++i)
+                        for (int c = 0; c < C; ++c) {
+                            lp[c] = (b[c][i] - lp[c]) * coef + lp[c];
+                            b[c][i] = lp[c];
+                        }
+                if (t >= 0 && t < steps) toneStack(t * kStep, Smaller(frames, t * kStep + kStep));
+            }
+            const int kFirst = s + lead - (steps - 1) > 0 ? s + lead - (steps - 1) : 0;
+            const int kEnd = s + lead + 1 < pre ? s + lead + 1 : pre;
+            for (int st = kFirst; st < kEnd; ++st)
+                for (int c = 0; c < C; ++c) ShapeStage(b[c] + (s + lead - st) * kStep, drive);
+            const int jFirst = s - steps > 0 ? s - steps : 0;
+            const int jEnd = s < post ? s : post;
+            for (int st = jFirst; st < jEnd; ++st)
+                for (int c = 0; c < C; ++c) ShapeStage(b[c] + (s - 1 - st) * kStep, drive);
+        }
+    }
     hp.Save(io.state);
     tone.Save(io.state);
     for (int c = 0; c < C; ++c) {
@@ -244,9 +239,10 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
 }
 
 void RunSpan(const ChainPlan& plan, SpanIo& io) noexcept {
+    if (io.frames <= 0) return;
     const bool two = io.channels == 2;
     switch (plan.levels) {
-        case 0: return two ? RunSpanFused<2, 0>(plan, io) : RunSpanFused<1, 0>(plan, io);
+        case 0: return two ? RunSpanStream<2>(plan, io) : RunSpanStream<1>(plan, io);
         case 1: return two ? RunSpanStaged<2, 1>(plan, io) : RunSpanStaged<1, 1>(plan, io);
         case 2: return two ? RunSpanStaged<2, 2>(plan, io) : RunSpanStaged<1, 2>(plan, io);
         default: return two ? RunSpanStaged<2, 3>(plan, io) : RunSpanStaged<1, 3>(plan, io);
