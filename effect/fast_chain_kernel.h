@@ -34,7 +34,10 @@ inline int Smaller(int a, int b) noexcept { return a < b ? a : b; }
 // leave the tone stack's input in io.out, which it then overwrites.
 template <int C, int L>
 void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
-    constexpr int chunkFrames = kChunkSubs >> L;
+    // Shorter chunks at 2x: the high-pass of the first chunk and the tone
+    // stack of the last run on their own, and less of them is worth more
+    // than the waveshaper's pipeline filling and draining fewer times.
+    constexpr int chunkFrames = L == 1 ? 64 : kChunkSubs >> L;
     constexpr int stepFrames = kStep >> L;
     static_assert(L >= 1 && stepFrames >= 1 && (kStep & ((1 << L) - 1)) == 0, "a step is whole frames");
     const int frames = io.frames;
