@@ -32,8 +32,7 @@ typedef long long Bits __attribute__((vector_size(FAST_CHAIN_LANES * 8)));
 constexpr double kTapOuter = -0.0228, kTapInner = 0.275, kTapCentre = 0.5;
 constexpr double kInputScale = 1.98255352894528;
 
-// Slots in front of a buffer for the decimator's memories: q1 at -1, p1 at
-// -2, q2 at -3, q3 at -5 (sub-samples in time order, pairs P then Q).
+// Slots kept in front of each rate's buffer (sub-samples in time order).
 constexpr int kHistory = 6;
 
 inline Vec Load(const double* p) noexcept {
@@ -78,37 +77,46 @@ inline void ShapeStage(double* p, double drive) noexcept {
 }
 
 // Interpolator: count inputs to 2 count sub-samples, P then Q per input.
+// The first outputs take the memories, the rest read the inputs directly
+// (scaling each where it is used gives the same values), so no vector load
+// waits on narrow stores just made.
 void Interpolate(HalfbandLevel& h, const double* src, double* dst, int count) noexcept {
-    double u[3 + kChunkSubs];
-    u[0] = h.in3;
-    u[1] = h.in2;
-    u[2] = h.in1;
-    for (int n = 0; n < count; ++n) u[3 + n] = src[n] * kInputScale;
-    for (int n = 0; n < count; ++n) {
-        dst[2 * n] = (u[2 + n] + u[1 + n]) * kTapInner + (u[3 + n] + u[n]) * kTapOuter;
-        dst[2 * n + 1] = u[2 + n] * kTapCentre;
+    auto u = [&](int i) { return i == 0 ? h.in3 : i == 1 ? h.in2 : i == 2 ? h.in1 : src[i - 3] * kInputScale; };
+    const int head = count < 3 ? count : 3;
+    for (int n = 0; n < head; ++n) {
+        dst[2 * n] = (u(2 + n) + u(1 + n)) * kTapInner + (u(3 + n) + u(n)) * kTapOuter;
+        dst[2 * n + 1] = u(2 + n) * kTapCentre;
     }
-    h.in1 = u[2 + count];
-    h.in2 = u[1 + count];
-    h.in3 = u[count];
+    for (int n = 3; n < count; ++n) {
+        const double newer = src[n - 1] * kInputScale;
+        dst[2 * n] = (newer + src[n - 2] * kInputScale) * kTapInner + (src[n] * kInputScale + src[n - 3] * kInputScale) * kTapOuter;
+        dst[2 * n + 1] = newer * kTapCentre;
+    }
+    const double in1 = u(2 + count), in2 = u(1 + count), in3 = u(count);
+    h.in1 = in1;
+    h.in2 = in2;
+    h.in3 = in3;
 }
 
-// Decimator: 2 count processed sub-samples at z (with kHistory slots in
-// front) to count outputs.
-void Decimate(HalfbandLevel& h, double* z, double* dst, int count) noexcept {
-    z[-1] = h.q1;
-    z[-2] = h.p1;
-    z[-3] = h.q2;
-    z[-4] = 0;
-    z[-5] = h.q3;
-    z[-6] = 0;
-    for (int m = 0; m < count; ++m)
+// Decimator: 2 count processed sub-samples at z to count outputs. The first
+// outputs take the memories; the rest read z alone.
+void Decimate(HalfbandLevel& h, const double* z, double* dst, int count) noexcept {
+    // z[i] for i from -6 on: q1 at -1, p1 at -2, q2 at -3, q3 at -5.
+    auto at = [&](int i) {
+        return i >= 0 ? z[i] : i == -1 ? h.q1 : i == -2 ? h.p1 : i == -3 ? h.q2 : i == -5 ? h.q3 : 0.0;
+    };
+    const int head = count < 3 ? count : 3;
+    for (int m = 0; m < head; ++m)
+        dst[m] = (at(2 * m + 1) + at(2 * m - 5)) * kTapOuter + (at(2 * m - 1) + at(2 * m - 3)) * kTapInner +
+                 at(2 * m - 2) * kTapCentre;
+    for (int m = 3; m < count; ++m)
         dst[m] = (z[2 * m + 1] + z[2 * m - 5]) * kTapOuter + (z[2 * m - 1] + z[2 * m - 3]) * kTapInner +
                  z[2 * m - 2] * kTapCentre;
-    h.q1 = z[2 * count - 1];
-    h.p1 = z[2 * count - 2];
-    h.q2 = z[2 * count - 3];
-    h.q3 = z[2 * count - 5];
+    const double q1 = at(2 * count - 1), p1 = at(2 * count - 2), q2 = at(2 * count - 3), q3 = at(2 * count - 5);
+    h.q1 = q1;
+    h.p1 = p1;
+    h.q2 = q2;
+    h.q3 = q3;
 }
 
 constexpr double kLargest = 1.7976931348623157e308;
