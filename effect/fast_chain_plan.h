@@ -9,7 +9,7 @@ namespace fast_chain {
 
 constexpr int kSpanFrames = 256;  // frames per kernel call
 constexpr int kChunkSubs = 256;   // sub-samples a kernel takes at a time: 256 frames without oversampling, 32 at 8x
-constexpr int kGroup = 32;        // sub-samples the waveshaper takes per step
+constexpr int kGroup = 32;        // sub-samples the waveshaper takes at once without a low-pass; buffers pad to whole groups
 
 struct ChainPlan {
     int levels = 0;          // half-band levels around the waveshaper, 0..3

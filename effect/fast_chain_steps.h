@@ -32,9 +32,6 @@ typedef long long Bits __attribute__((vector_size(FAST_CHAIN_LANES * 8)));
 constexpr double kTapOuter = -0.0228, kTapInner = 0.275, kTapCentre = 0.5;
 constexpr double kInputScale = 1.98255352894528;
 
-// Slots kept in front of each rate's buffer (sub-samples in time order).
-constexpr int kHistory = 6;
-
 inline Vec Load(const double* p) noexcept {
     Vec v;
     __builtin_memcpy(&v, p, sizeof v);
@@ -209,17 +206,16 @@ struct ToneRun {
 };
 
 // One channel's buffers for a chunk: one pool, cut per rate for the chunk's
-// oversampling, each rate with the decimator's slots in front and room for a
-// whole last group behind.
+// oversampling, each rate with room for a whole last group behind.
 struct RateBuffers {
-    double pool[2 * kChunkSubs + 4 * (kHistory + kGroup)];
+    double pool[2 * kChunkSubs + 4 * kGroup];
     double* rate[4] = {nullptr, nullptr, nullptr, nullptr};
 
     void Cut(int frames, int levels) noexcept {
         double* at = pool;
         for (int d = 0; d <= levels; ++d) {
-            rate[d] = at + kHistory;
-            at += kHistory + (frames << d) + kGroup;
+            rate[d] = at;
+            at += (frames << d) + kGroup;
         }
     }
     double* At(int r) noexcept { return rate[r]; }
