@@ -14,7 +14,7 @@
 // Two forms of that pipeline, both built so that the sequential recursions
 // run side by side with each other and with the vector work. Without
 // oversampling, the span is one stream of steps (RunSpanStream). With it,
-// chunks of kChunkSubs sub-samples, each interpolated and decimated whole;
+// chunks of kChunkFrames frames, each interpolated and decimated whole;
 // while the low-pass runs through a chunk, the waveshaper stages before it
 // work on later steps of it, the stages after it on earlier ones, the
 // high-pass on the next chunk and the tone stack on the previous one
@@ -34,10 +34,10 @@ inline int Smaller(int a, int b) noexcept { return a < b ? a : b; }
 // leave the tone stack's input in io.out, which it then overwrites.
 template <int C, int L>
 void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
-    // Shorter chunks at 2x: the high-pass of the first chunk and the tone
-    // stack of the last run on their own, and less of them is worth more
-    // than the waveshaper's pipeline filling and draining fewer times.
-    constexpr int chunkFrames = L == 1 ? 64 : kChunkSubs >> L;
+    // The high-pass of the first chunk and the tone stack of the last run on
+    // their own, and the waveshaper's pipeline fills and drains once per
+    // chunk: the chunk's length weighs one against the other.
+    constexpr int chunkFrames = kChunkFrames;
     constexpr int stepFrames = kStep >> L;
     static_assert(L >= 1 && stepFrames >= 1 && (kStep & ((1 << L) - 1)) == 0, "a step is whole frames");
     const int frames = io.frames;

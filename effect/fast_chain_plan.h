@@ -8,7 +8,7 @@
 namespace fast_chain {
 
 constexpr int kSpanFrames = 256;  // frames per kernel call
-constexpr int kChunkSubs = 256;   // sub-samples a kernel takes at a time: 256 frames without oversampling, 32 at 8x
+constexpr int kChunkFrames = 64;  // frames the oversampled form interpolates and decimates at a time
 constexpr int kGroup = 32;        // sub-samples the waveshaper takes at once without a low-pass; buffers pad to whole groups
 
 struct ChainPlan {

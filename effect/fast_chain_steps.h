@@ -16,7 +16,7 @@
 namespace {
 
 using fast_chain::ChainPlan;
-using fast_chain::kChunkSubs;
+using fast_chain::kChunkFrames;
 using fast_chain::kGroup;
 using fast_chain::kSpanFrames;
 using fast_chain::SpanIo;
@@ -205,15 +205,16 @@ struct ToneRun {
     }
 };
 
-// One channel's buffers for a chunk: one pool, cut per rate for the chunk's
-// oversampling, each rate with room for a whole last group behind.
+// One channel's buffers for a chunk: one pool, cut per oversampled rate
+// (2x, 4x, 8x) for the chunk's oversampling, each rate with room for a whole
+// last group behind.
 struct RateBuffers {
-    double pool[2 * kChunkSubs + 4 * kGroup];
+    double pool[14 * kChunkFrames + 3 * kGroup];
     double* rate[4] = {nullptr, nullptr, nullptr, nullptr};
 
     void Cut(int frames, int levels) noexcept {
         double* at = pool;
-        for (int d = 0; d <= levels; ++d) {
+        for (int d = 1; d <= levels; ++d) {
             rate[d] = at;
             at += (frames << d) + kGroup;
         }
