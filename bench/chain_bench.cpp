@@ -7,6 +7,7 @@
 // follows the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -30,6 +31,12 @@ struct Clock {
 };
 
 double Seconds(double a, double b) { return b - a; }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 // A plucked low E with harmonics and a little noise, amplitude about 1.
 std::vector<double> Guitar(int frames, double tune) {
@@ -122,7 +129,9 @@ void Chain(benchmark::State& state) {
     const std::vector<double> upLeft = Guitar(kFrames << os, 0.5), upRight = Guitar(kFrames << os, 0.75);
     std::vector<double> l(left), r(right), scratchL(kFrames << os), scratchR(kFrames << os);
     ChannelState plainL, plainR, fastL, fastR;
-    double plain = 0, fast = 0, hp = 0, lp = 0, tone = 0;
+    // Per pass; the medians stand, so a pass that another process on the
+    // machine slowed does not move the result.
+    std::vector<double> plain, fast, hp, lp, tone;
     for (auto _ : state) {
         l = left;
         r = right;
@@ -148,15 +157,16 @@ void Chain(benchmark::State& state) {
         ToneAlone(k, in, out, channels, kFrames);
         auto t7 = Clock::now();
         benchmark::DoNotOptimize(scratchL.data());
-        plain += Seconds(t0, t1);
-        fast += Seconds(t2, t3);
-        hp += Seconds(t4, t5);
-        lp += Seconds(t5, t6);
-        tone += Seconds(t6, t7);
+        plain.push_back(Seconds(t0, t1));
+        fast.push_back(Seconds(t2, t3));
+        hp.push_back(Seconds(t4, t5));
+        lp.push_back(Seconds(t5, t6));
+        tone.push_back(Seconds(t6, t7));
         state.SetIterationTime(Seconds(t2, t3));
     }
-    const double per = 1e9 / (static_cast<double>(state.iterations()) * kFrames);
-    Result res{plain * per, fast * per, std::max(hp, std::max(lp, tone)) * per};
+    const double per = 1e9 / kFrames;
+    const double hpNs = Median(hp) * per, lpNs = Median(lp) * per, toneNs = Median(tone) * per;
+    Result res{Median(plain) * per, Median(fast) * per, std::max(hpNs, std::max(lpNs, toneNs))};
     Results()[{os, stages, channels}] = res;
     const double frameNs = 1e9 / kRate;
     state.counters["plain_ns"] = res.plain_ns;
@@ -164,9 +174,9 @@ void Chain(benchmark::State& state) {
     state.counters["speedup"] = res.plain_ns / res.fast_ns;
     state.counters["plain_xRT"] = frameNs / res.plain_ns;
     state.counters["fast_xRT"] = frameNs / res.fast_ns;
-    state.counters["hp_ns"] = hp * per;
-    state.counters["lp_ns"] = lp * per;
-    state.counters["tone_ns"] = tone * per;
+    state.counters["hp_ns"] = hpNs;
+    state.counters["lp_ns"] = lpNs;
+    state.counters["tone_ns"] = toneNs;
     state.counters["fast/floor"] = res.fast_ns / res.floor_ns;
     state.SetLabel(fast_chain::IsaName(fast_chain::SelectedIsa()));
 }
