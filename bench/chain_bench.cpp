@@ -32,11 +32,7 @@ struct Clock {
 
 double Seconds(double a, double b) { return b - a; }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // A plucked low E with harmonics and a little noise, amplitude about 1.
 std::vector<double> Guitar(int frames, double tune) {
@@ -129,8 +125,8 @@ void Chain(benchmark::State& state) {
     const std::vector<double> upLeft = Guitar(kFrames << os, 0.5), upRight = Guitar(kFrames << os, 0.75);
     std::vector<double> l(left), r(right), scratchL(kFrames << os), scratchR(kFrames << os);
     ChannelState plainL, plainR, fastL, fastR;
-    // Per pass; the medians stand, so a pass that another process on the
-    // machine slowed does not move the result.
+    // Per pass; the fastest pass of each stands: the work is the same every
+    // pass, and other programs on the machine only ever add to its time.
     std::vector<double> plain, fast, hp, lp, tone;
     for (auto _ : state) {
         l = left;
@@ -165,8 +161,8 @@ void Chain(benchmark::State& state) {
         state.SetIterationTime(Seconds(t2, t3));
     }
     const double per = 1e9 / kFrames;
-    const double hpNs = Median(hp) * per, lpNs = Median(lp) * per, toneNs = Median(tone) * per;
-    Result res{Median(plain) * per, Median(fast) * per, std::max(hpNs, std::max(lpNs, toneNs))};
+    const double hpNs = Fastest(hp) * per, lpNs = Fastest(lp) * per, toneNs = Fastest(tone) * per;
+    Result res{Fastest(plain) * per, Fastest(fast) * per, std::max(hpNs, std::max(lpNs, toneNs))};
     Results()[{os, stages, channels}] = res;
     const double frameNs = 1e9 / kRate;
     state.counters["plain_ns"] = res.plain_ns;
