@@ -22,8 +22,11 @@ Isa Widest() noexcept {
 const Isa kWidest = Widest();
 std::atomic<int> selected{static_cast<int>(kWidest)};
 
-using Kernel = void (*)(const ChainPlan&, SpanIo&) noexcept;
-constexpr Kernel kKernels[3] = {RunSpanSse2, RunSpanAvx2, RunSpanAvx512};
+struct Kernel {
+    void (*run)(const ChainPlan&, SpanIo&) noexcept;
+    void (*finish)(const double* const*, double*, double*, int, double, bool) noexcept;
+};
+constexpr Kernel kKernels[3] = {{RunSpanSse2, FinishSse2}, {RunSpanAvx2, FinishAvx2}, {RunSpanAvx512, FinishAvx512}};
 
 // The stage loop's bounds as RepeatCount and IsEqual decide them: stage
 // numbers count up from 0 exactly, so at most the nearest whole number to
@@ -56,13 +59,6 @@ ChainPlan MakePlan(const Coefficients& k) noexcept {
     p.tone_a2 = k.tone_a2;
     p.tone_a3 = k.tone_a3;
     return p;
-}
-
-// clip_output's fmin and fmax without the library calls: a NaN fails the
-// first comparison and clips to 0.99, as fmin gives it.
-inline double Clip(double y) noexcept {
-    double upper = y < 0.99 ? y : 0.99;
-    return upper > -0.99 ? upper : -0.99;
 }
 
 }  // namespace
@@ -103,7 +99,7 @@ void process_block(const Coefficients& k, ChannelState& left_state, ChannelState
         io.frames = n;
         io.in[0] = left + start;
         io.in[1] = right + start;
-        kernel(plan, io);
+        kernel.run(plan, io);
         // A channel that ran away is cleared at that frame and goes on from
         // silence in the plain chain until the span ends.
         for (int c = 0; c < io.channels; ++c) {
@@ -114,12 +110,7 @@ void process_block(const Coefficients& k, ChannelState& left_state, ChannelState
             tone[c][stop] = 0;
             for (int i = stop + 1; i < n; ++i) tone[c][i] = process_channel(k, s, io_buffers[c][start + i]);
         }
-        for (int i = 0; i < n; ++i) {
-            double yl = tone[0][i] * gain;
-            double yr = stereo ? tone[1][i] * gain : yl;
-            left[start + i] = Clip(yl);
-            right[start + i] = Clip(yr);
-        }
+        kernel.finish(io.out, left + start, right + start, n, gain, stereo);
     }
 }
 

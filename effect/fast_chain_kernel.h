@@ -241,6 +241,37 @@ void RunSpanStream(const ChainPlan& k, SpanIo& io) noexcept {
     }
 }
 
+// clip_output without the library calls, as compare-selects (the vector
+// minimum and maximum): a NaN fails the first comparison and clips to 0.99,
+// as fmin gives it.
+inline double Clip(double y) noexcept {
+    const double upper = y < 0.99 ? y : 0.99;
+    return upper > -0.99 ? upper : -0.99;
+}
+
+inline Vec Clip(Vec y) noexcept {
+    const Vec upper = y < 0.99 ? y : Vec{} + 0.99;
+    return upper > -0.99 ? upper : Vec{} - 0.99;
+}
+
+void Finish(const double* const* tone, double* left, double* right, int count, double gain, bool stereo) noexcept {
+    int i = 0;
+    if (stereo) {
+        for (; i + kLanes <= count; i += kLanes) {
+            Store(left + i, Clip(Load(tone[0] + i) * gain));
+            Store(right + i, Clip(Load(tone[1] + i) * gain));
+        }
+        for (; i < count; ++i) left[i] = Clip(tone[0][i] * gain), right[i] = Clip(tone[1][i] * gain);
+    } else {
+        for (; i + kLanes <= count; i += kLanes) {
+            const Vec y = Clip(Load(tone[0] + i) * gain);
+            Store(left + i, y);
+            Store(right + i, y);
+        }
+        for (; i < count; ++i) left[i] = right[i] = Clip(tone[0][i] * gain);
+    }
+}
+
 void RunSpan(const ChainPlan& plan, SpanIo& io) noexcept {
     if (io.frames <= 0) return;
     const bool two = io.channels == 2;

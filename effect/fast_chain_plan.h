@@ -38,4 +38,10 @@ void RunSpanSse2(const ChainPlan& plan, SpanIo& io) noexcept;
 void RunSpanAvx2(const ChainPlan& plan, SpanIo& io) noexcept;
 void RunSpanAvx512(const ChainPlan& plan, SpanIo& io) noexcept;
 
+// The output stage over count frames of tone-stack outputs: gain, then the
+// clip at +-0.99 (a NaN clips to 0.99), to both outputs from left's in mono.
+void FinishSse2(const double* const* tone, double* left, double* right, int count, double gain, bool stereo) noexcept;
+void FinishAvx2(const double* const* tone, double* left, double* right, int count, double gain, bool stereo) noexcept;
+void FinishAvx512(const double* const* tone, double* left, double* right, int count, double gain, bool stereo) noexcept;
+
 }  // namespace fast_chain
