@@ -94,13 +94,10 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
                 for (int c = 0; c < C; ++c) ShapeGroup(top[c] + g, k.pre_stages, drive);
             side(0, chunkFrames);
         } else {
-            // While the low-pass runs through step s, stage k before it
-            // advances step s + lead - k and stage k after it step s - 1 - k:
-            // a short recursion beside many independent pieces of vector work,
-            // which hide under its latency.
+            // The waveshaper stages software-pipelined around the low-pass
+            // (PipelineStages), the other recursions beside it.
             const int steps = (subs + kStep - 1) / kStep;
-            const int lead = pre + 1;
-            for (int s = -lead; s < steps + post; ++s) {
+            for (int s = -(pre + 1); s < steps + post; ++s) {
                 if (s >= 0 && s < steps) {
                     const int i0 = s * kStep;
                     if (both && i0 + kStep <= subs) {
@@ -133,14 +130,7 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
                         side(s * stepFrames, s * stepFrames + stepFrames);
                     }
                 }
-                const int kFirst = s + lead - (steps - 1) > 0 ? s + lead - (steps - 1) : 0;
-                const int kEnd = s + lead + 1 < pre ? s + lead + 1 : pre;
-                for (int st = kFirst; st < kEnd; ++st)
-                    for (int c = 0; c < C; ++c) ShapeStage(top[c] + (s + lead - st) * kStep, drive);
-                const int jFirst = s - steps > 0 ? s - steps : 0;
-                const int jEnd = s < post ? s : post;
-                for (int st = jFirst; st < jEnd; ++st)
-                    for (int c = 0; c < C; ++c) ShapeStage(top[c] + (s - 1 - st) * kStep, drive);
+                PipelineStages<C>(top, s, steps, pre, post, drive);
             }
             side(steps * stepFrames, chunkFrames);
         }
@@ -223,14 +213,7 @@ void RunSpanStream(const ChainPlan& k, SpanIo& io) noexcept {
                         }
                 if (t >= 0 && t < steps) toneStack(t * kStep, Smaller(frames, t * kStep + kStep));
             }
-            const int kFirst = s + lead - (steps - 1) > 0 ? s + lead - (steps - 1) : 0;
-            const int kEnd = s + lead + 1 < pre ? s + lead + 1 : pre;
-            for (int st = kFirst; st < kEnd; ++st)
-                for (int c = 0; c < C; ++c) ShapeStage(b[c] + (s + lead - st) * kStep, drive);
-            const int jFirst = s - steps > 0 ? s - steps : 0;
-            const int jEnd = s < post ? s : post;
-            for (int st = jFirst; st < jEnd; ++st)
-                for (int c = 0; c < C; ++c) ShapeStage(b[c] + (s - 1 - st) * kStep, drive);
+            PipelineStages<C>(b, s, steps, pre, post, drive);
         }
     }
     hp.Save(io.state);

@@ -73,6 +73,24 @@ inline void ShapeStage(double* p, double drive) noexcept {
     for (int j = 0; j < kStepVectors; ++j) Store(p + j * kLanes, Shape(Load(p + j * kLanes), drive));
 }
 
+// The waveshaper stages of loop step s of a pipeline over steps 0..steps - 1
+// of kStep sub-samples from buf[c]: while the low-pass runs through step s,
+// stage st before it (of pre) advances step s + pre + 1 - st and stage st
+// after it (of post) step s - 1 - st. Independent pieces of vector work,
+// which hide under the recursions' latency.
+template <int C>
+inline void PipelineStages(double* const* buf, int s, int steps, int pre, int post, double drive) noexcept {
+    const int lead = pre + 1;
+    const int preFirst = s + lead - (steps - 1) > 0 ? s + lead - (steps - 1) : 0;
+    const int preEnd = s + lead + 1 < pre ? s + lead + 1 : pre;
+    for (int st = preFirst; st < preEnd; ++st)
+        for (int c = 0; c < C; ++c) ShapeStage(buf[c] + (s + lead - st) * kStep, drive);
+    const int postFirst = s - steps > 0 ? s - steps : 0;
+    const int postEnd = s < post ? s : post;
+    for (int st = postFirst; st < postEnd; ++st)
+        for (int c = 0; c < C; ++c) ShapeStage(buf[c] + (s - 1 - st) * kStep, drive);
+}
+
 // Interpolator: count inputs to 2 count sub-samples, P then Q per input.
 // The first outputs take the memories, the rest read the inputs directly
 // (scaling each where it is used gives the same values), so no vector load
