@@ -27,6 +27,30 @@ namespace {
 
 inline int Smaller(int a, int b) noexcept { return a < b ? a : b; }
 
+// A span's start: the recursions' memories into locals (kept in registers by
+// the loops after) and the inputs, made finite, into in.
+template <int C>
+inline void BeginSpan(SpanIo& io, HighPassRun<C>& hp, ToneRun<C>& tone, double* lp, double* const* in) noexcept {
+    hp.Load(io.state);
+    tone.Load(io.state);
+    for (int c = 0; c < C; ++c) {
+        lp[c] = io.state[c]->lp_state;
+        CopyFinite(io.in[c], in[c], io.frames);
+    }
+}
+
+// A span's end: the memories back, and where each channel ran away.
+template <int C>
+inline void EndSpan(SpanIo& io, const HighPassRun<C>& hp, const ToneRun<C>& tone, const double* lp,
+                    bool lowPass) noexcept {
+    hp.Save(io.state);
+    tone.Save(io.state);
+    for (int c = 0; c < C; ++c) {
+        if (lowPass) io.state[c]->lp_state = lp[c];
+        io.stop[c] = FirstNonFinite(io.out[c], io.frames);
+    }
+}
+
 // The staged pipeline over the span, a chunk at a time. The high-pass runs
 // one chunk ahead (the first chunk's on its own) and the tone stack one
 // chunk behind (the last chunk's on its own); in between, both step along
@@ -50,13 +74,8 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
     double lp[C];
     HighPassRun<C> hp;
     ToneRun<C> tone;
-    hp.Load(io.state);
-    tone.Load(io.state);
-    for (int c = 0; c < C; ++c) {
-        hpOut[c] = hpBuffer[c];
-        lp[c] = io.state[c]->lp_state;
-        CopyFinite(io.in[c], hpOut[c], frames);
-    }
+    for (int c = 0; c < C; ++c) hpOut[c] = hpBuffer[c];
+    BeginSpan<C>(io, hp, tone, lp, hpOut);
     for (int f = 0; f < Smaller(frames, chunkFrames); ++f) hp.Step(k, hpOut, f);
     int f0 = 0;
     for (; f0 < frames; f0 += chunkFrames) {
@@ -143,12 +162,7 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
         }
     }
     for (int f = f0 - chunkFrames; f < frames; ++f) tone.Step(k, io.out, io.out, f);
-    hp.Save(io.state);
-    tone.Save(io.state);
-    for (int c = 0; c < C; ++c) {
-        if (k.low_pass) io.state[c]->lp_state = lp[c];
-        io.stop[c] = FirstNonFinite(io.out[c], frames);
-    }
+    EndSpan<C>(io, hp, tone, lp, k.low_pass);
 }
 
 // Without oversampling the span is one stream of steps of kStep frames,
@@ -167,14 +181,10 @@ void RunSpanStream(const ChainPlan& k, SpanIo& io) noexcept {
     double lp[C];
     HighPassRun<C> hp;
     ToneRun<C> tone;
-    hp.Load(io.state);
-    tone.Load(io.state);
-    for (int c = 0; c < C; ++c) {
-        b[c] = buffer[c];
-        lp[c] = io.state[c]->lp_state;
-        CopyFinite(io.in[c], b[c], frames);
+    for (int c = 0; c < C; ++c) b[c] = buffer[c];
+    BeginSpan<C>(io, hp, tone, lp, b);
+    for (int c = 0; c < C; ++c)
         for (int i = frames; i < (frames + kGroup - 1) / kGroup * kGroup; ++i) b[c][i] = 0;
-    }
     auto highPass = [&](int f0, int f1) {
         for (int f = f0; f < f1; ++f) hp.Step(k, b, f);
     };
@@ -216,12 +226,7 @@ void RunSpanStream(const ChainPlan& k, SpanIo& io) noexcept {
             PipelineStages<C>(b, s, steps, pre, post, drive);
         }
     }
-    hp.Save(io.state);
-    tone.Save(io.state);
-    for (int c = 0; c < C; ++c) {
-        if (k.low_pass) io.state[c]->lp_state = lp[c];
-        io.stop[c] = FirstNonFinite(io.out[c], frames);
-    }
+    EndSpan<C>(io, hp, tone, lp, k.low_pass);
 }
 
 // clip_output without the library calls, as compare-selects (the vector
