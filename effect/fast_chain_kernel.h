@@ -125,27 +125,12 @@ void RunSpanStaged(const ChainPlan& k, SpanIo& io) noexcept {
                         // written out whole as in RunSpanStream.
 #pragma GCC unroll 8
                         for (int j = 0; j < stepFrames; ++j) {
-                            for (int i = i0 + (j << L); i < i0 + ((j + 1) << L); ++i)
-                                for (int c = 0; c < C; ++c) {
-                                    lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
-                                    top[c][i] = lp[c];
-                                }
+                            LowPassSubs<C>(lp, top, i0 + (j << L), i0 + ((j + 1) << L), coef);
                             hp.Step(k, hpOut, next + s * stepFrames + j);
                             tone.Step(k, io.out, io.out, previous + s * stepFrames + j);
                         }
-                    } else if (i0 + kStep <= subs) {
-                        for (int i = i0; i < i0 + kStep; ++i)
-                            for (int c = 0; c < C; ++c) {
-                                lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
-                                top[c][i] = lp[c];
-                            }
-                        side(s * stepFrames, s * stepFrames + stepFrames);
                     } else {
-                        for (int i = i0; i < subs; ++i)
-                            for (int c = 0; c < C; ++c) {
-                                lp[c] = (top[c][i] - lp[c]) * coef + lp[c];
-                                top[c][i] = lp[c];
-                            }
+                        LowPassSubs<C>(lp, top, i0, Smaller(i0 + kStep, subs), coef);
                         side(s * stepFrames, s * stepFrames + stepFrames);
                     }
                 }
@@ -207,20 +192,12 @@ void RunSpanStream(const ChainPlan& k, SpanIo& io) noexcept {
 #pragma GCC unroll 8
                 for (int j = 0; j < kStep; ++j) {
                     hp.Step(k, b, h * kStep + j);
-                    for (int c = 0; c < C; ++c) {
-                        lp[c] = (b[c][s * kStep + j] - lp[c]) * coef + lp[c];
-                        b[c][s * kStep + j] = lp[c];
-                    }
+                    LowPassSubs<C>(lp, b, s * kStep + j, s * kStep + j + 1, coef);
                     tone.Step(k, b, io.out, t * kStep + j);
                 }
             } else {
                 if (h < steps) highPass(h * kStep, Smaller(frames, h * kStep + kStep));
-                if (s >= 0 && s < steps)
-                    for (int i = s * kStep; i < Smaller(frames, s * kStep + kStep); ++i)
-                        for (int c = 0; c < C; ++c) {
-                            lp[c] = (b[c][i] - lp[c]) * coef + lp[c];
-                            b[c][i] = lp[c];
-                        }
+                if (s >= 0 && s < steps) LowPassSubs<C>(lp, b, s * kStep, Smaller(frames, s * kStep + kStep), coef);
                 if (t >= 0 && t < steps) toneStack(t * kStep, Smaller(frames, t * kStep + kStep));
             }
             PipelineStages<C>(b, s, steps, pre, post, drive);

@@ -73,6 +73,17 @@ inline void ShapeStage(double* p, double drive) noexcept {
     for (int j = 0; j < kStepVectors; ++j) Store(p + j * kLanes, Shape(Load(p + j * kLanes), drive));
 }
 
+// The inter-stage low-pass over sub-samples i0..i1 - 1 of C channels, in
+// place, the channels side by side.
+template <int C>
+inline void LowPassSubs(double* lp, double* const* buf, int i0, int i1, double coef) noexcept {
+    for (int i = i0; i < i1; ++i)
+        for (int c = 0; c < C; ++c) {
+            lp[c] = (buf[c][i] - lp[c]) * coef + lp[c];
+            buf[c][i] = lp[c];
+        }
+}
+
 // The waveshaper stages of loop step s of a pipeline over steps 0..steps - 1
 // of kStep sub-samples from buf[c]: while the low-pass runs through step s,
 // stage st before it (of pre) advances step s + pre + 1 - st and stage st
