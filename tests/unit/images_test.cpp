@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/gui/backend/window_backend.h"
@@ -45,14 +46,27 @@ struct Images : ::testing::Test {
         RegisterTestPanelImages();
         fs::path folder = fs::path(ModuleDirectory()) / "images_test_files";
         fs::create_directories(folder);
+        // Each test runs in a process of its own, several at once: a file is
+        // written aside and renamed into place, so no test reads it half
+        // written, and every test keeps its own log.
+        const std::string unique = std::to_string(std::random_device{}());
         for (int k = 10; k < 13; ++k) {
             std::vector<unsigned char> png = Png(10 * k, 5 * k, [](int, int) { return 0xFF0000FFu; });
-            std::ofstream(folder / ("img" + std::to_string(k) + ".png"), std::ios::binary)
+            const fs::path name = folder / ("img" + std::to_string(k) + ".png");
+            const fs::path aside = fs::path(name.string() + "." + unique + ".tmp");
+            std::ofstream(aside, std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            std::error_code refused;
+            fs::rename(aside, name, refused);
+            if (refused) {  // a system whose rename keeps an existing file (there, tests run one at a time)
+                fs::remove(name);
+                fs::rename(aside, name);
+            }
         }
     }
     void SetUp() override {
-        log = ::testing::TempDir() + "images_test_log.txt";
+        log = ::testing::TempDir() + "images_test_log_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         fs::remove(log);
         os::SetLogFilePath(log.c_str());
         previous = CurrentWindowBackendFactory();
