@@ -125,6 +125,8 @@ void Chain(benchmark::State& state) {
     const std::vector<double> upLeft = Guitar(kFrames << os, 0.5), upRight = Guitar(kFrames << os, 0.75);
     std::vector<double> l(left), r(right), scratchL(kFrames << os), scratchR(kFrames << os);
     ChannelState plainL, plainR, fastL, fastR;
+    OutputLevel level;  // a standing level, as between changes
+    level.Snap(k.out_gain);
     // Per pass; the fastest pass of each stands: the work is the same every
     // pass, and other programs on the machine only ever add to its time.
     std::vector<double> plain, fast, hp, lp, tone;
@@ -132,14 +134,14 @@ void Chain(benchmark::State& state) {
         l = left;
         r = right;
         auto t0 = Clock::now();
-        for (int i = 0; i < kFrames; ++i) process_frame(k, plainL, plainR, l[i], r[i]);
+        for (int i = 0; i < kFrames; ++i) process_frame(k, level.Next(), plainL, plainR, l[i], r[i]);
         auto t1 = Clock::now();
         benchmark::DoNotOptimize(l.data());
         l = left;
         r = right;
         auto t2 = Clock::now();
         for (int start = 0; start < kFrames; start += kHostBlock)
-            fast_chain::process_block(k, fastL, fastR, l.data() + start, r.data() + start, kHostBlock);
+            fast_chain::process_block(k, level, fastL, fastR, l.data() + start, r.data() + start, kHostBlock);
         auto t3 = Clock::now();
         benchmark::DoNotOptimize(l.data());
         const double* in[2] = {left.data(), right.data()};

@@ -80,12 +80,11 @@ const char* IsaName(Isa isa) noexcept {
     return "?";
 }
 
-void process_block(const Coefficients& k, ChannelState& left_state, ChannelState& right_state, double* left,
-                   double* right, int frames) noexcept {
+void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left_state, ChannelState& right_state,
+                   double* left, double* right, int frames) noexcept {
     const ChainPlan plan = MakePlan(k);
     const Kernel kernel = kKernels[selected.load(std::memory_order_relaxed)];
     const bool stereo = !IsEqual(k.stereo_on, 0);
-    const double gain = k.out_gain;
     double tone[2][kSpanFrames];
     SpanIo io;
     io.channels = stereo ? 2 : 1;
@@ -110,7 +109,16 @@ void process_block(const Coefficients& k, ChannelState& left_state, ChannelState
             tone[c][stop] = 0;
             for (int i = stop + 1; i < n; ++i) tone[c][i] = process_channel(k, s, io_buffers[c][start + i]);
         }
-        kernel.finish(io.out, left + start, right + start, n, gain, stereo);
+        // Frames within a level glide take their gains one by one; the rest
+        // of the span stands at the level the glide ended on.
+        const int gliding = level.FramesLeft() < n ? level.FramesLeft() : n;
+        for (int i = 0; i < gliding; ++i) {
+            const double gain = level.Next();
+            left[start + i] = clip_output(tone[0][i] * gain);
+            right[start + i] = stereo ? clip_output(tone[1][i] * gain) : left[start + i];
+        }
+        const double* const rest[2] = {tone[0] + gliding, tone[1] + gliding};
+        kernel.finish(rest, left + start + gliding, right + start + gliding, n - gliding, level.Current(), stereo);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effect/coefficients.h"
+#include "effect/output_level.h"
 #include "effect/sample_chain.h"
 
 namespace fast_chain {
@@ -20,8 +21,9 @@ const char* IsaName(Isa isa) noexcept;
 
 // [audio thread] Runs frames through the sample section in place: left and
 // right hold the inputs and receive the clipped outputs, exactly as
-// process_frame gives them one frame after another.
-void process_block(const Coefficients& k, ChannelState& left_state, ChannelState& right_state, double* left,
-                   double* right, int frames) noexcept;
+// process_frame gives them one frame after another with level.Next() as
+// each frame's gain.
+void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left_state, ChannelState& right_state,
+                   double* left, double* right, int frames) noexcept;
 
 }  // namespace fast_chain

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effect/zandrel_effect.h"
+#include "runtime/parameters.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ void TZandrelEffect::draw_frame(double slot, double position, double left, doubl
     BlitImageRect(slot, x, y, 0, index * w, w, w);
 }
 
-void TZandrelEffect::knob_control(double default_value, double minimum, double maximum, double step, double left,
-                                  double top, double right, double bottom, double& drag_flag, double& drag_start,
-                                  Shared<double>& value) {
+void TZandrelEffect::knob_control(int slider, double default_value, double minimum, double maximum, double step,
+                                  double left, double top, double right, double bottom, double& drag_flag,
+                                  double& drag_start, Shared<double>& value) {
     const double range = maximum - minimum;
     bool inside = left <= snap_x && snap_x < right && top <= snap_y && snap_y < bottom;
     if (inside) {
@@ -61,15 +62,18 @@ void TZandrelEffect::knob_control(double default_value, double minimum, double m
             drag_flag = 1;
             panel.capture_flag = 1;
             drag_start = value;
+            ReportEditBegin(*this, slider);
         }
         if (!IsZero(panel.right_press_edge)) {
             value = default_value;
             update_coefficients();
+            ReportEdit(*this, slider);
         }
     }
     if (!IsZero(drag_flag)) {
         panel.capture_flag = panel.left_held;
         drag_flag = panel.left_held;
+        if (IsZero(drag_flag)) ReportEditEnd(*this, slider);  // released: the gesture is over
     }
     draw_frame(kKnobStrip, (value - minimum) / range, left, top, right, bottom);
     if (IsZero(drag_flag)) return;
@@ -81,6 +85,7 @@ void TZandrelEffect::knob_control(double default_value, double minimum, double m
     if (IsZero(n - value)) return;
     value = n;
     update_coefficients();
+    ReportEditValue(*this, slider);
 }
 
 void TZandrelEffect::draw_panel() {
@@ -101,7 +106,7 @@ void TZandrelEffect::draw_panel() {
 
     for (int k = 0; k < PanelState::kKnobs; ++k) {
         const Knob& knob = kKnobs[k];
-        knob_control(knob.default_value, knob.minimum, knob.maximum, knob.step, knob.left, kKnobTop,
+        knob_control(knob.slider, knob.default_value, knob.minimum, knob.maximum, knob.step, knob.left, kKnobTop,
                      knob.left + kKnobWidth, kKnobBottom, panel.knob_drag_flag[k], panel.knob_drag_start[k],
                      slider_values[static_cast<std::size_t>(knob.slider)]);
     }
@@ -117,6 +122,7 @@ void TZandrelEffect::draw_panel() {
         if (!IsZero(panel.right_press_edge)) {
             stereo = 1;
             update_coefficients();
+            ReportEdit(*this, kStereoSlider);
         }
     }
     if (!IsZero(panel.switch_drag_flag)) {
@@ -127,5 +133,6 @@ void TZandrelEffect::draw_panel() {
     if (!IsZero(panel.switch_drag_flag) && !IsZero(panel.left_press_edge)) {
         stereo = IsZero(stereo) ? 1 : 0;
         update_coefficients();
+        ReportEdit(*this, kStereoSlider);
     }
 }

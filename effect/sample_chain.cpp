@@ -67,10 +67,10 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
 
 double clip_output(double y) noexcept { return Max(Min(y, 0.99), -0.99); }
 
-void process_frame(const Coefficients& k, ChannelState& left_state, ChannelState& right_state, double& left,
-                   double& right) noexcept {
-    double yl = process_channel(k, left_state, left) * k.out_gain;
-    double yr = !IsEqual(k.stereo_on, 0) ? process_channel(k, right_state, right) * k.out_gain : yl;
+void process_frame(const Coefficients& k, double gain, ChannelState& left_state, ChannelState& right_state,
+                   double& left, double& right) noexcept {
+    double yl = process_channel(k, left_state, left) * gain;
+    double yr = !IsEqual(k.stereo_on, 0) ? process_channel(k, right_state, right) * gain : yl;
     left = clip_output(yl);
     right = clip_output(yr);
 }

@@ -20,8 +20,10 @@ struct ChannelState {
     double tone_x1 = 0, tone_x2 = 0, tone_x3 = 0;
     double tone_y1 = 0, tone_y2 = 0, tone_y3 = 0;
 
-    // The memories every coefficient update clears.
-    void ClearFilters() noexcept {
+    // The memories cleared where the signal starts over (resume, a new sample
+    // rate): the high-pass and the tone stack. The waveshaper's low-pass and
+    // the oversampling levels go on.
+    void ClearHighPassAndTone() noexcept {
         hp_x1 = hp_x2 = hp_y1 = hp_y2 = 0;
         tone_x1 = tone_x2 = tone_x3 = tone_y1 = tone_y2 = tone_y3 = 0;
     }
@@ -62,7 +64,8 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
 double clip_output(double y) noexcept;
 
 // The sample section for one frame, in place: the left channel through the
-// chain and, in stereo, the right one; then gain and clip. In mono the left
-// result goes to both.
-void process_frame(const Coefficients& k, ChannelState& left_state, ChannelState& right_state, double& left,
-                   double& right) noexcept;
+// chain and, in stereo, the right one; then the output gain (the level the
+// frame applies, k.out_gain once any glide is over) and clip. In mono the
+// left result goes to both.
+void process_frame(const Coefficients& k, double gain, ChannelState& left_state, ChannelState& right_state,
+                   double& left, double& right) noexcept;

@@ -63,13 +63,20 @@ void TZandrelEffect::Reset() {
                               &db_divisor, &latency_table, &os_index_prev})
         *v = 0.0;
     panel = PanelState{};
-    active_ = Coefficients{};
+    active_ = PublishedSet{};
+    level_ = OutputLevel{};
+    starts_.fetch_add(1, std::memory_order_acq_rel);
     left_ = ChannelState{};
     right_ = ChannelState{};
     file_table[0] = "res\\skin2.png";
     file_table[1] = "res\\knob2.png";
     file_table[2] = "res\\switch.png";
     StoreLiterals({"Courier New"});
+}
+
+void TZandrelEffect::Resume() {
+    starts_.fetch_add(1, std::memory_order_acq_rel);  // before the sets the resume publishes
+    TZandrel::Resume();
 }
 
 void TZandrelEffect::OnInit() {
@@ -116,25 +123,37 @@ CoefficientInputs TZandrelEffect::GatherInputs() const {
 
 void TZandrelEffect::update_coefficients() {
     std::uint64_t ticket = handover_.TakeTicket();
-    Coefficients k = ComputeCoefficients(GatherInputs());
-    if (!IsEqual(os_index_prev, k.os_index)) {
-        latency_samples = MemoryCell(latency_table + k.os_index);
-        os_index_prev = k.os_index;
+    PublishedSet set;
+    set.starts = starts_.load(std::memory_order_acquire);
+    set.k = ComputeCoefficients(GatherInputs());
+    if (!IsEqual(os_index_prev, set.k.os_index)) {
+        latency_samples = MemoryCell(latency_table + set.k.os_index);
+        os_index_prev = set.k.os_index;
     }
-    handover_.Publish(ticket, k);
+    handover_.Publish(ticket, set);
 }
 
 void TZandrelEffect::OnBlock() {
-    if (handover_.Adopt(active_)) {
-        left_.ClearFilters();
-        right_.ClearFilters();
+    const std::uint32_t starts_before = active_.starts;
+    const double rate_before = active_.k.source.sample_rate;
+    if (!handover_.Adopt(active_)) return;
+    const Coefficients& k = active_.k;
+    if (active_.starts != starts_before || !(k.source.sample_rate == rate_before)) {
+        // The signal starts over: nothing of it has been heard at this level.
+        left_.ClearHighPassAndTone();
+        right_.ClearHighPassAndTone();
+        level_.Snap(k.out_gain);
+    } else {
+        level_.GlideTo(k.out_gain, OutputLevel::GlideFrames(k.source.sample_rate));
     }
 }
 
-void TZandrelEffect::OnSample() { process_frame(active_, left_, right_, sample_vars[0], sample_vars[1]); }
+void TZandrelEffect::OnSample() {
+    process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1]);
+}
 
 bool TZandrelEffect::OnSampleRun(double* left, double* right, std::int32_t frames) {
-    fast_chain::process_block(active_, left_, right_, left, right, frames);
+    fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
     return true;
 }
 

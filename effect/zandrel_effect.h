@@ -2,7 +2,11 @@
 // and the saved state, as sections over the runtime.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "effect/coefficients.h"
+#include "effect/output_level.h"
 #include "effect/panel_state.h"
 #include "effect/sample_chain.h"
 #include "runtime/handover.h"
@@ -13,6 +17,7 @@ public:
     TZandrelEffect();
 
     void Reset() override;
+    void Resume() override;
     void OnInit() override;
     void OnSlider() override;
     void OnBlock() override;
@@ -23,8 +28,11 @@ public:
     void OnGfx() override;
 
     // [any thread] Derives a complete coefficient set from the sliders and
-    // hands it to the audio thread, which adopts it (and clears the high-pass
-    // and tone-stack memories) at the start of its next processing call.
+    // hands it to the audio thread, which adopts it at the start of its next
+    // processing call and goes on from the memories it has; a changed output
+    // level glides. Only a set that starts the signal over (the first after
+    // open or resume, or one at a new sample rate) clears the high-pass and
+    // tone-stack memories and takes its level at once.
     void update_coefficients();
 
     // [ui thread, inside a paint] The background, then every control in
@@ -32,14 +40,17 @@ public:
     void draw_panel();
     // One film-strip frame, centred in the rectangle, chosen by position 0..1.
     void draw_frame(double slot, double position, double left, double top, double right, double bottom);
-    // One knob: grab, right-click reset, draw, drag.
-    void knob_control(double default_value, double minimum, double maximum, double step, double left, double top,
-                      double right, double bottom, double& drag_flag, double& drag_start, Shared<double>& value);
+    // One knob: grab, right-click reset, draw, drag. Every gesture is
+    // reported to the host as an edit of the knob's slider.
+    void knob_control(int slider, double default_value, double minimum, double maximum, double step, double left,
+                      double top, double right, double bottom, double& drag_flag, double& drag_start,
+                      Shared<double>& value);
 
     PanelState panel;
 
-    // [audio thread] The set the sample chain runs on.
-    const Coefficients& ActiveCoefficients() const { return active_; }
+    // [audio thread] The set the sample chain runs on, and its output level.
+    const Coefficients& ActiveCoefficients() const { return active_.k; }
+    const OutputLevel& Level() const { return level_; }
     const ChannelState& Channel(int c) const { return c == 0 ? left_ : right_; }
 
     // Constants of the initialisation section; zero until it runs.
@@ -51,8 +62,17 @@ public:
 private:
     CoefficientInputs GatherInputs() const;
 
-    Handover<Coefficients> handover_;
+    // A published set, with the count of signal starts (open and resume)
+    // that had happened when it was derived.
+    struct PublishedSet {
+        Coefficients k;
+        std::uint32_t starts = 0;
+    };
+
+    Handover<PublishedSet> handover_;
+    std::atomic<std::uint32_t> starts_{0};
     // Audio thread only.
-    Coefficients active_;
+    PublishedSet active_;
+    OutputLevel level_;
     ChannelState left_, right_;
 };

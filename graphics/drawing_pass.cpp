@@ -13,9 +13,7 @@ void TZandrel::RunGfx() {
         surface_width = width;
         surface_height = height;
     }
-    snap_buttons = mouse_buttons;
-    snap_x = mouse_x;
-    snap_y = mouse_y;
+    TakeMouseSnapshot();
     if (!IsEqual(clear_color, 0.0)) {
         // Low byte red, then green, then blue, of the truncated value.
         double packed = std::trunc(clear_color);

@@ -38,6 +38,23 @@ void CZandrelMouse::MouseDown(double x, double y, std::int32_t buttons) {
     mouse_y = y;
     mouse_buttons = MapButtons(buttons);
     frame_rate = std::fmax(30.0, frame_rate);
+    if (!unseen_press.pending) unseen_press = {true, x, y, mouse_buttons};
+}
+
+void CZandrelMouse::TakeMouseSnapshot() {
+    // Left and right are the buttons whose presses the panel acts on.
+    auto held = [](double buttons) { return static_cast<long long>(buttons) & 3; };
+    const bool released = unseen_press.pending && (held(unseen_press.buttons) & ~held(mouse_buttons)) != 0;
+    if (released) {
+        snap_buttons = unseen_press.buttons;
+        snap_x = unseen_press.x;
+        snap_y = unseen_press.y;
+    } else {
+        snap_buttons = mouse_buttons;
+        snap_x = mouse_x;
+        snap_y = mouse_y;
+    }
+    unseen_press.pending = false;
 }
 
 void CZandrelMouse::MouseUp(double x, double y, std::int32_t) {

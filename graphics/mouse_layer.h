@@ -21,6 +21,12 @@ public:
     // The editor view's buttons word mapped to mouse_buttons bits.
     static double MapButtons(std::int32_t buttons);
 
+    // [ui thread, start of a drawing pass] The pass's snapshot of the mouse
+    // (snap_x, snap_y, snap_buttons). A press whose button was released again
+    // before this pass is seen here as the press it was, where it was; the
+    // next pass then sees the release. So every click counts, however short.
+    void TakeMouseSnapshot();
+
     double mouse_x = 0.0;
     double mouse_y = 0.0;
     double mouse_buttons = 0.0;  // 1 left, 2 right, 4 control, 8 shift, 16 alt, 64 middle
@@ -28,6 +34,13 @@ public:
     std::uint32_t last_redraw_ticks = 0;
 
 protected:
+    // The first press since the last snapshot, kept for it.
+    struct UnseenPress {
+        bool pending = false;
+        double x = 0.0, y = 0.0, buttons = 0.0;
+    };
+    UnseenPress unseen_press;
+
     CZandrelMouse() = default;
     ~CZandrelMouse() = default;
 };

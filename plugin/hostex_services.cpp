@@ -104,6 +104,18 @@ VstInt32 HostexSetParameterAutomated(CHostex* wrapper, VstInt32 index, double va
     return 1;
 }
 
+VstInt32 HostexBeginEdit(CHostex* wrapper, VstInt32 index) {
+    if (!wrapper) return 0;
+    wrapper->beginEdit(index);
+    return 1;
+}
+
+VstInt32 HostexEndEdit(CHostex* wrapper, VstInt32 index) {
+    if (!wrapper) return 0;
+    wrapper->endEdit(index);
+    return 1;
+}
+
 VstInt32 HostexGetMasterVersion(CHostex* wrapper) { return wrapper ? wrapper->getMasterVersion() : 0; }
 
 VstInt32 HostexGetCurrentUniqueId(CHostex* wrapper) { return wrapper ? wrapper->getCurrentUniqueId() : 0; }

@@ -47,6 +47,10 @@ VstInt32 HostexReceiveMidi(CHostex* wrapper, VstInt32* deltaFrames, VstInt32* by
 
 // [any thread] Sets a parameter as if the host had, then tells the host.
 VstInt32 HostexSetParameterAutomated(CHostex* wrapper, VstInt32 index, double value);
+// [ui thread] The user starts or ends a gesture on a parameter (the host's
+// answer, usually 0, is not reported).
+VstInt32 HostexBeginEdit(CHostex* wrapper, VstInt32 index);
+VstInt32 HostexEndEdit(CHostex* wrapper, VstInt32 index);
 
 // [ui thread] Queries answered by the host and passed on unchanged.
 VstInt32 HostexGetMasterVersion(CHostex* wrapper);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plugin/hostex_services.h"
 #include "runtime/host_text.h"
 #include "runtime/zandrel.h"
 
@@ -41,6 +42,40 @@ void SetNormalizedParameter(TZandrel& runtime, std::int32_t index, double normal
     slot = value;
     if (record->mirror) *record->mirror = value;
     runtime.RunSlider();
+}
+
+namespace {
+
+std::int32_t IndexOfSlot(TZandrel& runtime, int slot) {
+    for (std::size_t i = 0; i < runtime.sliders.size(); ++i)
+        if (runtime.sliders[i].slot == slot) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+void ReportEditBegin(TZandrel& runtime, int slot) {
+    std::int32_t index = IndexOfSlot(runtime, slot);
+    if (index >= 0) HostexBeginEdit(runtime.wrapper, index);
+}
+
+// The host hears the value through the automate service, which also sets it
+// as the host would: the value the editor stored lies on the parameter's
+// grid, so that set finds it unchanged.
+void ReportEditValue(TZandrel& runtime, int slot) {
+    std::int32_t index = IndexOfSlot(runtime, slot);
+    if (index >= 0) HostexSetParameterAutomated(runtime.wrapper, index, NormalizedParameter(runtime, index));
+}
+
+void ReportEditEnd(TZandrel& runtime, int slot) {
+    std::int32_t index = IndexOfSlot(runtime, slot);
+    if (index >= 0) HostexEndEdit(runtime.wrapper, index);
+}
+
+void ReportEdit(TZandrel& runtime, int slot) {
+    ReportEditBegin(runtime, slot);
+    ReportEditValue(runtime, slot);
+    ReportEditEnd(runtime, slot);
 }
 
 bool ParameterName(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity) {

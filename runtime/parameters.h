@@ -16,6 +16,16 @@ double NormalizedParameter(TZandrel& runtime, std::int32_t index);
 // changed. A value that is not a finite number is ignored.
 void SetNormalizedParameter(TZandrel& runtime, std::int32_t index, double normalized);
 
+// [ui thread] The user edits the slider in slot `slot` (a slider number)
+// through the editor: tell the host a gesture begins, the value it now has
+// (as an automated parameter value), and that the gesture ends. Never from
+// the audio thread. No-ops for a slot that is no host parameter.
+void ReportEditBegin(TZandrel& runtime, int slot);
+void ReportEditValue(TZandrel& runtime, int slot);
+void ReportEditEnd(TZandrel& runtime, int slot);
+// One whole edit: begin, value, end (a reset or a toggle).
+void ReportEdit(TZandrel& runtime, int slot);
+
 // The parameter's name, unit label and value text, written into text with
 // at most capacity bytes including the terminator. False, text untouched,
 // for an unknown index.

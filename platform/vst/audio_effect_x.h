@@ -31,6 +31,10 @@ public:
     // Host services.
     VstTimeInfo* getTimeInfo(VstInt32 filter);
     bool updateDisplay();
+    // [ui thread] A user gesture on a parameter starts and ends; the host
+    // groups the automation between them (one undo step, touch recording).
+    bool beginEdit(VstInt32 index);
+    bool endEdit(VstInt32 index);
     bool sendVstEventsToHost(VstEvents* events);
     void wantEvents(VstInt32 filter = 1);
     void isSynth(bool state) { setFlag(effFlagsIsSynth, state); }

@@ -115,16 +115,24 @@ bool SameBits(double a, double b) {
 bool SameState(const ChannelState& a, const ChannelState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Both chains over the same run; returns a description of the first
-// difference, or an empty string.
+// difference, or an empty string. Each has its output level, which starts
+// at the first set's level.
 struct Twin {
     ChannelState plain_l, plain_r, fast_l, fast_r;
+    OutputLevel plain_level, fast_level;
+    bool started = false;
 
     std::string Run(const Coefficients& k, std::vector<double> left, std::vector<double> right, int block) {
+        if (!started) {
+            plain_level.Snap(k.out_gain);
+            fast_level.Snap(k.out_gain);
+            started = true;
+        }
         std::vector<double> pl = left, pr = right;
-        for (std::size_t i = 0; i < pl.size(); ++i) process_frame(k, plain_l, plain_r, pl[i], pr[i]);
+        for (std::size_t i = 0; i < pl.size(); ++i) process_frame(k, plain_level.Next(), plain_l, plain_r, pl[i], pr[i]);
         for (std::size_t start = 0; start < left.size(); start += static_cast<std::size_t>(block)) {
             int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), left.size() - start));
-            fast_chain::process_block(k, fast_l, fast_r, left.data() + start, right.data() + start, n);
+            fast_chain::process_block(k, fast_level, fast_l, fast_r, left.data() + start, right.data() + start, n);
         }
         for (std::size_t i = 0; i < pl.size(); ++i) {
             if (!SameBits(pl[i], left[i]) || !SameBits(pr[i], right[i]))
@@ -133,11 +141,14 @@ struct Twin {
         }
         if (!SameState(plain_l, fast_l)) return "left state differs";
         if (!SameState(plain_r, fast_r)) return "right state differs";
+        if (!SameBits(plain_level.Current(), fast_level.Current())) return "output levels differ";
         return "";
     }
-    // What adopting a new set does to both.
-    void Adopt() {
-        for (ChannelState* s : {&plain_l, &plain_r, &fast_l, &fast_r}) s->ClearFilters();
+    // What adopting a new set while running does to both: the memories go on
+    // and the level glides over `glide` frames.
+    void Adopt(const Coefficients& k, int glide) {
+        plain_level.GlideTo(k.out_gain, glide);
+        fast_level.GlideTo(k.out_gain, glide);
     }
 };
 
@@ -195,27 +206,62 @@ TEST_P(ChainIdentity, RunawayOutputGain) {
     }
 }
 
-// Sets adopted between blocks, as the runtime does: the high-pass and tone
-// memories clear, the oversampling levels and the low-pass go on, also when
-// the oversampling or stereo setting switches.
+// Sets adopted between blocks, as the runtime does: every memory goes on,
+// also when the oversampling or stereo setting switches, and the output
+// level glides, over glides longer and shorter than a span, a new one
+// starting from the middle of the last, and to and from non-finite levels.
 TEST_P(ChainIdentity, SettingsChangedWhileRunning) {
     const Setting sequence[] = {{"8x", 3, 9, 1},  {"2x", 1, 9, 0},    {"off", 0, 5, 0}, {"4x", 2, 10, 1},
                                 {"8x", 3, 16, 0}, {"0 st", 3, 0, 1}, {"8x", 3, 9, 0},  {"2x", 1, 1, 1}};
+    const double output_db[] = {0, -6, 12, 12, 300, 3, -24, 24};  // 300 dB: an infinite gain
     const std::vector<double> left = Phrase(4000, 1.0), right = Phrase(4000, 1.25);
-    for (int block : {5, 32, 77}) {
-        Twin twin;
-        std::size_t at = 0;
-        int segment = 0;
-        for (const Setting& s : sequence) {
-            std::size_t length = 150 + static_cast<std::size_t>(segment++) * 61;
-            std::vector<double> l(left.begin() + static_cast<long>(at), left.begin() + static_cast<long>(at + length));
-            std::vector<double> r(right.begin() + static_cast<long>(at), right.begin() + static_cast<long>(at + length));
-            at += length;
-            twin.Adopt();
-            std::string diff = twin.Run(Make(s, 0.1 + 0.1 * segment), l, r, block);
-            ASSERT_EQ(diff, "") << "segment " << segment << " (" << s.name << "), block " << block;
+    for (int block : {5, 32, 77, 300}) {
+        for (int glide : {1, 100, 441}) {
+            Twin twin;
+            std::size_t at = 0;
+            int segment = 0;
+            for (const Setting& s : sequence) {
+                std::size_t length = 150 + static_cast<std::size_t>(segment) * 61;
+                std::vector<double> l(left.begin() + static_cast<long>(at),
+                                      left.begin() + static_cast<long>(at + length));
+                std::vector<double> r(right.begin() + static_cast<long>(at),
+                                      right.begin() + static_cast<long>(at + length));
+                at += length;
+                Coefficients k = Make(s, 0.1 + 0.1 * (segment + 1), output_db[segment]);
+                k.out_gain = output_db[segment] > 100 ? kInf : k.out_gain;
+                twin.Adopt(k, glide);
+                ++segment;
+                std::string diff = twin.Run(k, l, r, block);
+                ASSERT_EQ(diff, "") << "segment " << segment << " (" << s.name << "), block " << block << ", glide "
+                                    << glide;
+            }
         }
     }
+}
+
+// A glide applies from + (to - from) (k / n) at its frame k of n, lands on
+// the new level exactly, and a level change during a glide starts the next
+// one from the level reached.
+TEST(OutputLevel, GlidesLinearlyAndLandsExactly) {
+    OutputLevel level;
+    level.Snap(0.5);
+    EXPECT_EQ(level.Next(), 0.5);
+    level.GlideTo(1.5, 4);
+    EXPECT_EQ(level.Next(), 0.75);
+    EXPECT_EQ(level.Next(), 1.0);
+    level.GlideTo(0.0, 2);  // from 1.0
+    EXPECT_EQ(level.FramesLeft(), 2);
+    EXPECT_EQ(level.Next(), 0.5);
+    EXPECT_EQ(level.Next(), 0.0);
+    EXPECT_FALSE(level.Gliding());
+    EXPECT_EQ(level.Next(), 0.0);
+    level.GlideTo(kInf, 10);  // no line to infinity: taken at once
+    EXPECT_FALSE(level.Gliding());
+    EXPECT_EQ(level.Next(), kInf);
+    EXPECT_EQ(OutputLevel::GlideFrames(48000), 480);
+    EXPECT_EQ(OutputLevel::GlideFrames(0), 1);
+    EXPECT_EQ(OutputLevel::GlideFrames(kNaN), 1);
+    EXPECT_EQ(OutputLevel::GlideFrames(1e300), 1 << 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Available, ChainIdentity, ::testing::ValuesIn(Available()),

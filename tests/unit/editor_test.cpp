@@ -24,13 +24,14 @@ public:
         context_during_pass = wrapper && wrapper->currentContext != nullptr;
         seen_buttons = snap_buttons;
         seen_x = snap_x;
+        seen_y = snap_y;
         seen_width = surface_width;
         color_a_at_start = color_a;
         if (draw) draw(*this);
     }
     int passes = 0;
     bool context_during_pass = false;
-    double seen_buttons = -1, seen_x = -1, seen_width = -1, color_a_at_start = -1;
+    double seen_buttons = -1, seen_x = -1, seen_y = -1, seen_width = -1, color_a_at_start = -1;
     void (*draw)(PaintingEffect&) = nullptr;
 };
 
@@ -182,13 +183,28 @@ TEST_F(Editor, MouseEventsReachTheRuntimeAsMappedState) {
     EXPECT_EQ(e.seen_x, 7);
 }
 
-TEST_F(Editor, PressAndReleaseBetweenPassesLeaveNoTrace) {
+// A click shorter than the time between passes still counts: the pass sees
+// the press where it was, the next pass the release.
+TEST_F(Editor, PressAndReleaseBetweenPassesAreSeenInTurn) {
     ASSERT_TRUE(OpenWindow());
     CFrame* frame = editor()->getFrame();
-    frame->platformMouseDown(CPoint{5, 5}, kLButton);
-    frame->platformMouseUp(CPoint{5, 5}, 0);
+    PaintingEffect& e = *instance.effect;
+    frame->platformMouseDown(CPoint{5, 6}, kRButton | kShift);
+    frame->platformMouseMoved(CPoint{50, 60}, kRButton | kShift);
+    frame->platformMouseUp(CPoint{50, 60}, 0);
     Paint();
-    EXPECT_EQ(instance.effect->seen_buttons, 0);
+    EXPECT_EQ(e.seen_buttons, 10);
+    EXPECT_EQ(e.seen_x, 5);
+    EXPECT_EQ(e.seen_y, 6);
+    Paint();
+    EXPECT_EQ(e.seen_buttons, 0);
+    EXPECT_EQ(e.seen_x, 50);
+    // A press still held when the pass comes is seen as it is now.
+    frame->platformMouseDown(CPoint{7, 8}, kLButton);
+    frame->platformMouseMoved(CPoint{9, 9}, kLButton);
+    Paint();
+    EXPECT_EQ(e.seen_buttons, 1);
+    EXPECT_EQ(e.seen_x, 9);
 }
 
 TEST_F(Editor, KeyRequestsReachNothing) {

@@ -2,6 +2,10 @@
 // one drawing pass after each, frames and values read back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "effect/zandrel_effect.h"
 #include "platform/gui/backend/window_backend.h"
 #include "platform/gui/frame.h"
@@ -179,6 +183,67 @@ TEST_F(Panel, PressesThatArePassedOverOrOutsideGrabNothing) {
     frame->platformMouseMoved(CPoint{400, 220}, 0);
     Pass();
     EXPECT_EQ(Slider(1), 50);
+}
+
+// What the host heard of the editor since the last call: "b3" begin edit of
+// parameter 3, "a3=0.5" automate with a value, "e3" end edit.
+std::vector<std::string> Heard(host::PluginInstance& plugin) {
+    std::vector<std::string> v;
+    for (const host::HostRequest& r : plugin.Requests()) {
+        if (r.opcode == audioMasterBeginEdit) v.push_back("b" + std::to_string(r.index));
+        if (r.opcode == audioMasterEndEdit) v.push_back("e" + std::to_string(r.index));
+        if (r.opcode == audioMasterAutomate) {
+            char text[32];
+            std::snprintf(text, sizeof text, "a%d=%g", r.index, static_cast<double>(r.opt));
+            v.push_back(text);
+        }
+    }
+    plugin.ClearRequests();
+    return v;
+}
+
+using Heard_ = std::vector<std::string>;
+
+TEST_F(Panel, EveryGestureIsReportedToTheHostAsAnEdit) {
+    instance->ClearRequests();
+    Press(570, 220);  // OUTPUT (parameter 8) at 0 dB
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b8"}));
+    Move(570 + 10, 220);  // +1.92 dB, quantised to +2
+    Move(570 + 15, 220);  // +2.88, to +3
+    Move(570 + 15, 221);  // +2.688, to +2.5
+    Release(585, 221);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"a8=0.541667", "a8=0.5625", "a8=0.552083", "e8"}));
+    EXPECT_EQ(Slider(16), 2.5);
+
+    Press(310, 220, kRButton);  // reset STAGES (parameter 3)
+    Release(310, 220);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b3", "a3=0.8", "e3"}));
+    Press(640, 200);  // the switch (parameter 4): OFF to ON
+    Release(640, 200);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b4", "a4=0", "e4"}));
+    Press(640, 200, kRButton);
+    Release(640, 200);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b4", "a4=1", "e4"}));
+    EXPECT_EQ(Slider(16), 2.5);  // the host's own set along the automate changed nothing
+    EXPECT_EQ(Slider(4), 9);
+}
+
+TEST_F(Panel, AClickBetweenTwoPassesStillTogglesAndResets) {
+    SetSlider(5, 1);
+    SetSlider(3, 0.5);
+    frame->platformMouseDown(CPoint{640, 200}, kLButton);
+    frame->platformMouseUp(CPoint{640, 200}, 0);
+    frame->platformMouseDown(CPoint{250, 220}, kRButton);  // unseen as well: the first press stands
+    frame->platformMouseUp(CPoint{250, 220}, 0);
+    Pass();
+    EXPECT_EQ(Slider(5), 0);
+    Pass();
+    frame->platformMouseDown(CPoint{250, 220}, kRButton);
+    frame->platformMouseUp(CPoint{250, 220}, 0);
+    Pass();
+    EXPECT_EQ(Slider(3), 1);
+    Pass();
+    EXPECT_EQ(Slider(5), 0);  // the release toggled nothing
 }
 
 TEST_F(Panel, TheSoundFollowsAKnobAtTheNextBlock) {

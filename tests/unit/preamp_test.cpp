@@ -56,25 +56,57 @@ TEST_F(Preamp, ReportsLatencyForEachOversamplingSetting) {
     EXPECT_EQ(effect().latency_samples.load(), 42);
 }
 
-TEST_F(Preamp, AnySliderChangeClearsHighPassAndToneMemoriesOfBothChannels) {
+// A parameter change goes on from the memories the chain has; only a signal
+// that starts over (resume) clears the high-pass and tone stack.
+TEST_F(Preamp, SliderChangesKeepTheMemoriesAndResumeClearsHighPassAndTone) {
     Set(4, 0.0f);  // stereo
     Run(Sine(64, 440, 0.5), Sine(64, 220, 0.5));
+    ChannelState before[2] = {effect().Channel(0), effect().Channel(1)};
     for (int c : {0, 1}) {
-        EXPECT_NE(effect().Channel(c).hp_y1, 0) << c;
-        EXPECT_NE(effect().Channel(c).tone_y1, 0) << c;
+        EXPECT_NE(before[c].hp_y1, 0) << c;
+        EXPECT_NE(before[c].tone_y1, 0) << c;
     }
-    double lp = effect().Channel(0).lp_state;
-    double levelIn = effect().Channel(0).level_c.in1;
-    Set(8, 0.75f);  // only the output level
-    Run({}, {});    // the next call adopts the new set before any sample
+    for (VstInt32 index : {0, 1, 2, 5, 8}) {
+        Set(index, 0.25f);
+        Run({}, {});  // the next call adopts the new set before any sample
+        for (int c : {0, 1})
+            EXPECT_EQ(std::memcmp(&before[c], &effect().Channel(c), sizeof(ChannelState)), 0) << index << " " << c;
+    }
+    instance->Suspend();
+    instance->Resume();
+    Run({}, {});
     for (int c : {0, 1}) {
         EXPECT_EQ(effect().Channel(c).hp_x1, 0) << c;
         EXPECT_EQ(effect().Channel(c).hp_y2, 0) << c;
         EXPECT_EQ(effect().Channel(c).tone_x3, 0) << c;
         EXPECT_EQ(effect().Channel(c).tone_y1, 0) << c;
+        EXPECT_EQ(effect().Channel(c).lp_state, before[c].lp_state) << c;
+        EXPECT_EQ(effect().Channel(c).level_c.in1, before[c].level_c.in1) << c;
     }
-    EXPECT_EQ(effect().Channel(0).lp_state, lp);
-    EXPECT_EQ(effect().Channel(0).level_c.in1, levelIn);
+}
+
+// A level change while running glides from the old level to the new one;
+// one made before the signal starts (after resume) is taken at once.
+TEST_F(Preamp, OutputLevelGlidesWhileRunningAndStartsAtOnce) {
+    Set(8, 0.75f);  // +12 dB before any audio: no glide
+    Run({0}, {0});
+    EXPECT_FALSE(effect().Level().Gliding());
+    EXPECT_EQ(effect().Level().Current(), effect().ActiveCoefficients().out_gain);
+    const double loud = effect().Level().Current();
+    Set(8, 0.5f);
+    Run(std::vector<double>(100, 0.0), std::vector<double>(100, 0.0));
+    EXPECT_TRUE(effect().Level().Gliding());
+    EXPECT_EQ(effect().Level().FramesLeft(), OutputLevel::GlideFrames(44100) - 100);
+    EXPECT_LT(effect().Level().Current(), loud);
+    EXPECT_GT(effect().Level().Current(), effect().ActiveCoefficients().out_gain);
+    Run(std::vector<double>(1000, 0.0), std::vector<double>(1000, 0.0));
+    EXPECT_EQ(effect().Level().Current(), effect().ActiveCoefficients().out_gain);
+    Set(8, 1.0f);
+    instance->Suspend();
+    instance->Resume();
+    Run({0}, {0});
+    EXPECT_FALSE(effect().Level().Gliding());
+    EXPECT_EQ(effect().Level().Current(), effect().ActiveCoefficients().out_gain);
 }
 
 TEST_F(Preamp, MonoIgnoresTheRightInputAndStereoKeepsChannelsApart) {

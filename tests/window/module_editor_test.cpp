@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -80,10 +82,28 @@ struct ModuleEditor : ::testing::Test {
         XSync(display, False);
         Idle(8);
     }
-    void Button(bool press) {
-        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    void Button(bool press, unsigned button = 1) {
+        XTestFakeButtonEvent(display, button, press ? True : False, CurrentTime);
         XSync(display, False);
         Idle(8);
+    }
+    // A press and release with no idle call between them: a tap.
+    void Tap(unsigned button) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+    // The edit requests the host received: begin, automate (with the value)
+    // and end, in order.
+    std::vector<std::pair<VstInt32, float>> Edits(VstInt32 index) {
+        std::vector<std::pair<VstInt32, float>> v;
+        for (const host::HostRequest& r : plugin->Requests())
+            if ((r.opcode == audioMasterBeginEdit || r.opcode == audioMasterAutomate ||
+                 r.opcode == audioMasterEndEdit) && r.index == index)
+                v.push_back({r.opcode, r.opt});
+        plugin->ClearRequests();
+        return v;
     }
 
     Display* display = nullptr;
@@ -122,6 +142,49 @@ TEST_F(ModuleEditor, DraggingAKnobChangesItsParameter) {
     Idle(60);
     EXPECT_NEAR(plugin->GetParameter(0), 0.6f, 1e-6);
     EXPECT_EQ(plugin->Text(effGetParamDisplay, 0), "60.00");
+}
+
+// The host hears every gesture: begin edit, the values, end edit.
+TEST_F(ModuleEditor, GesturesReachTheHostAsEdits) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    plugin->ClearRequests();
+    Pointer(130, 220);  // HP CUT, parameter 0
+    Button(true);
+    Pointer(142, 220);
+    Pointer(155, 220);
+    Button(false);
+    Idle(60);
+    auto drag = Edits(0);
+    ASSERT_GE(drag.size(), 3u);
+    EXPECT_EQ(drag.front().first, audioMasterBeginEdit);
+    EXPECT_EQ(drag.back().first, audioMasterEndEdit);
+    for (std::size_t i = 1; i + 1 < drag.size(); ++i) EXPECT_EQ(drag[i].first, audioMasterAutomate) << i;
+    EXPECT_NEAR(drag[drag.size() - 2].second, 0.6f, 1e-6);  // the final value
+
+    using Edit = std::pair<VstInt32, float>;
+    Button(true, 3);  // right-click: reset to 50
+    Button(false, 3);
+    EXPECT_EQ(Edits(0), (std::vector<Edit>{{audioMasterBeginEdit, 0}, {audioMasterAutomate, 0.5f}, {audioMasterEndEdit, 0}}));
+    Pointer(640, 200);  // the switch, parameter 4: OFF to ON
+    Button(true);
+    Button(false);
+    EXPECT_EQ(Edits(4), (std::vector<Edit>{{audioMasterBeginEdit, 0}, {audioMasterAutomate, 0.0f}, {audioMasterEndEdit, 0}}));
+}
+
+// A tap (press and release between two idle calls) counts as a click.
+TEST_F(ModuleEditor, ATapTogglesTheSwitchAndResetsAKnob) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    plugin->SetParameter(2, 0.25f);  // GAIN away from its default
+    Pointer(640, 200);
+    Tap(1);
+    Idle(60);
+    EXPECT_EQ(plugin->GetParameter(4), 0.0f);  // OFF to ON
+    Pointer(250, 220);
+    Tap(3);
+    Idle(60);
+    EXPECT_EQ(plugin->GetParameter(2), 1.0f);
 }
 
 TEST_F(ModuleEditor, OpensAndClosesRepeatedlyAndClosesWithThePlugin) {
