@@ -8,37 +8,14 @@
 namespace {
 
 constexpr double kFontSlot = 0;
-constexpr std::int32_t kFaceString = 10000;
 constexpr double kFontSize = 11.05;
-constexpr double kSkin = 0, kKnobStrip = 1, kSwitchStrip = 2;
-
-struct Knob {
-    int slider;
-    double default_value, minimum, maximum, step;
-    double left;
-};
-
-// Panel order; every knob rectangle is 64 wide, from y 184 to 264.
-constexpr Knob kKnobs[PanelState::kKnobs] = {
-    {1, 50, 0, 100, 1, 104},        // HP CUT
-    {2, 0, -16, 16, 0.5, 168},      // HP RES
-    {3, 1, 0.1, 1, 0.01, 232},      // GAIN
-    {4, 9, 5, 10, 1, 296},          // STAGES
-    {11, 0.5, 0, 1, 0.01, 360},     // BASS
-    {13, 0.5, 0, 1, 0.01, 424},     // MIDDLE
-    {15, 0.5, 0, 1, 0.01, 488},     // TREBLE
-    {16, 0, -24, 24, 0.5, 552},     // OUTPUT
-};
-constexpr double kKnobTop = 184, kKnobBottom = 264, kKnobWidth = 64;
-constexpr double kSwitchLeft = 616, kSwitchTop = 184, kSwitchRight = 668, kSwitchBottom = 252;
-constexpr int kStereoSlider = 5;
 
 bool IsZero(double v) { return IsEqual(v, 0.0); }
 
 }  // namespace
 
 void TZandrelEffect::OnGfx() {
-    SetFontSlot(kFontSlot, StringSlot(kFaceString), kFontSize, 0);
+    SetFontSlot(kFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kFontSize, 0);
     draw_panel();
     frame_rate = 1;
 }
@@ -52,30 +29,38 @@ void TZandrelEffect::draw_frame(double slot, double position, double left, doubl
     BlitImageRect(slot, x, y, 0, index * w, w, w);
 }
 
-void TZandrelEffect::knob_control(int slider, double default_value, double minimum, double maximum, double step,
-                                  double left, double top, double right, double bottom, double& drag_flag,
-                                  double& drag_start, Shared<double>& value) {
-    const double range = maximum - minimum;
-    bool inside = left <= snap_x && snap_x < right && top <= snap_y && snap_y < bottom;
+void TZandrelEffect::control_grab(const Control& control, double& drag_flag, double& drag_start,
+                                  Shared<double>& value) {
+    const PanelRect& r = control.rect;
+    const bool drags = control.widget == Widget::kKnob;  // a knob's gesture lasts its drag; a toggle is one edit
+    bool inside = r.left <= snap_x && snap_x < r.right && r.top <= snap_y && snap_y < r.bottom;
     if (inside) {
         if (IsZero(panel.capture_flag) && !IsZero(panel.left_press_edge)) {
             drag_flag = 1;
             panel.capture_flag = 1;
             drag_start = value;
-            ReportEditBegin(*this, slider);
+            if (drags) ReportEditBegin(*this, control.slider);
         }
         if (!IsZero(panel.right_press_edge)) {
-            value = default_value;
+            value = control.default_value;
             update_coefficients();
-            ReportEdit(*this, slider);
+            ReportEdit(*this, control.slider);
         }
     }
     if (!IsZero(drag_flag)) {
         panel.capture_flag = panel.left_held;
         drag_flag = panel.left_held;
-        if (IsZero(drag_flag)) ReportEditEnd(*this, slider);  // released: the gesture is over
+        if (drags && IsZero(drag_flag)) ReportEditEnd(*this, control.slider);  // released: the drag is over
     }
-    draw_frame(kKnobStrip, (value - minimum) / range, left, top, right, bottom);
+}
+
+void TZandrelEffect::knob_control(const Control& control, double& drag_flag, double& drag_start,
+                                  Shared<double>& value) {
+    const double minimum = control.minimum, maximum = control.maximum, step = control.panel_step;
+    const double range = maximum - minimum;
+    control_grab(control, drag_flag, drag_start, value);
+    const PanelRect& r = control.rect;
+    draw_frame(kKnobImage, (value - minimum) / range, r.left, r.top, r.right, r.bottom);
     if (IsZero(drag_flag)) return;
 
     double sensitivity = IsEqual(snap_buttons, 9) ? 1500 : 250;  // left with shift alone: fine
@@ -85,13 +70,27 @@ void TZandrelEffect::knob_control(int slider, double default_value, double minim
     if (IsZero(n - value)) return;
     value = n;
     update_coefficients();
-    ReportEditValue(*this, slider);
+    ReportEditValue(*this, control.slider);
+}
+
+// A left press toggles the switch once, in the pass of the press; holding
+// the button does nothing further.
+void TZandrelEffect::switch_control(const Control& control, double& drag_flag, double& drag_start,
+                                    Shared<double>& value) {
+    control_grab(control, drag_flag, drag_start, value);
+    const PanelRect& r = control.rect;
+    draw_frame(kSwitchImage, value, r.left, r.top, r.right, r.bottom);
+    if (!IsZero(drag_flag) && !IsZero(panel.left_press_edge)) {
+        value = IsZero(value) ? 1 : 0;
+        update_coefficients();
+        ReportEdit(*this, control.slider);
+    }
 }
 
 void TZandrelEffect::draw_panel() {
     pen_x = 0;
     pen_y = 0;
-    BlitImage(kSkin);
+    BlitImage(kSkinImage);
 
     // Press edges from this pass's snapshot.
     auto buttons = static_cast<long long>(std::isfinite(snap_buttons) ? std::trunc(snap_buttons) : 0);
@@ -104,35 +103,12 @@ void TZandrelEffect::draw_panel() {
         panel.press_y = snap_y;
     }
 
-    for (int k = 0; k < PanelState::kKnobs; ++k) {
-        const Knob& knob = kKnobs[k];
-        knob_control(knob.slider, knob.default_value, knob.minimum, knob.maximum, knob.step, knob.left, kKnobTop,
-                     knob.left + kKnobWidth, kKnobBottom, panel.knob_drag_flag[k], panel.knob_drag_start[k],
-                     slider_values[static_cast<std::size_t>(knob.slider)]);
-    }
-
-    // The stereo switch: a left press toggles it once, a right-click restores 1.
-    Shared<double>& stereo = slider_values[kStereoSlider];
-    bool inside = kSwitchLeft <= snap_x && snap_x < kSwitchRight && kSwitchTop <= snap_y && snap_y < kSwitchBottom;
-    if (inside) {
-        if (IsZero(panel.capture_flag) && !IsZero(panel.left_press_edge)) {
-            panel.switch_drag_flag = 1;
-            panel.capture_flag = 1;
-        }
-        if (!IsZero(panel.right_press_edge)) {
-            stereo = 1;
-            update_coefficients();
-            ReportEdit(*this, kStereoSlider);
-        }
-    }
-    if (!IsZero(panel.switch_drag_flag)) {
-        panel.capture_flag = panel.left_held;
-        panel.switch_drag_flag = panel.left_held;
-    }
-    draw_frame(kSwitchStrip, stereo, kSwitchLeft, kSwitchTop, kSwitchRight, kSwitchBottom);
-    if (!IsZero(panel.switch_drag_flag) && !IsZero(panel.left_press_edge)) {
-        stereo = IsZero(stereo) ? 1 : 0;
-        update_coefficients();
-        ReportEdit(*this, kStereoSlider);
+    for (int index : kPanelOrder) {
+        const Control& control = kControls[static_cast<std::size_t>(index)];
+        Shared<double>& value = slider_values[static_cast<std::size_t>(control.slider)];
+        if (control.widget == Widget::kKnob)
+            knob_control(control, panel.drag_flag[index], panel.drag_start[index], value);
+        else if (control.widget == Widget::kSwitch)
+            switch_control(control, panel.drag_flag[index], panel.drag_start[index], value);
     }
 }

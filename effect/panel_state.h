@@ -3,8 +3,10 @@
 // clears them.
 #pragma once
 
+#include "effect/controls.h"
+
 struct PanelState {
-    static constexpr int kKnobs = 8;
+    static constexpr int kControlCount = static_cast<int>(kControls.size());
 
     double capture_flag = 0;  // non-zero while some control holds the left button
     double left_press_edge = 0;
@@ -12,7 +14,8 @@ struct PanelState {
     double left_held = 0;   // 1 or 0
     double right_held = 0;  // 2 or 0
     double press_x = 0, press_y = 0;
-    double knob_drag_flag[kKnobs] = {};
-    double knob_drag_start[kKnobs] = {};
-    double switch_drag_flag = 0;
+    // Per control, in kControls order: non-zero while it is dragged, and a
+    // knob's value when its drag began.
+    double drag_flag[kControlCount] = {};
+    double drag_start[kControlCount] = {};
 };

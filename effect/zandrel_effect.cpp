@@ -3,26 +3,11 @@
 #include <cmath>
 
 #include "effect/fast_chain.h"
-#include "platform/vst/aeffect.h"
 
 namespace {
 
 constexpr int kPanelWidth = 736;
 constexpr int kPanelHeight = 312;
-
-// Slider numbers.
-enum : int {
-    kCutoff = 1,
-    kResonance = 2,
-    kGain = 3,
-    kStages = 4,
-    kStereo = 5,
-    kBass = 11,
-    kMiddle = 13,
-    kTreble = 15,
-    kOutput = 16,
-    kOversample = 20,
-};
 
 // Reported latency in samples for off, 2x, 4x and 8x.
 constexpr double kLatencies[4] = {0, 3, 4, 5};
@@ -36,24 +21,16 @@ TZandrelEffect::TZandrelEffect() {
     program_name = "Brumhold";
     vendor_name = "ostrik";
     vendor_version = 1000;
-    unique_id = FourCharCode('K', 'Z', '4', '7');
+    unique_id = FourCharId('K', 'Z', '4', '7');
     io_channels = 2;
     editor_width = kPanelWidth;
     editor_height = kPanelHeight;
 
-    DeclareSlider(kCutoff, nullptr, 50, 0, 100, 0.00001, "", "", "Input HP Cutoff");
-    DeclareSlider(kResonance, nullptr, 0, -16, 16, 0.00001, "", "dB", "Input HP Resonance");
-    DeclareSlider(kGain, nullptr, 1, 0.1, 1, 0.001, "", "", "Gain");
-    DeclareSlider(kStages, nullptr, 9, 5, 10, 1, "", "", "Stages");
-    DeclareSlider(kStereo, nullptr, 1, 0, 1, 1, "", "", "Stereo");
-    AppendSliderName("ON");
-    AppendSliderName("OFF");
-    DeclareSlider(kBass, nullptr, 0.5, 0, 1, 0.01, "", "", "Bass");
-    DeclareSlider(kMiddle, nullptr, 0.5, 0, 1, 0.01, "", "", "Midddle");
-    DeclareSlider(kTreble, nullptr, 0.5, 0, 1, 0.01, "", "", "Treble");
-    DeclareSlider(kOutput, nullptr, 0, -24, 24, 0.5, "", "dB", "Output");
-    DeclareSlider(kOversample, nullptr, 3, 0, 3, 1, "", "", "Oversample");
-    for (const char* name : {"Off", "2x", "4x", "8x"}) AppendSliderName(name);
+    for (const Control& c : kControls) {
+        DeclareSlider(c.slider, nullptr, c.default_value, c.minimum, c.maximum, c.host_step, "", c.label, c.name);
+        for (const char* text : c.names)
+            if (text) AppendSliderName(text);
+    }
 }
 
 void TZandrelEffect::Reset() {
@@ -68,10 +45,8 @@ void TZandrelEffect::Reset() {
     starts_.fetch_add(1, std::memory_order_acq_rel);
     left_ = ChannelState{};
     right_ = ChannelState{};
-    file_table[0] = "res\\skin2.png";
-    file_table[1] = "res\\knob2.png";
-    file_table[2] = "res\\switch.png";
-    StoreLiterals({"Courier New"});
+    for (int image : {kSkinImage, kKnobImage, kSwitchImage}) file_table[image] = kPanelImageFiles[image];
+    StoreLiterals({"Courier New"});  // kFontFaceLiteral
 }
 
 void TZandrelEffect::Resume() {
@@ -98,16 +73,16 @@ void TZandrelEffect::OnSlider() { update_coefficients(); }
 
 CoefficientInputs TZandrelEffect::GatherInputs() const {
     CoefficientInputs in;
-    in.cutoff = slider_values[kCutoff];
-    in.resonance_db = slider_values[kResonance];
-    in.gain = slider_values[kGain];
-    in.stages = slider_values[kStages];
-    in.stereo = slider_values[kStereo];
-    in.bass = slider_values[kBass];
-    in.middle = slider_values[kMiddle];
-    in.treble = slider_values[kTreble];
-    in.output_db = slider_values[kOutput];
-    in.oversample = slider_values[kOversample];
+    in.cutoff = slider_values[kCutoffSlider];
+    in.resonance_db = slider_values[kResonanceSlider];
+    in.gain = slider_values[kGainSlider];
+    in.stages = slider_values[kStagesSlider];
+    in.stereo = slider_values[kStereoSlider];
+    in.bass = slider_values[kBassSlider];
+    in.middle = slider_values[kMiddleSlider];
+    in.treble = slider_values[kTrebleSlider];
+    in.output_db = slider_values[kOutputSlider];
+    in.oversample = slider_values[kOversampleSlider];
     in.sample_rate = sample_rate;
     in.c1 = tone_c1;
     in.c2 = tone_c2;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effect/coefficients.h"
+#include "effect/controls.h"
 #include "effect/output_level.h"
 #include "effect/panel_state.h"
 #include "effect/sample_chain.h"
@@ -40,13 +41,22 @@ public:
     void draw_panel();
     // One film-strip frame, centred in the rectangle, chosen by position 0..1.
     void draw_frame(double slot, double position, double left, double top, double right, double bottom);
-    // One knob: grab, right-click reset, draw, drag. Every gesture is
-    // reported to the host as an edit of the knob's slider.
-    void knob_control(int slider, double default_value, double minimum, double maximum, double step, double left,
-                      double top, double right, double bottom, double& drag_flag, double& drag_start,
-                      Shared<double>& value);
+    // What knobs and the switch share: a left press inside grabs the control
+    // while no other holds the mouse, a right press inside restores its
+    // default (even during another drag), and the first pass that sees the
+    // left button up ends its drag. Every gesture is reported to the host as
+    // an edit of the control's slider.
+    void control_grab(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+    // One knob: grab and reset, draw, then the drag from the press point.
+    void knob_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+    // The switch: grab and reset, draw, then a toggle in the pass of the press.
+    void switch_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
 
     PanelState panel;
+
+    // The string literals the effect stores, by their place after the
+    // runtime's first literal slot.
+    enum Literal : int { kFontFaceLiteral = 0 };
 
     // [audio thread] The set the sample chain runs on, and its output level.
     const Coefficients& ActiveCoefficients() const { return active_.k; }

@@ -9,6 +9,15 @@
 #include "runtime/samples.h"
 #include "runtime/slider_record.h"
 
+// A four-character code as one 32-bit number, the first character in the
+// most significant byte, as unique identifiers are given.
+constexpr std::int32_t FourCharId(char a, char b, char c, char d) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
+                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
+                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
+}
+
 class CZandrelDescription : public CZandrelSamples {
 public:
     // [constructor only] Appends a slider record, sets its value to the default

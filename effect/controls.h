@@ -1,0 +1,76 @@
+// The preamp's ten controls, each fact written once: the constructor declares
+// the sliders from this table, and the front panel places and operates its
+// knobs and its switch from it.
+#pragma once
+
+#include <array>
+
+// Slider numbers: the index into the runtime's slider values, and what the
+// saved state addresses. The numbering has gaps; host parameter i is the
+// i-th entry of kControls.
+enum Slider : int {
+    kCutoffSlider = 1,
+    kResonanceSlider = 2,
+    kGainSlider = 3,
+    kStagesSlider = 4,
+    kStereoSlider = 5,
+    kBassSlider = 11,
+    kMiddleSlider = 13,
+    kTrebleSlider = 15,
+    kOutputSlider = 16,
+    kOversampleSlider = 20,
+};
+
+// The panel's images: the runtime's image slots, which are also the module's
+// embedded image numbers, and the files looked for next to the module when
+// an image is not embedded.
+enum PanelImage : int { kSkinImage = 0, kKnobImage = 1, kSwitchImage = 2 };
+constexpr const char* kPanelImageFiles[3] = {"res\\skin2.png", "res\\knob2.png", "res\\switch.png"};
+
+enum class Widget { kNone, kKnob, kSwitch };
+
+// A rectangle on the panel, in its 736 x 312 pixels: left and top inside,
+// right and bottom outside.
+struct PanelRect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct Control {
+    int slider;
+    const char* name;  // as hosts list it
+    double default_value, minimum, maximum;
+    double host_step;  // the grid host values snap to
+    const char* label;  // the unit hosts show
+    std::array<const char*, 4> names;  // value texts of an enumerated slider, in order; null past the last
+    // On the panel: the widget, its rectangle, and the grid a drag snaps to
+    // (coarser than the host's for the cutoff, the resonance and the gain).
+    Widget widget;
+    PanelRect rect;
+    double panel_step;
+};
+
+namespace control_layout {
+constexpr double kKnobTop = 184, kKnobBottom = 264, kKnobWidth = 64;
+constexpr PanelRect Knob(double left) { return {left, kKnobTop, left + kKnobWidth, kKnobBottom}; }
+}  // namespace control_layout
+
+// In host order. "Midddle", with three d's, is the name hosts have always
+// listed for the middle control; sessions and automation lanes refer to it,
+// so it stays.
+inline constexpr std::array<Control, 10> kControls = {{
+    {kCutoffSlider, "Input HP Cutoff", 50, 0, 100, 0.00001, "", {}, Widget::kKnob, control_layout::Knob(104), 1},
+    {kResonanceSlider, "Input HP Resonance", 0, -16, 16, 0.00001, "dB", {}, Widget::kKnob, control_layout::Knob(168),
+     0.5},
+    {kGainSlider, "Gain", 1, 0.1, 1, 0.001, "", {}, Widget::kKnob, control_layout::Knob(232), 0.01},
+    {kStagesSlider, "Stages", 9, 5, 10, 1, "", {}, Widget::kKnob, control_layout::Knob(296), 1},
+    {kStereoSlider, "Stereo", 1, 0, 1, 1, "", {"ON", "OFF"}, Widget::kSwitch, {616, 184, 668, 252}, 1},
+    {kBassSlider, "Bass", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(360), 0.01},
+    {kMiddleSlider, "Midddle", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(424), 0.01},
+    {kTrebleSlider, "Treble", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(488), 0.01},
+    {kOutputSlider, "Output", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552), 0.5},
+    {kOversampleSlider, "Oversample", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {}, 1},
+}};
+
+// The order the panel operates and draws its controls in: the knobs left
+// to right, then the switch. Indexes into kControls.
+inline constexpr std::array<int, 9> kPanelOrder = {0, 1, 2, 3, 5, 6, 7, 8, 4};
