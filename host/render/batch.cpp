@@ -18,8 +18,6 @@ namespace render {
 
 namespace {
 
-constexpr char kTool[] = "brumhold-render";
-
 std::string ReportLine(const PlannedJob& job, const RenderStats& stats) {
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.1f", stats.wallSeconds > 0 ? stats.audioSeconds / stats.wallSeconds : 0.0);

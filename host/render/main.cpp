@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kTool[] = "brumhold-render";
 constexpr double kInfoRate = 44100.0;
 constexpr int kInfoBlock = 1024;
 
@@ -49,7 +48,7 @@ int Run(const render::Options& options) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", kTool, BRUMHOLD_VERSION);
+        std::printf("%s %s\n", render::kTool, BRUMHOLD_VERSION);
         return 0;
     }
     if (options.inputs.empty() && !options.info && options.savePreset.empty())
@@ -71,7 +70,7 @@ int Run(const render::Options& options) {
         if (options.info) render::PrintInfo(*plugin, modulePath, render::StartProcessing(*plugin));
     }
     if (render::StopRequested()) {
-        std::fprintf(stderr, "%s: interrupted\n", kTool);
+        std::fprintf(stderr, "%s: interrupted\n", render::kTool);
         return 128 + render::StopSignal();
     }
     if (options.inputs.empty()) return 0;
@@ -89,10 +88,10 @@ int main(int argc, char** argv) {
     try {
         return Run(render::ParseOptions(argc, argv));
     } catch (const render::UsageError& error) {
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", kTool, error.what(), kTool);
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", render::kTool, error.what(), render::kTool);
         return 2;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kTool, error.what());
+        std::fprintf(stderr, "%s: %s\n", render::kTool, error.what());
         return 1;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "host/render/display_search.h"
 #include "host/render/failure.h"
-#include "host/render/plugin_session.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -12,7 +11,7 @@ namespace {
 VstInt32 FindParam(host::PluginInstance& plugin, const std::string& setting, const std::string& name) {
     const VstInt32 count = plugin.Effect()->numParams;
     for (VstInt32 i = 0; i < count; ++i)
-        if (EqualNoCase(Trim(TextOf(plugin, effGetParamName, i)), name)) return i;
+        if (EqualNoCase(Trim(plugin.Text(effGetParamName, i, '\0')), name)) return i;
     bool digits = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
     if (digits) {
         if (name.size() <= 9 && std::stoi(name) < count) return std::stoi(name);
@@ -20,7 +19,7 @@ VstInt32 FindParam(host::PluginInstance& plugin, const std::string& setting, con
                       std::to_string(count) + ")");
     }
     std::string names;
-    for (VstInt32 i = 0; i < count; ++i) names += (i ? ", " : "") + Trim(TextOf(plugin, effGetParamName, i));
+    for (VstInt32 i = 0; i < count; ++i) names += (i ? ", " : "") + Trim(plugin.Text(effGetParamName, i, '\0'));
     throw Failure("-p " + setting + ": unknown parameter '" + name + "' (the plug-in has: " + names + ")");
 }
 
@@ -46,10 +45,10 @@ std::pair<VstInt32, float> ResolveParam(host::PluginInstance& plugin, const std:
         }
     }
     std::string shown = value.front() == '@' ? Trim(std::string_view(value).substr(1)) : value;
-    DisplayMatch match(shown, TextOf(plugin, effGetParamLabel, index));
+    DisplayMatch match(shown, plugin.Text(effGetParamLabel, index, '\0'));
     std::optional<float> found = FindDisplayValue(plugin, index, match);
     if (!found) {
-        std::string paramName = Trim(TextOf(plugin, effGetParamName, index));
+        std::string paramName = Trim(plugin.Text(effGetParamName, index, '\0'));
         std::string range = DescribeRange(plugin, index, match);
         throw Failure("-p " + setting + ": " + paramName + " never shows " + shown + " (" + range + ")");
     }

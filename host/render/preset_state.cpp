@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/render/failure.h"
-#include "host/render/plugin_session.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -84,7 +83,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
     preset.numParams = effect.numParams;
     if (kind == PresetFile::Kind::Program) {
         preset.version = 1;
-        preset.name = TextOf(plugin, effGetProgramName);
+        preset.name = plugin.Text(effGetProgramName, 0, '\0');
         if (preset.opaque)
             preset.chunk = plugin.GetChunk(true);
         else
@@ -100,7 +99,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
     }
     for (VstInt32 i = 0; i < preset.numPrograms; ++i) {
         plugin.Dispatch(effSetProgram, 0, i);
-        preset.programs.push_back({TextOf(plugin, effGetProgramName), GetAll(plugin)});
+        preset.programs.push_back({plugin.Text(effGetProgramName, 0, '\0'), GetAll(plugin)});
     }
     plugin.Dispatch(effSetProgram, 0, preset.currentProgram);
     return preset;
