@@ -123,7 +123,8 @@ std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-AudioWriter::AudioWriter(const std::string& path, Container container, SampleFormat format, int rate, int channels) {
+AudioWriter::AudioWriter(const std::string& path, const std::string& shown, Container container, SampleFormat format,
+                         int rate, int channels) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -131,13 +132,13 @@ AudioWriter::AudioWriter(const std::string& path, Container container, SampleFor
     if (!sf_format_check(&info))
         throw Failure(std::string(ContainerName(container)) + " cannot hold " + FormatName(format) + " samples");
     descriptor_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor_ < 0) throw Failure("cannot create " + path + ": " + std::strerror(errno));
+    if (descriptor_ < 0) throw Failure("cannot create " + shown + ": " + std::strerror(errno));
     SNDFILE* handle = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_FALSE);
     if (!handle) {
         std::string reason = sf_strerror(nullptr);
         close(descriptor_);
         descriptor_ = -1;
-        throw Failure("cannot write " + path + ": " + reason);
+        throw Failure("cannot write " + shown + ": " + reason);
     }
     file_ = handle;
     // Integer outputs saturate rather than wrap around.

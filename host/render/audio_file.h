@@ -50,8 +50,10 @@ private:
 
 class AudioWriter {
 public:
-    // Creates path, which must not exist yet. Throws Failure.
-    AudioWriter(const std::string& path, Container container, SampleFormat format, int rate, int channels);
+    // Creates path, which must not exist yet. Throws Failure naming the file
+    // as shown (the name path is renamed to when complete).
+    AudioWriter(const std::string& path, const std::string& shown, Container container, SampleFormat format, int rate,
+                int channels);
     ~AudioWriter();  // closes without reporting errors; Finish reports them
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;

@@ -30,6 +30,7 @@ RenderStats RunOne(const Options& options, const PlannedJob& job, const RenderCo
     RenderRequest request;
     request.input = job.input;
     request.target = job.temporary;
+    request.shown = job.output;
     request.format = job.format;
     request.tailSeconds = options.tailSeconds;
     request.normalize = options.normalize;
@@ -84,13 +85,16 @@ int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const 
     for (std::thread& thread : workers) thread.join();
     progress.Finish();
 
-    if (StopRequested()) {
-        std::fprintf(stderr, "%s: interrupted; unfinished outputs removed\n", kTool);
-        return 128 + StopSignal();
-    }
+    // Every file that was completed gets its line, interrupted or not.
     if (!options.quiet) {
         for (std::size_t i = 0; i < jobs.size(); ++i)
             if (results[i]) std::printf("%s\n", ReportLine(jobs[i], *results[i]).c_str());
+        std::fflush(stdout);
+    }
+    if (StopRequested()) {
+        std::fprintf(stderr, "%s: interrupted by %s; unfinished outputs removed\n", kTool,
+                     SignalName(StopSignal()).c_str());
+        return 128 + StopSignal();
     }
     return anyFailed ? 1 : 0;
 }

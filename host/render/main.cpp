@@ -70,7 +70,8 @@ int Run(const render::Options& options) {
         if (options.info) render::PrintInfo(*plugin, modulePath, render::StartProcessing(*plugin));
     }
     if (render::StopRequested()) {
-        std::fprintf(stderr, "%s: interrupted\n", render::kTool);
+        std::fprintf(stderr, "%s: interrupted by %s\n", render::kTool,
+                     render::SignalName(render::StopSignal()).c_str());
         return 128 + render::StopSignal();
     }
     if (options.inputs.empty()) return 0;

@@ -98,7 +98,7 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
     RenderStats stats;
     stats.latency = StartProcessing(*plugin);
     BlockProcessor block(*plugin, kBlock);
-    AudioWriter writer(request.target, info.container, request.format, info.rate, info.channels);
+    AudioWriter writer(request.target, request.shown, info.container, request.format, info.rate, info.channels);
     OutputSink sink(writer, info.channels, request.normalize);
 
     const auto channels = static_cast<std::size_t>(info.channels);

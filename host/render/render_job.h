@@ -15,6 +15,7 @@ namespace render {
 struct RenderRequest {
     std::string input;
     std::string target;  // the file to create; must not exist
+    std::string shown;   // the name target gets when complete, for messages
     SampleFormat format = SampleFormat::Pcm24;
     double tailSeconds = 0.5;
     bool normalize = false;

@@ -1,9 +1,10 @@
 // Many files at once: output names, parallel jobs that sound exactly like
-// one job, a failing file that does not stop the others, an interrupted
-// batch that leaves nothing behind, and the --info description.
+// one job, a failing file that does not stop the others, a batch ended by a
+// signal that leaves nothing half-written behind, and the --info description.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <string.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,36 +55,39 @@ TEST(Batch, NamesParallelJobsAndFailuresPerFile) {
     EXPECT_TRUE(fs::exists(dir / "take3.brumhold.flac"));
 }
 
-bool AnyPartial(const TempDir& dir, const fs::path& folder) {
-    for (const std::string& name : dir.Names(folder))
-        if (name.find(".partial-") != std::string::npos) return true;
-    return false;
-}
-
-TEST(Batch, InterruptLeavesNoPartialOrTemporaryOutput) {
+TEST(Batch, EverySignalThatEndsTheToolRemovesItsTemporaryFiles) {
     TempDir dir;
+    WriteAudio(dir / "short.wav", Tone(48000, 1, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
     // A long take at a high rate with the heaviest oversampling takes seconds to render.
-    Audio take = Tone(96000, 1, 60.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    WriteAudio(dir / "long1.wav", take);
+    WriteAudio(dir / "long1.wav", Tone(96000, 1, 60.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     fs::create_symlink(dir / "long1.wav", dir / "long2.wav");
-    fs::create_directory(dir / "out");
-    pid_t pid = Start({"-q", "-j", "2", "-p", "Oversample=8x", "-o", (dir / "out").string(),
-                       (dir / "long1.wav").string(), (dir / "long2.wav").string()},
-                      dir / "log");
+    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fs::path out = dir / ("out" + std::to_string(signal));
+        fs::create_directory(out);
+        pid_t pid = Start({"-j", "2", "-p", "Oversample=8x", "-o", out.string(), (dir / "short.wav").string(),
+                           (dir / "long1.wav").string(), (dir / "long2.wav").string()},
+                          dir / "log");
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!AnyPartial(dir, dir / "out") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(AnyPartial(dir, dir / "out")) << "no output was started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGINT);
-    int status = Wait(pid);
+        // Stop once the short file is done and both long ones are under way.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto started = [&] { return fs::exists(out / "short.brumhold.wav") && dir.Names(out).size() == 3; };
+        while (!started() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(started()) << "the outputs were not started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, signal);
 
-    EXPECT_EQ(status, 130);
-    EXPECT_EQ(dir.Names(dir / "out"), std::vector<std::string>{});
-    std::vector<unsigned char> log = ReadBytes(dir / "log.err");
-    std::string text(log.begin(), log.end());
-    EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
+        EXPECT_EQ(Wait(pid), 128 + signal);
+        EXPECT_EQ(dir.Names(out), std::vector<std::string>{"short.brumhold.wav"});
+        std::vector<unsigned char> report = ReadBytes(dir / "log"), log = ReadBytes(dir / "log.err");
+        std::string outText(report.begin(), report.end()), errText(log.begin(), log.end());
+        // The file that was finished is reported; the others are not.
+        EXPECT_NE(outText.find("short.wav -> "), std::string::npos) << outText;
+        EXPECT_EQ(outText.find("long"), std::string::npos) << outText;
+        EXPECT_NE(errText.find(std::string("interrupted by SIG") + sigabbrev_np(signal)), std::string::npos)
+            << errText;
+    }
 }
 
 // Whether some line holds these words one after another, however spaced.

@@ -38,7 +38,8 @@ protected:
     std::vector<std::string> Expand(const std::vector<std::string>& args) const {
         std::vector<std::string> out;
         for (std::string arg : args) {
-            if (std::size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, dir.Path().string());
+            for (std::size_t at = arg.find("{dir}"); at != std::string::npos; at = arg.find("{dir}", at))
+                arg.replace(at, 5, dir.Path().string());
             out.push_back(arg);
         }
         return out;
@@ -91,6 +92,9 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
          {"-o", "{dir}/out.flac", "{dir}/take.wav"},
          "needs the input's container (WAV)"},
         {"no inputs", {}, "no input files", 2},
+        {"output folder missing",
+         {"-o", "{dir}/missing/out.wav", "{dir}/take.wav"},
+         "cannot create {dir}/missing/out.wav: the folder {dir}/missing does not exist"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +102,7 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         EXPECT_EQ(run.status, c.status);
         std::vector<std::string> lines = run.ErrLines();
         ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(Expand({c.message})[0]), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].rfind("brumhold-render: ", 0), 0u) << lines[0];
     }
     // Nothing was written beside the inputs.

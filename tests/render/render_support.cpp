@@ -35,6 +35,12 @@ std::vector<std::string> TempDir::Names(const fs::path& folder) const {
     return names;
 }
 
+bool TempDir::AnyHidden(const fs::path& folder) const {
+    for (const std::string& name : Names(folder))
+        if (name.front() == '.') return true;
+    return false;
+}
+
 std::vector<std::string> RunResult::ErrLines() const {
     std::vector<std::string> lines;
     std::istringstream in(err);

@@ -28,6 +28,8 @@ public:
     const fs::path& Path() const { return path_; }
     // Every entry's name, hidden ones included, sorted.
     std::vector<std::string> Names(const fs::path& folder) const;
+    // Whether the folder holds a hidden file (the tool's temporary outputs are).
+    bool AnyHidden(const fs::path& folder) const;
 
 private:
     fs::path path_;
