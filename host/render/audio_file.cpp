@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "host/render/failure.h"
+#include "host/render/promised_length.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -110,6 +111,7 @@ AudioReader::AudioReader(const std::string& path) {
     info_.rate = info.samplerate;
     info_.frames = info.frames;
     info_.floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    if (info_.container != Container::Flac) promised_ = PromisedFrames(path);
 }
 
 AudioReader::~AudioReader() {
@@ -117,9 +119,9 @@ AudioReader::~AudioReader() {
 }
 
 std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
+    if (!readError_.empty()) return 0;
     sf_count_t got = sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames));
-    if (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)
-        throw Failure(std::string("read failed: ") + sf_strerror(file_));
+    if (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR) readError_ = sf_strerror(file_);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // libsndfile's handle type (SNDFILE), declared here so the header needs no sndfile.h.
@@ -39,13 +40,20 @@ public:
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
+    // Info().frames is what the file holds (or, for FLAC, what its header says).
     const AudioInfo& Info() const { return info_; }
-    // Up to frames interleaved frames; fewer only at the end of the file.
+    // The frames the header of a WAV or AIFF file promises, when it says.
+    std::optional<std::int64_t> Promised() const { return promised_; }
+    // Up to frames interleaved frames; fewer at the end of the file, or
+    // where it cannot be read further (then ReadError says why).
     std::size_t Read(double* interleaved, std::size_t frames);
+    const std::string& ReadError() const { return readError_; }
 
 private:
     sf_private_tag* file_ = nullptr;
     AudioInfo info_;
+    std::optional<std::int64_t> promised_;
+    std::string readError_;
 };
 
 class AudioWriter {

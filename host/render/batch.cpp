@@ -21,8 +21,10 @@ namespace {
 std::string ReportLine(const PlannedJob& job, const RenderStats& stats) {
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.1f", stats.wallSeconds > 0 ? stats.audioSeconds / stats.wallSeconds : 0.0);
-    return job.input + " -> " + job.output + ": peak " + Decibels(stats.peak) + " dBFS, " +
-           std::to_string(stats.atClip) + " samples at clip, " + speed + "x real time";
+    std::string line = job.input + " -> " + job.output + ": peak " + Decibels(stats.peak) + " dBFS, " +
+                       std::to_string(stats.atClip) + " samples at clip, " + speed + "x real time";
+    for (const Finding& finding : stats.findings) line += "; " + finding.summary;
+    return line;
 }
 
 // Renders one job into its temporary file and moves it into place.
@@ -70,6 +72,9 @@ int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const 
             if (!job.error.empty() || StopRequested()) continue;
             try {
                 results[i] = RunOne(options, job, context, progress);
+                for (const Finding& finding : results[i]->findings)
+                    if (finding.warning || !options.quiet)
+                        progress.Error(std::string(kTool) + ": " + job.input + ": " + finding.detail);
             } catch (const Interrupted&) {
             } catch (const std::exception& error) {
                 progress.Error(std::string(kTool) + ": " + job.input + ": " + error.what());
