@@ -12,6 +12,7 @@
 #include "host/render/output_plan.h"
 #include "host/render/param_values.h"
 #include "host/render/plugin_session.h"
+#include "host/render/preset_checks.h"
 #include "host/render/preset_state.h"
 #include "host/render/stop_signal.h"
 
@@ -35,6 +36,8 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
         } catch (const render::Failure& failure) {
             throw render::Failure(options.preset + ": " + failure.what());
         }
+        for (const std::string& warning : render::PresetWarnings(plugin, *settings.preset))
+            std::fprintf(stderr, "%s: %s: %s\n", render::kTool, options.preset.c_str(), warning.c_str());
     }
     settings.programName = options.programName;
     if (settings.programName) render::SetProgramName(plugin, *settings.programName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/render/failure.h"
+#include "host/render/preset_checks.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -39,6 +40,7 @@ void ApplyPreset(host::PluginInstance& plugin, const PresetFile& preset) {
         throw Failure("preset is for another plug-in (ID " + FourChars(preset.fxID) + ")");
     if (preset.opaque && !(effect.flags & effFlagsProgramChunks))
         throw Failure("the preset holds a chunk, but the plug-in keeps no chunks");
+    CheckStateChunk(plugin, preset);
     if (preset.kind == PresetFile::Kind::Program) {
         if (preset.opaque) {
             plugin.SetChunk(preset.chunk, true);

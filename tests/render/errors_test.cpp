@@ -34,6 +34,9 @@ protected:
         std::vector<unsigned char> foreign = preset;
         std::copy_n("Abcd", 4, foreign.begin() + 16);  // another plug-in's ID
         WriteBytes(dir / "foreign.fxp", foreign);
+        std::vector<unsigned char> garbage = preset;
+        std::fill(garbage.begin() + 60, garbage.end(), 0x5A);  // the chunk, without its state marker
+        WriteBytes(dir / "garbage.fxp", garbage);
     }
     std::vector<std::string> Expand(const std::vector<std::string>& args) const {
         std::vector<std::string> out;
@@ -72,6 +75,9 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
          {"--preset", "{dir}/foreign.fxp", "{dir}/take.wav"},
          "foreign.fxp: preset is for another plug-in (ID Abcd)"},
         {"not a preset", {"--preset", "{dir}/noise.fxp", "{dir}/take.wav"}, "noise.fxp: not a VST preset file"},
+        {"chunk without the state marker",
+         {"--preset", "{dir}/garbage.fxp", "--save-preset", "{dir}/copy.fxp"},
+         "garbage.fxp: the preset's chunk is no state of this plug-in"},
         {"missing preset", {"--preset", "{dir}/none.fxp", "{dir}/take.wav"}, "none.fxp: no such preset file"},
         {"missing module", {"--plugin", "{dir}/none.so", "{dir}/take.wav"}, "none.so: no such plug-in module"},
         {"module not a library", {"--plugin", "{dir}/text.so", "{dir}/take.wav"}, "cannot load"},
