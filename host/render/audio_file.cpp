@@ -78,6 +78,19 @@ bool ExtensionFits(Container container, const std::string& path) {
     return false;
 }
 
+const char* ContainerExtension(Container container) {
+    switch (container) {
+        case Container::Wav:
+        case Container::WavEx:
+            return ".wav";
+        case Container::Aiff:
+            return ".aiff";
+        case Container::Flac:
+            return ".flac";
+    }
+    return ".wav";
+}
+
 AudioReader::AudioReader(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw Failure("no such file");
@@ -118,6 +131,8 @@ AudioReader::~AudioReader() {
     if (file_) sf_close(file_);
 }
 
+Metadata AudioReader::ReadMetadata() const { return render::ReadMetadata(file_); }
+
 std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
     if (!readError_.empty()) return 0;
     sf_count_t got = sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames));
@@ -155,6 +170,8 @@ void AudioWriter::CloseQuietly() {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
 }
+
+void AudioWriter::WriteMetadata(const Metadata& metadata) { render::WriteMetadata(file_, metadata); }
 
 void AudioWriter::Write(const double* interleaved, std::size_t frames) {
     sf_count_t wrote = sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames));

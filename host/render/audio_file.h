@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "host/render/audio_metadata.h"
+
 // libsndfile's handle type (SNDFILE), declared here so the header needs no sndfile.h.
 struct sf_private_tag;
 
@@ -31,6 +33,8 @@ SampleFormat DefaultFormat(const AudioInfo& input);
 bool ContainerHolds(Container container, SampleFormat format);
 // Whether a file name's extension is one of the container's (case ignored).
 bool ExtensionFits(Container container, const std::string& path);
+// The container's usual extension: ".wav", ".aiff" or ".flac".
+const char* ContainerExtension(Container container);
 
 class AudioReader {
 public:
@@ -44,6 +48,7 @@ public:
     const AudioInfo& Info() const { return info_; }
     // The frames the header of a WAV or AIFF file promises, when it says.
     std::optional<std::int64_t> Promised() const { return promised_; }
+    Metadata ReadMetadata() const;
     // Up to frames interleaved frames; fewer at the end of the file, or
     // where it cannot be read further (then ReadError says why).
     std::size_t Read(double* interleaved, std::size_t frames);
@@ -66,6 +71,8 @@ public:
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
 
+    // Before the first Write.
+    void WriteMetadata(const Metadata& metadata);
     void Write(const double* interleaved, std::size_t frames);
     // Completes the file and flushes it to disk.
     void Finish();

@@ -71,8 +71,11 @@ void PlanOne(const Options& options, const Destination& destination, const std::
     auto tail = static_cast<std::uint64_t>(std::llround(options.tailSeconds * info.rate));
     job.frames = static_cast<std::uint64_t>(info.frames) + tail;
 
+    // Named after what is written: the input's extension when it fits its container, else the container's own.
     fs::path input(job.input);
-    fs::path name = input.stem().string() + "." + tag + input.extension().string();
+    std::string extension =
+        ExtensionFits(info.container, job.input) ? input.extension().string() : ContainerExtension(info.container);
+    fs::path name = input.stem().string() + "." + tag + extension;
     fs::path output;
     switch (destination.mode) {
         case Destination::Mode::BesideInput:

@@ -114,6 +114,7 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
     const std::optional<MonoMode> mono = MonoModeOf(*plugin);
     BlockProcessor block(*plugin, kBlock);
     AudioWriter writer(request.target, request.shown, info.container, request.format, info.rate, info.channels);
+    writer.WriteMetadata(reader.ReadMetadata());
     OutputSink sink(writer, info.channels, request.normalize);
     InputWatch watch(info.channels);
 

@@ -1,6 +1,6 @@
 // One input file through one fresh plug-in instance into one output file:
-// the latency trimmed, the tail rendered, optionally normalised, and what
-// the input turned out to hold reported.
+// the latency trimmed, the tail rendered, optionally normalised, the input's
+// metadata carried over, and what the input turned out to hold reported.
 #pragma once
 
 #include <cstdint>
