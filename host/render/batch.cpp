@@ -56,14 +56,15 @@ RenderStats RunOne(const Options& options, const PlannedJob& job, const RenderCo
 int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const RenderContext& context) {
     std::uint64_t totalFrames = 0;
     for (const PlannedJob& job : jobs) totalFrames += job.error.empty() ? job.frames : 0;
+    Progress progress(!options.quiet, totalFrames, jobs.size());
     std::atomic<bool> anyFailed{false};
     for (const PlannedJob& job : jobs) {
         if (job.error.empty()) continue;
         std::fprintf(stderr, "%s: %s: %s\n", kTool, job.input.c_str(), job.error.c_str());
         anyFailed = true;
+        progress.FileDone();
     }
 
-    Progress progress(!options.quiet, totalFrames, jobs.size());
     std::vector<std::optional<RenderStats>> results(jobs.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -74,10 +75,11 @@ int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const 
                 results[i] = RunOne(options, job, context, progress);
                 for (const Finding& finding : results[i]->findings)
                     if (finding.warning || !options.quiet)
-                        progress.Error(std::string(kTool) + ": " + job.input + ": " + finding.detail);
+                        progress.Line(std::string(kTool) + ": " + job.input + ": " + finding.detail);
             } catch (const Interrupted&) {
+                continue;
             } catch (const std::exception& error) {
-                progress.Error(std::string(kTool) + ": " + job.input + ": " + error.what());
+                progress.Line(std::string(kTool) + ": " + job.input + ": " + error.what());
                 anyFailed = true;
             }
             progress.FileDone();

@@ -54,6 +54,8 @@ int Run(const render::Options& options) {
         std::printf("%s %s\n", render::kTool, BRUMHOLD_VERSION);
         return 0;
     }
+    if (options.info && !options.inputs.empty())
+        throw render::UsageError("--info describes the plug-in only and takes no input files");
     if (options.inputs.empty() && !options.info && options.savePreset.empty())
         throw render::UsageError("no input files");
     std::optional<render::PresetFile::Kind> saveKind;

@@ -1,6 +1,7 @@
 // Many files at once: output names, parallel jobs that sound exactly like
 // one job, a failing file that does not stop the others, a batch ended by a
-// signal that leaves nothing half-written behind, and the --info description.
+// signal that leaves nothing half-written behind, the progress bar, bundled
+// options, and the --info description.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
@@ -85,9 +86,48 @@ TEST(Batch, EverySignalThatEndsTheToolRemovesItsTemporaryFiles) {
         // The file that was finished is reported; the others are not.
         EXPECT_NE(outText.find("short.wav -> "), std::string::npos) << outText;
         EXPECT_EQ(outText.find("long"), std::string::npos) << outText;
-        EXPECT_NE(errText.find(std::string("interrupted by SIG") + sigabbrev_np(signal)), std::string::npos)
-            << errText;
+        EXPECT_NE(errText.find(std::string("interrupted by SIG") + sigabbrev_np(signal)), std::string::npos) << errText;
     }
+}
+
+TEST(Batch, ProgressEndsAtTheFinalCountOnATerminal) {
+    TempDir dir;
+    WriteAudio(dir / "take.wav", Tone(96000, 1, 10.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    fs::path out = dir / "out";
+    std::vector<std::string> args = {"-p", "Oversample=8x", "-o", out.string() + "/", (dir / "missing.wav").string()};
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        fs::create_symlink(dir / "take.wav", dir / name);
+        args.push_back((dir / name).string());
+    }
+    // The bar shows once the work has lasted half a second: the run is
+    // suspended for longer than that (as Ctrl-Z and fg do) once it renders.
+    RunResult run = RunOnTerminal(args, [&](pid_t pid) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(fs::exists(out) && dir.AnyHidden(out)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        kill(pid, SIGCONT);
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("missing.wav: no such file"), std::string::npos) << run.err;
+    // The bar's last state stays on the terminal, with every file counted.
+    std::size_t last = run.err.rfind("files");
+    ASSERT_NE(last, std::string::npos) << "no progress bar was drawn";
+    std::size_t begin = run.err.rfind('[', last);
+    EXPECT_EQ(run.err.substr(begin, last - begin), "[##############################] 100%  4/4 ");
+    EXPECT_EQ(dir.Names(out), (std::vector<std::string>{"a.brumhold.wav", "b.brumhold.wav", "c.brumhold.wav"}));
+}
+
+TEST(Batch, ShortOptionsBundle) {
+    TempDir dir;
+    WriteAudio(dir / "take.wav", Tone(48000, 1, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    for (int round = 0; round < 2; ++round) {
+        RunResult run = RunTool({"-qfj2", "-o" + (dir / "out.wav").string(), (dir / "take.wav").string()});
+        EXPECT_EQ(run.status, 0) << run.err;  // the second round replaces the first's output
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::exists(dir / "out.wav"));
 }
 
 // Whether some line holds these words one after another, however spaced.

@@ -37,6 +37,8 @@ TEST(Settings, EveryFormOfAValueLandsOnTheParameter) {
         {"Oversample=4x", kOversample, 2.0f / 3},
         {"Stages=@10", kStages, 1.0f},
         {"Input HP Cutoff=@33.33", kCutoff, 0.3333f},
+        {"Middle=0.8", kMiddle, 0.8f},  // the tool's name for the parameter listed as "Midddle"
+        {"midddle=@0.25", kMiddle, 0.25f},
     };
     TempDir dir;
     for (const SettingCase& c : cases) {

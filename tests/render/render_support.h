@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ struct RunResult {
 
 // Runs the tool to completion with the given arguments.
 RunResult RunTool(const std::vector<std::string>& args);
+// The same with stderr on a terminal (a pseudo-terminal), as an interactive
+// user runs it; err holds what the terminal received. meanwhile runs while
+// the tool does, with its process ID.
+RunResult RunOnTerminal(const std::vector<std::string>& args, const std::function<void(pid_t)>& meanwhile);
 // Starts the tool without waiting; stdout and stderr go to the log file.
 pid_t Start(const std::vector<std::string>& args, const fs::path& log);
 // Waits for a started tool; returns its exit status (or 128 + signal).
