@@ -106,9 +106,9 @@ float PluginInstance::GetParameter(VstInt32 index) {
     return effect_ ? effect_->getParameter(effect_, index) : 0.0f;
 }
 
-std::string PluginInstance::Text(VstInt32 opcode, VstInt32 index) {
+std::string PluginInstance::Text(VstInt32 opcode, VstInt32 index, char fill) {
     char buffer[kTextBuffer];
-    std::memset(buffer, 0x7F, sizeof buffer);
+    std::memset(buffer, fill, sizeof buffer);
     buffer[kTextBuffer - 1] = 0;
     Dispatch(opcode, index, 0, buffer);
     return std::string(buffer);

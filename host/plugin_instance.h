@@ -61,10 +61,12 @@ public:
     void SetParameter(VstInt32 index, float value);
     float GetParameter(VstInt32 index);
 
-    // A text request into a generous buffer pre-filled with a marker byte, so
-    // tests can see how many bytes the plug-in wrote.
-    std::string Text(VstInt32 opcode, VstInt32 index = 0);
+    // A text request into a generous buffer pre-filled with fill: by default
+    // a marker byte, so tests can see how many bytes the plug-in wrote; with
+    // '\0' the text is empty when the plug-in writes nothing.
+    std::string Text(VstInt32 opcode, VstInt32 index = 0, char fill = kTextMarker);
     static constexpr std::size_t kTextBuffer = 256;
+    static constexpr char kTextMarker = 0x7F;
 
     std::vector<unsigned char> GetChunk(bool preset);
     VstIntPtr SetChunk(const std::vector<unsigned char>& bytes, bool preset);

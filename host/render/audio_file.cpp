@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "host/render/failure.h"
+#include "host/render/promised_length.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -77,6 +78,19 @@ bool ExtensionFits(Container container, const std::string& path) {
     return false;
 }
 
+const char* ContainerExtension(Container container) {
+    switch (container) {
+        case Container::Wav:
+        case Container::WavEx:
+            return ".wav";
+        case Container::Aiff:
+            return ".aiff";
+        case Container::Flac:
+            return ".flac";
+    }
+    return ".wav";
+}
+
 AudioReader::AudioReader(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) throw Failure("no such file");
@@ -110,20 +124,24 @@ AudioReader::AudioReader(const std::string& path) {
     info_.rate = info.samplerate;
     info_.frames = info.frames;
     info_.floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    if (info_.container != Container::Flac) promised_ = PromisedFrames(path);
 }
 
 AudioReader::~AudioReader() {
     if (file_) sf_close(file_);
 }
 
+Metadata AudioReader::ReadMetadata() const { return render::ReadMetadata(file_); }
+
 std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
+    if (!readError_.empty()) return 0;
     sf_count_t got = sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames));
-    if (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR)
-        throw Failure(std::string("read failed: ") + sf_strerror(file_));
+    if (got < static_cast<sf_count_t>(frames) && sf_error(file_) != SF_ERR_NO_ERROR) readError_ = sf_strerror(file_);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-AudioWriter::AudioWriter(const std::string& path, Container container, SampleFormat format, int rate, int channels) {
+AudioWriter::AudioWriter(const std::string& path, const std::string& shown, Container container, SampleFormat format,
+                         int rate, int channels) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -131,13 +149,13 @@ AudioWriter::AudioWriter(const std::string& path, Container container, SampleFor
     if (!sf_format_check(&info))
         throw Failure(std::string(ContainerName(container)) + " cannot hold " + FormatName(format) + " samples");
     descriptor_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor_ < 0) throw Failure("cannot create " + path + ": " + std::strerror(errno));
+    if (descriptor_ < 0) throw Failure("cannot create " + shown + ": " + std::strerror(errno));
     SNDFILE* handle = sf_open_fd(descriptor_, SFM_WRITE, &info, SF_FALSE);
     if (!handle) {
         std::string reason = sf_strerror(nullptr);
         close(descriptor_);
         descriptor_ = -1;
-        throw Failure("cannot write " + path + ": " + reason);
+        throw Failure("cannot write " + shown + ": " + reason);
     }
     file_ = handle;
     // Integer outputs saturate rather than wrap around.
@@ -152,6 +170,8 @@ void AudioWriter::CloseQuietly() {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
 }
+
+void AudioWriter::WriteMetadata(const Metadata& metadata) { render::WriteMetadata(file_, metadata); }
 
 void AudioWriter::Write(const double* interleaved, std::size_t frames) {
     sf_count_t wrote = sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames));

@@ -18,13 +18,13 @@ namespace render {
 
 namespace {
 
-constexpr char kTool[] = "brumhold-render";
-
 std::string ReportLine(const PlannedJob& job, const RenderStats& stats) {
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.1f", stats.wallSeconds > 0 ? stats.audioSeconds / stats.wallSeconds : 0.0);
-    return job.input + " -> " + job.output + ": peak " + Decibels(stats.peak) + " dBFS, " +
-           std::to_string(stats.atClip) + " samples at clip, " + speed + "x real time";
+    std::string line = job.input + " -> " + job.output + ": peak " + Decibels(stats.peak) + " dBFS, " +
+                       std::to_string(stats.atClip) + " samples at clip, " + speed + "x real time";
+    for (const Finding& finding : stats.findings) line += "; " + finding.summary;
+    return line;
 }
 
 // Renders one job into its temporary file and moves it into place.
@@ -32,6 +32,7 @@ RenderStats RunOne(const Options& options, const PlannedJob& job, const RenderCo
     RenderRequest request;
     request.input = job.input;
     request.target = job.temporary;
+    request.shown = job.output;
     request.format = job.format;
     request.tailSeconds = options.tailSeconds;
     request.normalize = options.normalize;
@@ -55,14 +56,15 @@ RenderStats RunOne(const Options& options, const PlannedJob& job, const RenderCo
 int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const RenderContext& context) {
     std::uint64_t totalFrames = 0;
     for (const PlannedJob& job : jobs) totalFrames += job.error.empty() ? job.frames : 0;
+    Progress progress(!options.quiet, totalFrames, jobs.size());
     std::atomic<bool> anyFailed{false};
     for (const PlannedJob& job : jobs) {
         if (job.error.empty()) continue;
         std::fprintf(stderr, "%s: %s: %s\n", kTool, job.input.c_str(), job.error.c_str());
         anyFailed = true;
+        progress.FileDone();
     }
 
-    Progress progress(!options.quiet, totalFrames, jobs.size());
     std::vector<std::optional<RenderStats>> results(jobs.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -71,9 +73,13 @@ int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const 
             if (!job.error.empty() || StopRequested()) continue;
             try {
                 results[i] = RunOne(options, job, context, progress);
+                for (const Finding& finding : results[i]->findings)
+                    if (finding.warning || !options.quiet)
+                        progress.Line(std::string(kTool) + ": " + job.input + ": " + finding.detail);
             } catch (const Interrupted&) {
+                continue;
             } catch (const std::exception& error) {
-                progress.Error(std::string(kTool) + ": " + job.input + ": " + error.what());
+                progress.Line(std::string(kTool) + ": " + job.input + ": " + error.what());
                 anyFailed = true;
             }
             progress.FileDone();
@@ -86,13 +92,16 @@ int RunBatch(const Options& options, const std::vector<PlannedJob>& jobs, const 
     for (std::thread& thread : workers) thread.join();
     progress.Finish();
 
-    if (StopRequested()) {
-        std::fprintf(stderr, "%s: interrupted; unfinished outputs removed\n", kTool);
-        return 128 + StopSignal();
-    }
+    // Every file that was completed gets its line, interrupted or not.
     if (!options.quiet) {
         for (std::size_t i = 0; i < jobs.size(); ++i)
             if (results[i]) std::printf("%s\n", ReportLine(jobs[i], *results[i]).c_str());
+        std::fflush(stdout);
+    }
+    if (StopRequested()) {
+        std::fprintf(stderr, "%s: interrupted by %s; unfinished outputs removed\n", kTool,
+                     SignalName(StopSignal()).c_str());
+        return 128 + StopSignal();
     }
     return anyFailed ? 1 : 0;
 }

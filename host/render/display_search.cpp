@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "host/render/plugin_session.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -33,7 +32,7 @@ public:
         : plugin_(plugin), index_(index), match_(match) {}
     std::string Display(float x) {
         plugin_.SetParameter(index_, x);
-        return Trim(TextOf(plugin_, effGetParamDisplay, index_));
+        return Trim(plugin_.Text(effGetParamDisplay, index_, '\0'));
     }
     bool operator()(float x) { return match_.Matches(Display(x)); }
     // The point nearest the boundary between a non-matching and a matching value, on the matching side.
@@ -124,7 +123,7 @@ std::optional<float> FindDisplayValue(host::PluginInstance& plugin, VstInt32 ind
 
 std::string DescribeRange(host::PluginInstance& plugin, VstInt32 index, const DisplayMatch& match) {
     Probe probe(plugin, index, match);
-    std::string label = Trim(TextOf(plugin, effGetParamLabel, index));
+    std::string label = Trim(plugin.Text(effGetParamLabel, index, '\0'));
     std::string first = probe.Display(0.0f), last = probe.Display(1.0f);
     if (match.NumberIn(first) && match.NumberIn(last))
         return "it runs from " + first + " to " + last + (label.empty() ? "" : " " + label);

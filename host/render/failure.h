@@ -8,6 +8,9 @@
 
 namespace render {
 
+// The name every line the tool writes to stderr starts with.
+inline constexpr char kTool[] = "brumhold-render";
+
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -16,7 +19,7 @@ struct UsageError : Failure {
     using Failure::Failure;
 };
 
-// The work stopped because the user asked it to (SIGINT or SIGTERM).
+// The work stopped because a signal asked it to (see stop_signal.h).
 struct Interrupted : Failure {
     Interrupted() : Failure("interrupted") {}
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +14,17 @@ namespace fs = std::filesystem;
 
 namespace render {
 
+fs::path TemporarySibling(const fs::path& target) {
+    static std::atomic<unsigned> serial{0};
+    return target.parent_path() /
+           ("." + std::string(kTool) + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part");
+}
+
 void WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, bool force) {
     std::error_code error;
     if (!force && fs::exists(path, error)) throw Failure(path + " exists (use --force to overwrite)");
     fs::path target(path);
-    fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".partial-" + std::to_string(getpid()));
+    fs::path temporary = TemporarySibling(target);
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) throw Failure("cannot create " + path + ": " + std::strerror(errno));
     std::size_t done = 0;

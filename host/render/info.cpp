@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host/render/plugin_session.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -42,9 +41,9 @@ void PrintInfo(host::PluginInstance& plugin, const std::string& modulePath, int 
     const AEffect& effect = *plugin.Effect();
     char hex[32];
     Line("Module:", modulePath);
-    Line("Effect:", TextOf(plugin, effGetEffectName));
-    Line("Product:", TextOf(plugin, effGetProductString));
-    Line("Vendor:", TextOf(plugin, effGetVendorString));
+    Line("Effect:", plugin.Text(effGetEffectName, 0, '\0'));
+    Line("Product:", plugin.Text(effGetProductString, 0, '\0'));
+    Line("Vendor:", plugin.Text(effGetVendorString, 0, '\0'));
     Line("Vendor version:", std::to_string(plugin.Dispatch(effGetVendorVersion)));
     std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(effect.uniqueID));
     Line("Unique ID:", FourChars(effect.uniqueID) + " (" + hex + ")");
@@ -55,14 +54,14 @@ void PrintInfo(host::PluginInstance& plugin, const std::string& modulePath, int 
     Line("Inputs:", std::to_string(effect.numInputs));
     Line("Outputs:", std::to_string(effect.numOutputs));
     Line("Programs:", std::to_string(effect.numPrograms));
-    Line("Program:", TextOf(plugin, effGetProgramName));
+    Line("Program:", plugin.Text(effGetProgramName, 0, '\0'));
     Line("Latency:", std::to_string(latency) + " samples");
     Line("Parameters:", std::to_string(effect.numParams));
     std::printf("  %-5s %-24s %-12s %s\n", "index", "name", "value", "label");
     for (VstInt32 i = 0; i < effect.numParams; ++i) {
-        std::string label = TextOf(plugin, effGetParamLabel, i);
-        std::string row = Format("%-5d %-24s %-12s %s", i, TextOf(plugin, effGetParamName, i).c_str(),
-                                 TextOf(plugin, effGetParamDisplay, i).c_str(), label.c_str());
+        std::string label = plugin.Text(effGetParamLabel, i, '\0');
+        std::string row = Format("%-5d %-24s %-12s %s", i, plugin.Text(effGetParamName, i, '\0').c_str(),
+                                 plugin.Text(effGetParamDisplay, i, '\0').c_str(), label.c_str());
         std::printf("  %s\n", Trim(row).c_str());
     }
 }

@@ -12,6 +12,7 @@
 #include "host/render/output_plan.h"
 #include "host/render/param_values.h"
 #include "host/render/plugin_session.h"
+#include "host/render/preset_checks.h"
 #include "host/render/preset_state.h"
 #include "host/render/stop_signal.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr char kTool[] = "brumhold-render";
 constexpr double kInfoRate = 44100.0;
 constexpr int kInfoBlock = 1024;
 
@@ -36,6 +36,8 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
         } catch (const render::Failure& failure) {
             throw render::Failure(options.preset + ": " + failure.what());
         }
+        for (const std::string& warning : render::PresetWarnings(plugin, *settings.preset))
+            std::fprintf(stderr, "%s: %s: %s\n", render::kTool, options.preset.c_str(), warning.c_str());
     }
     settings.programName = options.programName;
     if (settings.programName) render::SetProgramName(plugin, *settings.programName);
@@ -49,9 +51,11 @@ int Run(const render::Options& options) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", kTool, BRUMHOLD_VERSION);
+        std::printf("%s %s\n", render::kTool, BRUMHOLD_VERSION);
         return 0;
     }
+    if (options.info && !options.inputs.empty())
+        throw render::UsageError("--info describes the plug-in only and takes no input files");
     if (options.inputs.empty() && !options.info && options.savePreset.empty())
         throw render::UsageError("no input files");
     std::optional<render::PresetFile::Kind> saveKind;
@@ -71,7 +75,8 @@ int Run(const render::Options& options) {
         if (options.info) render::PrintInfo(*plugin, modulePath, render::StartProcessing(*plugin));
     }
     if (render::StopRequested()) {
-        std::fprintf(stderr, "%s: interrupted\n", kTool);
+        std::fprintf(stderr, "%s: interrupted by %s\n", render::kTool,
+                     render::SignalName(render::StopSignal()).c_str());
         return 128 + render::StopSignal();
     }
     if (options.inputs.empty()) return 0;
@@ -89,10 +94,10 @@ int main(int argc, char** argv) {
     try {
         return Run(render::ParseOptions(argc, argv));
     } catch (const render::UsageError& error) {
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", kTool, error.what(), kTool);
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", render::kTool, error.what(), render::kTool);
         return 2;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kTool, error.what());
+        std::fprintf(stderr, "%s: %s\n", render::kTool, error.what());
         return 1;
     }
 }

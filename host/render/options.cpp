@@ -18,6 +18,7 @@ struct OptionEntry {
     char shortName;  // 0 when there is none
     const char* longName;
     bool takesValue;
+    bool path;  // a file or folder name, which cannot be empty
     std::function<void(Options&, const std::string&)> apply;
 };
 
@@ -50,21 +51,21 @@ SampleFormat ParseFormat(const std::string& value) {
 
 const std::vector<OptionEntry>& Entries() {
     static const std::vector<OptionEntry> entries = {
-        {'o', "output", true, [](Options& o, const std::string& v) { o.output = v; }},
-        {'p', "param", true, [](Options& o, const std::string& v) { o.params.push_back(v); }},
-        {0, "preset", true, [](Options& o, const std::string& v) { o.preset = v; }},
-        {0, "save-preset", true, [](Options& o, const std::string& v) { o.savePreset = v; }},
-        {0, "name", true, [](Options& o, const std::string& v) { o.programName = ParseName(v); }},
-        {0, "plugin", true, [](Options& o, const std::string& v) { o.plugin = v; }},
-        {0, "format", true, [](Options& o, const std::string& v) { o.format = ParseFormat(v); }},
-        {0, "tail", true, [](Options& o, const std::string& v) { o.tailSeconds = ParseTail(v); }},
-        {'j', "jobs", true, [](Options& o, const std::string& v) { o.jobs = ParseJobs(v); }},
-        {0, "normalize", false, [](Options& o, const std::string&) { o.normalize = true; }},
-        {'f', "force", false, [](Options& o, const std::string&) { o.force = true; }},
-        {'q', "quiet", false, [](Options& o, const std::string&) { o.quiet = true; }},
-        {0, "info", false, [](Options& o, const std::string&) { o.info = true; }},
-        {'h', "help", false, [](Options& o, const std::string&) { o.help = true; }},
-        {0, "version", false, [](Options& o, const std::string&) { o.version = true; }},
+        {'o', "output", true, true, [](Options& o, const std::string& v) { o.output = v; }},
+        {'p', "param", true, false, [](Options& o, const std::string& v) { o.params.push_back(v); }},
+        {0, "preset", true, true, [](Options& o, const std::string& v) { o.preset = v; }},
+        {0, "save-preset", true, true, [](Options& o, const std::string& v) { o.savePreset = v; }},
+        {0, "name", true, false, [](Options& o, const std::string& v) { o.programName = ParseName(v); }},
+        {0, "plugin", true, true, [](Options& o, const std::string& v) { o.plugin = v; }},
+        {0, "format", true, false, [](Options& o, const std::string& v) { o.format = ParseFormat(v); }},
+        {0, "tail", true, false, [](Options& o, const std::string& v) { o.tailSeconds = ParseTail(v); }},
+        {'j', "jobs", true, false, [](Options& o, const std::string& v) { o.jobs = ParseJobs(v); }},
+        {0, "normalize", false, false, [](Options& o, const std::string&) { o.normalize = true; }},
+        {'f', "force", false, false, [](Options& o, const std::string&) { o.force = true; }},
+        {'q', "quiet", false, false, [](Options& o, const std::string&) { o.quiet = true; }},
+        {0, "info", false, false, [](Options& o, const std::string&) { o.info = true; }},
+        {'h', "help", false, false, [](Options& o, const std::string&) { o.help = true; }},
+        {0, "version", false, false, [](Options& o, const std::string&) { o.version = true; }},
     };
     return entries;
 }
@@ -79,6 +80,36 @@ const OptionEntry* FindShort(char name) {
     for (const OptionEntry& entry : Entries())
         if (entry.shortName != 0 && entry.shortName == name) return &entry;
     return nullptr;
+}
+
+// The options one argument holds: one long option, or one or more short ones
+// bundled ("-qf", "-j2", "-qo out/"). A value written into the argument goes
+// to attached; it belongs to the last option. An unknown option ends the list.
+struct Written {
+    const OptionEntry* entry;  // null when unknown
+    std::string shown;         // as written: "-q", "--force"
+};
+
+std::vector<Written> Split(const std::string& arg, std::optional<std::string>& attached) {
+    if (arg[1] == '-') {
+        std::string name = arg.substr(2);
+        if (std::size_t equals = name.find('='); equals != std::string::npos) {
+            attached = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        return {{FindLong(name), "--" + name}};
+    }
+    std::vector<Written> found;
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const OptionEntry* entry = FindShort(arg[at]);
+        found.push_back({entry, std::string("-") + arg[at]});
+        if (!entry) break;
+        if (entry->takesValue) {
+            if (at + 1 < arg.size()) attached = arg.substr(at + 1);
+            break;
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -96,33 +127,23 @@ Options ParseOptions(int argc, const char* const* argv) {
             onlyInputs = true;
             continue;
         }
-        const OptionEntry* entry = nullptr;
         std::optional<std::string> attached;
-        std::string shown;
-        if (arg[1] == '-') {
-            std::string name = arg.substr(2);
-            if (std::size_t equals = name.find('='); equals != std::string::npos) {
-                attached = name.substr(equals + 1);
-                name.resize(equals);
+        const std::vector<Written> found = Split(arg, attached);
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            const auto& [entry, shown] = found[k];
+            if (!entry) throw UsageError("unknown option '" + (found.size() > 1 ? shown + "' in '" + arg : arg) + "'");
+            if (!entry->takesValue) {
+                if (attached && k + 1 == found.size()) throw UsageError(shown + " takes no value");
+                entry->apply(options, {});
+                continue;
             }
-            entry = FindLong(name);
-            shown = "--" + name;
-        } else {
-            entry = FindShort(arg[1]);
-            if (arg.size() > 2) attached = arg.substr(2);
-            shown = arg.substr(0, 2);
+            if (!attached) {
+                if (i + 1 >= argc) throw UsageError(shown + " needs a value");
+                attached = argv[++i];
+            }
+            if (entry->path && attached->empty()) throw UsageError(shown + " needs a value, not an empty one");
+            entry->apply(options, *attached);
         }
-        if (!entry) throw UsageError("unknown option '" + arg + "'");
-        if (!entry->takesValue) {
-            if (attached) throw UsageError(shown + " takes no value");
-            entry->apply(options, {});
-            continue;
-        }
-        if (!attached) {
-            if (i + 1 >= argc) throw UsageError(shown + " needs a value");
-            attached = argv[++i];
-        }
-        entry->apply(options, *attached);
     }
     return options;
 }
@@ -156,17 +177,25 @@ Options:
       --tail SECONDS      silence fed after the input so the sound can ring out
                           (default 0.5); the output is the input's length plus
                           the tail
-      --normalize         scale each output so its peak is at -0.1 dBFS
+      --normalize         scale each output so its peak is at -0.1 dBFS,
+                          raising it by 40 dB at most: a quieter render (a
+                          silent input's faint residue) is written as it is,
+                          with a note
   -j, --jobs N            files rendered in parallel, one plug-in instance each
                           (default 1)
-  -f, --force             overwrite existing outputs and preset files
-  -q, --quiet             no progress bar and no report
-      --info              describe the plug-in and its parameters
+  -f, --force             overwrite existing outputs and preset files (never
+                          an input of the same run)
+  -q, --quiet             no progress bar, no report and no notes; warnings
+                          still show
+      --info              describe the plug-in and its parameters; takes no
+                          input files
   -h, --help              show this text
       --version           show the version
+Short options can be bundled: -qf, -j2, -qo out/.
 
 Parameter values:
-  NAME is a parameter's name (case ignored) or its index. VALUE is one of
+  NAME is a parameter's name (case ignored) or its index; Middle also names
+  the preamp's parameter it lists as "Midddle". VALUE is one of
     a plain number      the normalised value, 0 to 1:     -p Gain=0.75
     anything else       the value as the plug-in shows it, with or without its
                         unit:  -p Output=6dB  -p Stereo=ON  -p Oversample=4x
@@ -174,21 +203,48 @@ Parameter values:
   Shown numbers match at the precision the plug-in displays them.
   Values outside 0..1, or that the parameter never shows, are errors.
 
+Presets:
+  A preset made for another plug-in, or whose chunk is no state of this one
+  (the preamp's state begins with the marker -1000.0), is refused. Values
+  outside a parameter's range, or that are no numbers, are warned about and
+  kept as they are.
+
 Output files:
   NAME.PRESET.EXT, from the input's name and the preset file's name, or the
-  module's name without a preset: take1.crunch.wav, take1.brumhold.wav.
-  Existing files are kept unless --force is given. Each output is written to a
-  hidden temporary file in the output folder and renamed when complete; a
-  failure or an interrupt (Ctrl-C) removes it.
+  module's name without a preset: take1.crunch.wav, take1.brumhold.wav. EXT
+  is the input's own when it fits the container the input really holds, else
+  the container's (.wav, .aiff, .flac). Existing files are kept unless --force
+  is given; an output that would replace any input of the run (by its name,
+  a link or another path to it) is refused even then. Each output is written
+  to a hidden temporary file in the output folder (.brumhold-render-PID-N.part)
+  and renamed when complete; a failure, or a signal that ends the tool
+  (Ctrl-C, a closed terminal, SIGTERM, SIGQUIT, SIGPIPE...), removes it.
+  Each output keeps its input's broadcast-wave chunk (time reference,
+  description, originator...), texts (title, artist, comment, date...) and cue
+  points, as far as its container holds them: WAV all, AIFF the texts and cue
+  points, FLAC the texts.
 
-Report (one line per file on stdout; --quiet hides it):
+Report (one line per finished file on stdout; --quiet hides it):
   peak      the output's highest sample magnitude, in dBFS
   at clip   samples of the plug-in's output at or above 0.99 in magnitude (the
             preamp's output ceiling), counted before --normalize
   speed     audio length divided by the time the file took
+  and what was found in the input, after a semicolon.
+
+Notes and warnings (stderr; the file is rendered all the same):
+  warning   the input is cut short (its header promises more frames than it
+            holds) or unreadable past some point: what was read is rendered;
+            samples that are no finite number: rendered as silence; a stereo
+            input in mono mode whose left channel is silent but whose right
+            one is not: the output holds no take
+  note      a stereo input rendered in mono mode (the preamp's Stereo OFF, its
+            default: the left channel only, on both sides); a render too quiet
+            to normalise
 
 Exit status: 0 when every file was rendered, 1 when anything failed (one line
-per failure on stderr), 2 for a command-line error, 130 when interrupted.
+per failure on stderr), 2 for a command-line error (any mistake in an option,
+-p included), 128 + the signal when a signal ended the run (130 for Ctrl-C,
+129 for a closed terminal).
 )";
 }
 

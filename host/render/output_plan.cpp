@@ -1,11 +1,10 @@
 #include "host/render/output_plan.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 
 #include "host/render/failure.h"
+#include "host/render/file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +42,23 @@ fs::path Canonical(const fs::path& path) {
     return error ? fs::absolute(path, error).lexically_normal() : canonical;
 }
 
+// Whether two names reach the same file: the same path in other words (./,
+// .., symbolic links) or, for files that exist, the same file (hard links).
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) || Canonical(a) == Canonical(b);
+}
+
+// An output must never replace a file the batch reads, its own input or another's.
+std::string ReplacedInput(const PlannedJob& job, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        if (!SameFile(job.output, input)) continue;
+        if (SameFile(job.input, input)) return "the output would replace the input";
+        return "the output " + job.output + " would replace the input " + input + " of this batch";
+    }
+    return {};
+}
+
 // Fills in the job's output and format from its input, or its error.
 void PlanOne(const Options& options, const Destination& destination, const std::string& tag, PlannedJob& job) {
     AudioReader reader(job.input);
@@ -55,8 +71,11 @@ void PlanOne(const Options& options, const Destination& destination, const std::
     auto tail = static_cast<std::uint64_t>(std::llround(options.tailSeconds * info.rate));
     job.frames = static_cast<std::uint64_t>(info.frames) + tail;
 
+    // Named after what is written: the input's extension when it fits its container, else the container's own.
     fs::path input(job.input);
-    fs::path name = input.stem().string() + "." + tag + input.extension().string();
+    std::string extension =
+        ExtensionFits(info.container, job.input) ? input.extension().string() : ContainerExtension(info.container);
+    fs::path name = input.stem().string() + "." + tag + extension;
     fs::path output;
     switch (destination.mode) {
         case Destination::Mode::BesideInput:
@@ -73,10 +92,11 @@ void PlanOne(const Options& options, const Destination& destination, const std::
             break;
     }
     job.output = output.string();
-    job.temporary =
-        (output.parent_path() / ("." + output.filename().string() + ".partial-" + std::to_string(getpid()))).string();
-    if (Canonical(output) == Canonical(input)) throw Failure("the output would replace the input");
+    job.temporary = TemporarySibling(output).string();
     std::error_code error;
+    fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+    if (!fs::is_directory(folder, error))
+        throw Failure("cannot create " + job.output + ": the folder " + folder.string() + " does not exist");
     if (fs::exists(output, error) && !options.force) throw Failure(job.output + " exists (use --force to overwrite)");
 }
 
@@ -93,8 +113,9 @@ std::vector<PlannedJob> PlanJobs(const Options& options, const std::string& tag)
         } catch (const Failure& failure) {
             job.error = failure.what();
         }
+        if (job.error.empty()) job.error = ReplacedInput(job, options.inputs);
         for (const PlannedJob& earlier : jobs) {
-            if (job.error.empty() && !earlier.output.empty() && Canonical(earlier.output) == Canonical(job.output))
+            if (job.error.empty() && !earlier.output.empty() && SameFile(earlier.output, job.output))
                 job.error = "would write the same output as " + earlier.input + " (" + job.output + ")";
         }
         jobs.push_back(std::move(job));

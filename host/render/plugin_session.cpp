@@ -4,14 +4,12 @@
 #include <filesystem>
 
 #include "host/render/failure.h"
-#include "host/render/text.h"
 
 namespace render {
 
 namespace {
 
 constexpr VstIntPtr kProcessPrecision64 = 1;
-constexpr std::size_t kTextBytes = 256;  // far beyond any text field of the interface
 
 }  // namespace
 
@@ -44,13 +42,6 @@ std::unique_ptr<host::PluginInstance> CreateInstance(const host::Module& module,
 bool UsesDoubles(const host::PluginInstance& plugin) {
     const AEffect& effect = *plugin.Effect();
     return (effect.flags & effFlagsCanDoubleReplacing) && effect.processDoubleReplacing;
-}
-
-std::string TextOf(host::PluginInstance& plugin, VstInt32 opcode, VstInt32 index) {
-    char text[kTextBytes] = {};
-    plugin.Dispatch(opcode, index, 0, text);
-    text[kTextBytes - 1] = 0;
-    return text;
 }
 
 int StartProcessing(host::PluginInstance& plugin) {

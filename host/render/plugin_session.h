@@ -1,5 +1,5 @@
 // Loading a VST 2 module and running its instances: creation, start and
-// stop, the precision of their process calls, their texts.
+// stop, the precision of their process calls.
 #pragma once
 
 #include <memory>
@@ -25,8 +25,5 @@ void StopProcessing(host::PluginInstance& plugin);
 
 // Whether process calls go through the double-precision routine.
 bool UsesDoubles(const host::PluginInstance& plugin);
-
-// A text request into a zeroed buffer: empty when the plug-in writes nothing.
-std::string TextOf(host::PluginInstance& plugin, VstInt32 opcode, VstInt32 index = 0);
 
 }  // namespace render

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/render/failure.h"
-#include "host/render/plugin_session.h"
+#include "host/render/preset_checks.h"
 #include "host/render/text.h"
 
 namespace render {
@@ -40,6 +40,7 @@ void ApplyPreset(host::PluginInstance& plugin, const PresetFile& preset) {
         throw Failure("preset is for another plug-in (ID " + FourChars(preset.fxID) + ")");
     if (preset.opaque && !(effect.flags & effFlagsProgramChunks))
         throw Failure("the preset holds a chunk, but the plug-in keeps no chunks");
+    CheckStateChunk(plugin, preset);
     if (preset.kind == PresetFile::Kind::Program) {
         if (preset.opaque) {
             plugin.SetChunk(preset.chunk, true);
@@ -84,7 +85,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
     preset.numParams = effect.numParams;
     if (kind == PresetFile::Kind::Program) {
         preset.version = 1;
-        preset.name = TextOf(plugin, effGetProgramName);
+        preset.name = plugin.Text(effGetProgramName, 0, '\0');
         if (preset.opaque)
             preset.chunk = plugin.GetChunk(true);
         else
@@ -100,7 +101,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
     }
     for (VstInt32 i = 0; i < preset.numPrograms; ++i) {
         plugin.Dispatch(effSetProgram, 0, i);
-        preset.programs.push_back({TextOf(plugin, effGetProgramName), GetAll(plugin)});
+        preset.programs.push_back({plugin.Text(effGetProgramName, 0, '\0'), GetAll(plugin)});
     }
     plugin.Dispatch(effSetProgram, 0, preset.currentProgram);
     return preset;

@@ -29,13 +29,18 @@ void Progress::Finish() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
-        Clear();
+        if (shown_) {
+            Draw();
+            std::fputs("\n", stderr);
+            std::fflush(stderr);
+            drawn_ = false;
+        }
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 
-void Progress::Error(const std::string& line) {
+void Progress::Line(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     Clear();
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -53,15 +58,16 @@ void Progress::Run() {
 void Progress::Draw() {
     std::uint64_t done = done_.load(std::memory_order_relaxed);
     double fraction = total_ > 0 ? static_cast<double>(done) / static_cast<double>(total_) : 0.0;
-    if (fraction > 1.0) fraction = 1.0;
+    std::size_t filesDone = filesDone_.load(std::memory_order_relaxed);
+    if (fraction > 1.0 || filesDone == files_) fraction = 1.0;
     int filled = static_cast<int>(fraction * kBarWidth);
     char bar[kBarWidth + 1];
     for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '-';
     bar[kBarWidth] = 0;
-    std::fprintf(stderr, "\r[%s] %3d%%  %zu/%zu files\033[K", bar, static_cast<int>(fraction * 100.0),
-                 filesDone_.load(std::memory_order_relaxed), files_);
+    std::fprintf(stderr, "\r[%s] %3d%%  %zu/%zu files\033[K", bar, static_cast<int>(fraction * 100.0), filesDone,
+                 files_);
     std::fflush(stderr);
-    drawn_ = true;
+    drawn_ = shown_ = true;
 }
 
 void Progress::Clear() {

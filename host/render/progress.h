@@ -23,8 +23,9 @@ public:
     void AddFrames(std::uint64_t frames) { done_.fetch_add(frames, std::memory_order_relaxed); }
     void FileDone() { filesDone_.fetch_add(1, std::memory_order_relaxed); }
     // A whole line on stderr, with the bar cleared first and redrawn later.
-    void Error(const std::string& line);
-    // Stops drawing and clears the bar.
+    void Line(const std::string& line);
+    // Stops drawing; a bar that was shown is drawn a last time, with the
+    // final counts, and left on its line.
     void Finish();
 
 private:
@@ -40,7 +41,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    bool drawn_ = false;
+    bool drawn_ = false;  // the bar is on the screen now
+    bool shown_ = false;  // the bar was ever drawn
     std::chrono::steady_clock::time_point start_;
     std::thread thread_;
 };

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "host/render/block_processor.h"
 #include "host/render/failure.h"
 #include "host/render/plugin_session.h"
 #include "host/render/stop_signal.h"
+#include "host/render/text.h"
 
 namespace render {
 
@@ -38,7 +40,19 @@ public:
 
     void Finish(RenderStats& stats) {
         if (!normalize_) return;
-        double gain = stats.peak > 0.0 ? std::pow(10.0, kNormalizePeakDb / 20.0) / stats.peak : 1.0;
+        const double target = std::pow(10.0, kNormalizePeakDb / 20.0);
+        double gain = 1.0;
+        if (stats.peak * std::pow(10.0, kMaxNormalizeGainDb / 20.0) >= target) {
+            gain = target / stats.peak;
+        } else {
+            char limit[16];
+            std::snprintf(limit, sizeof limit, "%.0f", kMaxNormalizeGainDb);
+            stats.findings.push_back({false,
+                                      "note: not normalised: the render peaks at " + Decibels(stats.peak) +
+                                          " dBFS, and normalising raises a render by " + limit +
+                                          " dB at most; written as it is",
+                                      "too quiet to normalise"});
+        }
         std::vector<double> block(kBlock * channels_);
         double peak = 0.0;
         for (std::size_t at = 0; at < held_.size(); at += block.size()) {
@@ -97,9 +111,12 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
     ApplySettings(*plugin, context.settings);
     RenderStats stats;
     stats.latency = StartProcessing(*plugin);
+    const std::optional<MonoMode> mono = MonoModeOf(*plugin);
     BlockProcessor block(*plugin, kBlock);
-    AudioWriter writer(request.target, info.container, request.format, info.rate, info.channels);
+    AudioWriter writer(request.target, request.shown, info.container, request.format, info.rate, info.channels);
+    writer.WriteMetadata(reader.ReadMetadata());
     OutputSink sink(writer, info.channels, request.normalize);
+    InputWatch watch(info.channels);
 
     const auto channels = static_cast<std::size_t>(info.channels);
     const auto tail = static_cast<std::uint64_t>(std::llround(request.tailSeconds * info.rate));
@@ -112,6 +129,7 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
         std::size_t got = end ? 0 : reader.Read(fileBlock.data(), kBlock);
         end = end || got < kBlock;
         read += got;
+        watch.Look(fileBlock.data(), got);
         // Past the input: silence for the tail plus the latency that is trimmed.
         std::size_t frames = kBlock;
         if (end)
@@ -128,6 +146,7 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
         written += count;
         progress(count);
     }
+    stats.findings = watch.Findings(reader, read, mono);
     sink.Finish(stats);
     StopProcessing(*plugin);
     plugin->Close();

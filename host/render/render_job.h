@@ -1,12 +1,15 @@
 // One input file through one fresh plug-in instance into one output file:
-// the latency trimmed, the tail rendered, optionally normalised.
+// the latency trimmed, the tail rendered, optionally normalised, the input's
+// metadata carried over, and what the input turned out to hold reported.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/render/audio_file.h"
+#include "host/render/input_findings.h"
 #include "host/render/preset_state.h"
 #include "host/vst_module.h"
 
@@ -15,6 +18,7 @@ namespace render {
 struct RenderRequest {
     std::string input;
     std::string target;  // the file to create; must not exist
+    std::string shown;   // the name target gets when complete, for messages
     SampleFormat format = SampleFormat::Pcm24;
     double tailSeconds = 0.5;
     bool normalize = false;
@@ -33,10 +37,14 @@ struct RenderStats {
     double audioSeconds = 0.0;
     double wallSeconds = 0.0;
     int latency = 0;
+    std::vector<Finding> findings;
 };
 
 constexpr double kClipLevel = 0.99;
 constexpr double kNormalizePeakDb = -0.1;
+// Normalising never raises a render by more than this; a quieter one (a
+// silent input's faint residue) is written as it is.
+constexpr double kMaxNormalizeGainDb = 40.0;
 
 // Renders request.input into request.target. Throws Failure (or Interrupted
 // when a stop was requested); the caller removes the target then.

@@ -1,9 +1,11 @@
 // Many files at once: output names, parallel jobs that sound exactly like
-// one job, a failing file that does not stop the others, an interrupted
-// batch that leaves nothing behind, and the --info description.
+// one job, a failing file that does not stop the others, a batch ended by a
+// signal that leaves nothing half-written behind, the progress bar, bundled
+// options, and the --info description.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <string.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,36 +56,78 @@ TEST(Batch, NamesParallelJobsAndFailuresPerFile) {
     EXPECT_TRUE(fs::exists(dir / "take3.brumhold.flac"));
 }
 
-bool AnyPartial(const TempDir& dir, const fs::path& folder) {
-    for (const std::string& name : dir.Names(folder))
-        if (name.find(".partial-") != std::string::npos) return true;
-    return false;
+TEST(Batch, EverySignalThatEndsTheToolRemovesItsTemporaryFiles) {
+    TempDir dir;
+    WriteAudio(dir / "short.wav", Tone(48000, 1, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    // A long take at a high rate with the heaviest oversampling takes seconds to render.
+    WriteAudio(dir / "long1.wav", Tone(96000, 1, 60.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    fs::create_symlink(dir / "long1.wav", dir / "long2.wav");
+    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        fs::path out = dir / ("out" + std::to_string(signal));
+        fs::create_directory(out);
+        pid_t pid = Start({"-j", "2", "-p", "Oversample=8x", "-o", out.string(), (dir / "short.wav").string(),
+                           (dir / "long1.wav").string(), (dir / "long2.wav").string()},
+                          dir / "log");
+
+        // Stop once the short file is done and both long ones are under way.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto started = [&] { return fs::exists(out / "short.brumhold.wav") && dir.Names(out).size() == 3; };
+        while (!started() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(started()) << "the outputs were not started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, signal);
+
+        EXPECT_EQ(Wait(pid), 128 + signal);
+        EXPECT_EQ(dir.Names(out), std::vector<std::string>{"short.brumhold.wav"});
+        std::vector<unsigned char> report = ReadBytes(dir / "log"), log = ReadBytes(dir / "log.err");
+        std::string outText(report.begin(), report.end()), errText(log.begin(), log.end());
+        // The file that was finished is reported; the others are not.
+        EXPECT_NE(outText.find("short.wav -> "), std::string::npos) << outText;
+        EXPECT_EQ(outText.find("long"), std::string::npos) << outText;
+        EXPECT_NE(errText.find(std::string("interrupted by SIG") + sigabbrev_np(signal)), std::string::npos) << errText;
+    }
 }
 
-TEST(Batch, InterruptLeavesNoPartialOrTemporaryOutput) {
+TEST(Batch, ProgressEndsAtTheFinalCountOnATerminal) {
     TempDir dir;
-    // A long take at a high rate with the heaviest oversampling takes seconds to render.
-    Audio take = Tone(96000, 1, 60.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    WriteAudio(dir / "long1.wav", take);
-    fs::create_symlink(dir / "long1.wav", dir / "long2.wav");
-    fs::create_directory(dir / "out");
-    pid_t pid = Start({"-q", "-j", "2", "-p", "Oversample=8x", "-o", (dir / "out").string(),
-                       (dir / "long1.wav").string(), (dir / "long2.wav").string()},
-                      dir / "log");
+    WriteAudio(dir / "take.wav", Tone(96000, 1, 10.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    fs::path out = dir / "out";
+    std::vector<std::string> args = {"-p", "Oversample=8x", "-o", out.string() + "/", (dir / "missing.wav").string()};
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        fs::create_symlink(dir / "take.wav", dir / name);
+        args.push_back((dir / name).string());
+    }
+    // The bar shows once the work has lasted half a second: the run is
+    // suspended for longer than that (as Ctrl-Z and fg do) once it renders.
+    RunResult run = RunOnTerminal(args, [&](pid_t pid) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(fs::exists(out) && dir.AnyHidden(out)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        kill(pid, SIGCONT);
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("missing.wav: no such file"), std::string::npos) << run.err;
+    // The bar's last state stays on the terminal, with every file counted.
+    std::size_t last = run.err.rfind("files");
+    ASSERT_NE(last, std::string::npos) << "no progress bar was drawn";
+    std::size_t begin = run.err.rfind('[', last);
+    EXPECT_EQ(run.err.substr(begin, last - begin), "[##############################] 100%  4/4 ");
+    EXPECT_EQ(dir.Names(out), (std::vector<std::string>{"a.brumhold.wav", "b.brumhold.wav", "c.brumhold.wav"}));
+}
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!AnyPartial(dir, dir / "out") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(AnyPartial(dir, dir / "out")) << "no output was started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGINT);
-    int status = Wait(pid);
-
-    EXPECT_EQ(status, 130);
-    EXPECT_EQ(dir.Names(dir / "out"), std::vector<std::string>{});
-    std::vector<unsigned char> log = ReadBytes(dir / "log.err");
-    std::string text(log.begin(), log.end());
-    EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
+TEST(Batch, ShortOptionsBundle) {
+    TempDir dir;
+    WriteAudio(dir / "take.wav", Tone(48000, 1, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    for (int round = 0; round < 2; ++round) {
+        RunResult run = RunTool({"-qfj2", "-o" + (dir / "out.wav").string(), (dir / "take.wav").string()});
+        EXPECT_EQ(run.status, 0) << run.err;  // the second round replaces the first's output
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::exists(dir / "out.wav"));
 }
 
 // Whether some line holds these words one after another, however spaced.

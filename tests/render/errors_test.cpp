@@ -34,11 +34,15 @@ protected:
         std::vector<unsigned char> foreign = preset;
         std::copy_n("Abcd", 4, foreign.begin() + 16);  // another plug-in's ID
         WriteBytes(dir / "foreign.fxp", foreign);
+        std::vector<unsigned char> garbage = preset;
+        std::fill(garbage.begin() + 60, garbage.end(), 0x5A);  // the chunk, without its state marker
+        WriteBytes(dir / "garbage.fxp", garbage);
     }
     std::vector<std::string> Expand(const std::vector<std::string>& args) const {
         std::vector<std::string> out;
         for (std::string arg : args) {
-            if (std::size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, dir.Path().string());
+            for (std::size_t at = arg.find("{dir}"); at != std::string::npos; at = arg.find("{dir}", at))
+                arg.replace(at, 5, dir.Path().string());
             out.push_back(arg);
         }
         return out;
@@ -54,23 +58,32 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         {"unsupported container", {"{dir}/take.au"}, "unsupported format"},
         {"three channels", {"{dir}/surround.wav"}, "3 channels; only mono and stereo"},
         {"float in FLAC", {"--format", "float", "{dir}/take.flac"}, "FLAC cannot hold float samples"},
-        {"unknown parameter", {"-p", "Volume=0.5", "{dir}/take.wav"}, "unknown parameter 'Volume'"},
-        {"index out of range", {"-p", "10=0.5", "{dir}/take.wav"}, "no parameter has index 10"},
-        {"normalised above 1", {"-p", "Gain=1.5", "{dir}/take.wav"}, "Gain=1.5: a normalised value lies within 0..1"},
-        {"normalised below 0", {"-p", "Gain=-0.1", "{dir}/take.wav"}, "lies within 0..1"},
+        {"unknown parameter", {"-p", "Volume=0.5", "{dir}/take.wav"}, "unknown parameter 'Volume'", 2},
+        {"index out of range", {"-p", "10=0.5", "{dir}/take.wav"}, "no parameter has index 10", 2},
+        {"normalised above 1",
+         {"-p", "Gain=1.5", "{dir}/take.wav"},
+         "Gain=1.5: a normalised value lies within 0..1",
+         2},
+        {"normalised below 0", {"-p", "Gain=-0.1", "{dir}/take.wav"}, "lies within 0..1", 2},
         {"shown value out of range",
          {"-p", "Output=30dB", "{dir}/take.wav"},
-         "Output never shows 30dB (it runs from -24.00 to 24.00 dB)"},
+         "Output never shows 30dB (it runs from -24.00 to 24.00 dB)",
+         2},
         {"shown text unknown",
          {"-p", "Oversample=16x", "{dir}/take.wav"},
-         "never shows 16x (it shows Off, 2x, 4x, 8x)"},
-        {"value missing", {"-p", "Gain=", "{dir}/take.wav"}, "no value given"},
+         "never shows 16x (it shows Off, 2x, 4x, 8x)",
+         2},
+        {"value missing", {"-p", "Gain=", "{dir}/take.wav"}, "no value given", 2},
+        {"no equals sign", {"-p", "Gain", "{dir}/take.wav"}, "-p Gain: expected NAME=VALUE", 2},
         {"truncated preset", {"--preset", "{dir}/short.fxp", "{dir}/take.wav"}, "short.fxp: broken preset"},
         {"wrong size field", {"--preset", "{dir}/sized.fxp", "{dir}/take.wav"}, "sized.fxp: broken preset"},
         {"foreign preset",
          {"--preset", "{dir}/foreign.fxp", "{dir}/take.wav"},
          "foreign.fxp: preset is for another plug-in (ID Abcd)"},
         {"not a preset", {"--preset", "{dir}/noise.fxp", "{dir}/take.wav"}, "noise.fxp: not a VST preset file"},
+        {"chunk without the state marker",
+         {"--preset", "{dir}/garbage.fxp", "--save-preset", "{dir}/copy.fxp"},
+         "garbage.fxp: the preset's chunk is no state of this plug-in"},
         {"missing preset", {"--preset", "{dir}/none.fxp", "{dir}/take.wav"}, "none.fxp: no such preset file"},
         {"missing module", {"--plugin", "{dir}/none.so", "{dir}/take.wav"}, "none.so: no such plug-in module"},
         {"module not a library", {"--plugin", "{dir}/text.so", "{dir}/take.wav"}, "cannot load"},
@@ -91,6 +104,15 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
          {"-o", "{dir}/out.flac", "{dir}/take.wav"},
          "needs the input's container (WAV)"},
         {"no inputs", {}, "no input files", 2},
+        {"inputs with --info", {"--info", "{dir}/take.wav"}, "--info describes the plug-in only", 2},
+        {"empty output", {"-o", "", "{dir}/take.wav"}, "-o needs a value, not an empty one", 2},
+        {"empty module", {"--plugin=", "{dir}/take.wav"}, "--plugin needs a value, not an empty one", 2},
+        {"empty preset", {"--preset", "", "{dir}/take.wav"}, "--preset needs a value, not an empty one", 2},
+        {"unknown bundled option", {"-qx", "{dir}/take.wav"}, "unknown option '-x' in '-qx'", 2},
+        {"bundled option without its value", {"{dir}/take.wav", "-qo"}, "-o needs a value", 2},
+        {"output folder missing",
+         {"-o", "{dir}/missing/out.wav", "{dir}/take.wav"},
+         "cannot create {dir}/missing/out.wav: the folder {dir}/missing does not exist"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +120,7 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         EXPECT_EQ(run.status, c.status);
         std::vector<std::string> lines = run.ErrLines();
         ASSERT_EQ(lines.size(), 1u) << run.err;
-        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(Expand({c.message})[0]), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].rfind("brumhold-render: ", 0), 0u) << lines[0];
     }
     // Nothing was written beside the inputs.

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "render_support.h"
 
@@ -36,6 +37,8 @@ TEST(Settings, EveryFormOfAValueLandsOnTheParameter) {
         {"Oversample=4x", kOversample, 2.0f / 3},
         {"Stages=@10", kStages, 1.0f},
         {"Input HP Cutoff=@33.33", kCutoff, 0.3333f},
+        {"Middle=0.8", kMiddle, 0.8f},  // the tool's name for the parameter listed as "Midddle"
+        {"midddle=@0.25", kMiddle, 0.25f},
     };
     TempDir dir;
     for (const SettingCase& c : cases) {
@@ -143,6 +146,36 @@ TEST(Presets, ParameterListPresetsFromOtherToolsLoad) {
         plugin.Restore(saved);
         for (int i = 0; i < 10; ++i) EXPECT_NEAR(plugin.Param(i), values[static_cast<std::size_t>(i)], 1e-4) << i;
     }
+}
+
+// The preamp's state chunk is little-endian floats: the marker -1000.0, then
+// the saved slider values from slider 1 (Gain is slider 3, Stages slider 4).
+void SetChunkValue(std::vector<unsigned char>& preset, std::size_t slider, float value) {
+    auto bits = std::bit_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) preset.at(60 + 4 * slider + i) = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+TEST(Presets, ValuesOutsideTheirRangeAreWarnedAbout) {
+    TempDir dir;
+    ASSERT_EQ(RunTool({"--save-preset", (dir / "good.fxp").string()}).status, 0);
+    std::vector<unsigned char> preset = ReadBytes(dir / "good.fxp");
+    SetChunkValue(preset, 3, 5.0f);
+    SetChunkValue(preset, 4, std::numeric_limits<float>::quiet_NaN());
+    WriteBytes(dir / "odd.fxp", preset);
+
+    RunResult run = RunTool({"--preset", (dir / "odd.fxp").string(), "--save-preset", (dir / "copy.fxp").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_NE(lines[0].find("odd.fxp: warning: Gain is outside its range: 5.00 (normalised 5.44444, beyond 0..1)"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("odd.fxp: warning: 1 value in the chunk is no finite number"), std::string::npos)
+        << lines[1];
+    // The plug-in keeps its own Stages where the chunk held no number.
+    FreshPlugin plugin;
+    plugin.Restore(dir / "copy.fxp");
+    EXPECT_EQ(plugin.Display(kStages), "9.00");
 }
 
 TEST(Presets, FactoryPresetsHoldTheirSounds) {

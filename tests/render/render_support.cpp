@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -35,6 +37,12 @@ std::vector<std::string> TempDir::Names(const fs::path& folder) const {
     return names;
 }
 
+bool TempDir::AnyHidden(const fs::path& folder) const {
+    for (const std::string& name : Names(folder))
+        if (name.front() == '.') return true;
+    return false;
+}
+
 std::vector<std::string> RunResult::ErrLines() const {
     std::vector<std::string> lines;
     std::istringstream in(err);
@@ -49,7 +57,7 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+pid_t Spawn(const std::vector<std::string>& args, const std::string& out, const std::string& err, int errFlags) {
     std::vector<std::string> all = {RENDER_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -59,12 +67,16 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), errFlags, 0644);
     pid_t pid = -1;
     int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) throw std::runtime_error("cannot start " + all[0]);
     return pid;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+    return Spawn(args, out.string(), err.string(), O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 }  // namespace
@@ -82,6 +94,32 @@ RunResult RunTool(const std::vector<std::string>& args) {
     result.status = Wait(Spawn(args, logs / "out", logs / "err"));
     result.out = ReadText(logs / "out");
     result.err = ReadText(logs / "err");
+    return result;
+}
+
+RunResult RunOnTerminal(const std::vector<std::string>& args, const std::function<void(pid_t)>& meanwhile) {
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    TempDir logs;
+    RunResult result;
+    pid_t pid = Spawn(args, (logs / "out").string(), ptsname(terminal), O_WRONLY | O_NOCTTY);
+    // Read as the tool writes, so a full terminal never holds it up, until it closes its end (EIO).
+    std::thread reader([&] {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = read(terminal, buffer, sizeof buffer);
+            if (got > 0)
+                result.err.append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+    });
+    meanwhile(pid);
+    result.status = Wait(pid);
+    reader.join();
+    close(terminal);
+    result.out = ReadText(logs / "out");
     return result;
 }
 

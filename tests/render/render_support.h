@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     const fs::path& Path() const { return path_; }
     // Every entry's name, hidden ones included, sorted.
     std::vector<std::string> Names(const fs::path& folder) const;
+    // Whether the folder holds a hidden file (the tool's temporary outputs are).
+    bool AnyHidden(const fs::path& folder) const;
 
 private:
     fs::path path_;
@@ -42,6 +45,10 @@ struct RunResult {
 
 // Runs the tool to completion with the given arguments.
 RunResult RunTool(const std::vector<std::string>& args);
+// The same with stderr on a terminal (a pseudo-terminal), as an interactive
+// user runs it; err holds what the terminal received. meanwhile runs while
+// the tool does, with its process ID.
+RunResult RunOnTerminal(const std::vector<std::string>& args, const std::function<void(pid_t)>& meanwhile);
 // Starts the tool without waiting; stdout and stderr go to the log file.
 pid_t Start(const std::vector<std::string>& args, const fs::path& log);
 // Waits for a started tool; returns its exit status (or 128 + signal).
