@@ -99,7 +99,11 @@ Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     // Beyond the slider's ten, restored states may ask for more stages; past
     // kMaxStages a preset could stall the audio thread, so that is the limit.
     k.stage_count = Min(std::trunc(in.stages), kMaxStages);
-    k.lp_coef = 1 - std::pow(2.71828, -15707.963267948966 / k.os_rate);  // 2500 Hz one-pole
+    // The 2500 Hz one-pole low-pass between the stages: 1 - b^(-2 pi 2500 / rate).
+    // The base 2.71828 is deliberate, not a stand-in for e: std::exp would
+    // move the coefficient in its seventh significant digit, and every
+    // output with it.
+    k.lp_coef = 1 - std::pow(2.71828, -15707.963267948966 / k.os_rate);
     k.lp_stage = k.stage_count - 3;
     k.drive = kPi * in.gain * 0.5;
     InputHighPass(in, k);

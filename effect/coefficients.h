@@ -30,7 +30,15 @@ struct CoefficientInputs {
 namespace preamp_constants {
 constexpr double kToneC1 = 6.8e-10, kToneC2 = 2e-8, kToneC3 = 2e-8;
 constexpr double kToneR1 = 250000, kToneR2 = 1000000, kToneR3 = 25000, kToneR4 = 47000;
+// The Bass pot's taper: position (taper^bass - 1) / (taper - 1), an
+// audio-taper curve whose base is chosen for exactly -15 dB at half travel:
+// (10^(15/20) - 1)^2, since at bass = 0.5 the position is
+// 1 / (sqrt(taper) + 1).
 constexpr double kBassTaper = 21.375950097876814;
+// The Output slider's gain is exp(dB / kDbDivisor). 8.65617025 is 6 / ln 2
+// (to nine digits), not the 20 / ln 10 = 8.6859 of true decibels: every +6
+// on the slider doubles the level, so +24 is x16. Changing it changes every
+// output level but the one at 0 dB.
 constexpr double kDbDivisor = 8.65617025;
 }  // namespace preamp_constants
 

@@ -1,15 +1,37 @@
 // What the block form of the sample chain runs on: a coefficient set turned
-// into loop bounds once per block, and one chunk of frames for a kernel.
+// into loop bounds once per block, and one span of frames for a kernel.
 // Each kernel is built for one instruction set; all give the same doubles.
+//
+// The block chain's words for runs of samples, largest first:
+//   span        what one kernel call takes: 1..kSpanFrames frames, at most
+//               one sample run of the runtime (runtime/sample_run.h).
+//   chunk       with oversampling, a span is taken kChunkFrames frames at a
+//               time; each chunk is interpolated up through its levels,
+//               shaped and decimated down again whole.
+//   level       one 2x half-band stage (interpolator and decimator); 0 to 3
+//               levels for off, 2x, 4x and 8x.
+//   sub-sample  a sample at the rate the waveshaper runs at: a frame has
+//               2^levels of them (one without oversampling).
+//   group       kGroup sub-samples that the waveshaper stages take together
+//               when no low-pass sits between them; buffers are padded with
+//               zeros to whole groups.
+//   step        kStep sub-samples: what the pipelined forms advance by when
+//               a low-pass sits between the stages. One loop step runs the
+//               low-pass on one step and waveshaper stages on others.
+// So a span (256 frames) is split twice: into chunks of 64 frames, and
+// each chunk's sub-samples into steps of 8 (or groups of 32).
 #pragma once
 
 #include "effect/sample_chain.h"
+#include "runtime/sample_run.h"
 
 namespace fast_chain {
 
-constexpr int kSpanFrames = 256;  // frames per kernel call
-constexpr int kChunkFrames = 64;  // frames the oversampled form interpolates and decimates at a time
-constexpr int kGroup = 32;        // sub-samples the waveshaper takes at once without a low-pass; buffers pad to whole groups
+constexpr int kSpanFrames = kSampleRunFrames;  // frames per kernel call at most: one sample run, whole
+constexpr int kChunkFrames = 64;               // frames per chunk
+constexpr int kGroup = 32;                     // sub-samples per group
+constexpr int kStep = 8;                       // sub-samples per step
+static_assert(kGroup % kStep == 0, "a group is whole steps, so steps never run past the padding");
 
 struct ChainPlan {
     int levels = 0;          // half-band levels around the waveshaper, 0..3

@@ -1,6 +1,6 @@
 // The block chain with 2-lane vectors; this file alone is built for its instruction set.
 #define FAST_CHAIN_LANES 2
-#include "effect/fast_chain_kernel.h"
+#include "effect/fast_chain_kernel.inc"
 
 void fast_chain::RunSpanSse2(const ChainPlan& plan, SpanIo& io) noexcept { RunSpan(plan, io); }
 

@@ -54,6 +54,10 @@ public:
     const THostexCallbacks callbacks;
 };
 
+// The drawing context of the paint in progress; null outside a paint and for
+// a null wrapper. The drawing, text and image services all start from it.
+inline CDrawContext* ContextOf(CHostex* wrapper) { return wrapper ? wrapper->currentContext : nullptr; }
+
 // Creates the wrapper for a runtime object: asks the host for its version,
 // builds the wrapper, declares both process precisions and runs cbCreate.
 // Null when the host answers the version query with 0.

@@ -6,8 +6,6 @@
 
 namespace {
 
-CDrawContext* ContextOf(CHostex* wrapper) { return wrapper ? wrapper->currentContext : nullptr; }
-
 CColor Bytes(int red, int green, int blue, int alpha) {
     return CColor{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue),
                   static_cast<std::uint8_t>(alpha)};

@@ -75,12 +75,13 @@ double HostexImageHeight(HostexImage* holder) {
 
 VstInt32 HostexDrawImageAlphaBlend(HostexImage* holder, CHostex* wrapper, double left, double top, double right,
                                    double bottom, double sourceX, double sourceY, int alpha) {
-    if (!wrapper || !wrapper->currentContext || !holder || !holder->bitmap) return 0;
+    CDrawContext* context = ContextOf(wrapper);
+    if (!context || !holder || !holder->bitmap) return 0;
     // Whole pixels: the area's size, not its corners, is what is copied.
     double x = std::trunc(left), y = std::trunc(top);
     CRect destination{x, y, x + std::trunc(right - left), y + std::trunc(bottom - top)};
     CPoint source{std::trunc(sourceX), std::trunc(sourceY)};
-    wrapper->currentContext->drawBitmap(*holder->bitmap, destination, source, static_cast<std::uint8_t>(alpha));
+    context->drawBitmap(*holder->bitmap, destination, source, static_cast<std::uint8_t>(alpha));
     return 1;
 }
 

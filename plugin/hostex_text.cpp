@@ -7,8 +7,6 @@
 
 namespace {
 
-CDrawContext* ContextOf(CHostex* wrapper) { return wrapper ? wrapper->currentContext : nullptr; }
-
 bool SameFace(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

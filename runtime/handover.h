@@ -3,6 +3,16 @@
 // reads the inputs of its value, so the value with the highest ticket has
 // seen every input written before any other ticket was taken: the reader
 // adopts only values newer than the one it holds, and never a partial one.
+//
+// How many writers fit: a slot is busy while it is the waiting value, while
+// the reader copies out of it, and while a writer fills it or is about to
+// free the value it replaced; a writer inside Publish holds one slot apart
+// from those two. So with W writers publishing at once, at most W + 1 slots
+// are busy when one of them looks for a free slot, and it finds one at once
+// while W <= kSlots - 2: six writers at the same moment with the default
+// eight. Beyond that, a writer spins until another frees a slot (the reader
+// never waits). Values are written by the threads a host sets parameters
+// on, the editor and state restore, a handful at most, so eight is enough.
 #pragma once
 
 #include <array>

@@ -1,18 +1,11 @@
 // Copies a text into a host's buffer, never writing more than the buffer's
-// documented size: at most capacity - 1 characters and the terminator.
+// documented size: at most capacity - 1 characters and the terminator. The
+// sizes themselves belong to the interface (platform/vst/aeffect.h).
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string>
-
-// Bytes, terminator included, written into host buffers whose size the
-// interface fixes, and the bound chosen for parameter texts.
-constexpr std::size_t kEffectNameCapacity = 32;
-constexpr std::size_t kVendorCapacity = 64;
-constexpr std::size_t kProductCapacity = 64;
-constexpr std::size_t kProgramNameCapacity = 24;
-constexpr std::size_t kParameterTextCapacity = 24;
 
 inline void CopyHostText(char* destination, const std::string& text, std::size_t capacity) {
     if (!destination || capacity == 0) return;

@@ -10,3 +10,8 @@ double& CZandrelMemory::MemoryCell(double x) {
     page.resize(kMemoryPageSize, 0.0);
     return page[offset];
 }
+
+void CZandrelMemory::ClearMemory() {
+    memory_pages.clear();
+    memory_pages[0].assign(kMemoryPageSize, 0.0);
+}

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "plugin/hostex_services.h"
+#include "runtime/sample_run.h"
 #include "runtime/zandrel.h"
 
 namespace {
@@ -32,18 +33,16 @@ bool BuffersPresent(Sample** inputs, Sample** outputs, std::int32_t channels) no
     return true;
 }
 
-constexpr std::int32_t kPieceFrames = 256;
-
-// Two channels through the effect's block form, a piece of the buffers at a
-// time. Each piece is read whole before any of it is written, as the frame
-// loop reads a frame before writing it. The sample variables end as the
-// frame loop leaves them. False, with nothing done, when the effect has no
-// block form.
+// Two channels through the effect's block form, a run of kSampleRunFrames
+// frames of the buffers at a time. Each run is read whole before any of it
+// is written, as the frame loop reads a frame before writing it. The sample
+// variables end as the frame loop leaves them. False, with nothing done,
+// when the effect has no block form.
 template <class Sample>
-bool RunInPieces(TZandrel& runtime, Sample** inputs, Sample** outputs, std::int32_t frames) noexcept {
-    double left[kPieceFrames], right[kPieceFrames];
-    for (std::int32_t start = 0; start < frames; start += kPieceFrames) {
-        const std::int32_t n = frames - start < kPieceFrames ? frames - start : kPieceFrames;
+bool RunInSampleRuns(TZandrel& runtime, Sample** inputs, Sample** outputs, std::int32_t frames) noexcept {
+    double left[kSampleRunFrames], right[kSampleRunFrames];
+    for (std::int32_t start = 0; start < frames; start += kSampleRunFrames) {
+        const std::int32_t n = frames - start < kSampleRunFrames ? frames - start : kSampleRunFrames;
         const Sample* in0 = inputs[0] + start;
         const Sample* in1 = inputs[1] + start;
         for (std::int32_t i = 0; i < n; ++i) {
@@ -71,7 +70,7 @@ void Process(TZandrel& runtime, std::atomic<std::int32_t>& countCell, Sample** i
     // A host that hands over missing buffers gets the block section only.
     if (frames <= 0 || !BuffersPresent(inputs, outputs, channels)) return;
     double* vars = runtime.sample_vars.data();
-    if (channels == 2 && RunInPieces(runtime, inputs, outputs, frames)) return;
+    if (channels == 2 && RunInSampleRuns(runtime, inputs, outputs, frames)) return;
     if (channels == 2) {
         const Sample* in0 = inputs[0];
         const Sample* in1 = inputs[1];

@@ -1,5 +1,6 @@
 #include "runtime/runtime_callbacks.h"
 
+#include "platform/vst/aeffect.h"
 #include "plugin/hostex_services.h"
 #include "runtime/host_text.h"
 #include "runtime/parameters.h"
@@ -73,19 +74,19 @@ VstInt32 CopyOut(CHostex* wrapper, char* text, std::string TZandrel::*field, std
 }
 
 VstInt32 GetVendorString(CHostex* wrapper, char* text) {
-    return CopyOut(wrapper, text, &TZandrel::vendor_name, kVendorCapacity);
+    return CopyOut(wrapper, text, &TZandrel::vendor_name, kVstMaxVendorStrLen);
 }
 
 VstInt32 GetProductString(CHostex* wrapper, char* text) {
-    return CopyOut(wrapper, text, &TZandrel::product_name, kProductCapacity);
+    return CopyOut(wrapper, text, &TZandrel::product_name, kVstMaxProductStrLen);
 }
 
 VstInt32 GetEffectName(CHostex* wrapper, char* text) {
-    return CopyOut(wrapper, text, &TZandrel::effect_name, kEffectNameCapacity);
+    return CopyOut(wrapper, text, &TZandrel::effect_name, kVstMaxEffectNameLen);
 }
 
 void GetProgramName(CHostex* wrapper, char* name) {
-    CopyOut(wrapper, name, &TZandrel::program_name, kProgramNameCapacity);
+    CopyOut(wrapper, name, &TZandrel::program_name, kVstMaxProgNameLen);
 }
 
 void SetProgramName(CHostex* wrapper, const char* name) {
@@ -105,15 +106,15 @@ void SetParameter(CHostex* wrapper, VstInt32 index, double value) {
 }
 
 void GetParameterName(CHostex* wrapper, VstInt32 index, char* text) {
-    if (TZandrel* z = Runtime(wrapper)) ParameterName(*z, index, text, kParameterTextCapacity);
+    if (TZandrel* z = Runtime(wrapper)) ParameterName(*z, index, text, kParamTextLen);
 }
 
 void GetParameterLabel(CHostex* wrapper, VstInt32 index, char* label) {
-    if (TZandrel* z = Runtime(wrapper)) ParameterLabel(*z, index, label, kParameterTextCapacity);
+    if (TZandrel* z = Runtime(wrapper)) ParameterLabel(*z, index, label, kParamTextLen);
 }
 
 void GetParameterDisplay(CHostex* wrapper, VstInt32 index, char* text) {
-    if (TZandrel* z = Runtime(wrapper)) ParameterDisplay(*z, index, text, kParameterTextCapacity);
+    if (TZandrel* z = Runtime(wrapper)) ParameterDisplay(*z, index, text, kParamTextLen);
 }
 
 void ProcessReplacing(CHostex* wrapper, float** inputs, float** outputs, VstInt32 frames) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "runtime/sample_run.h"
 #include "runtime/sliders.h"
 
 constexpr int kMaxChannels = 64;
@@ -15,10 +16,10 @@ public:
     virtual void OnBlock() {}
     // [audio thread] The sample section, once per frame.
     virtual void OnSample() {}
-    // [audio thread] The sample section over a run of frames of the first
-    // two channels, in place, with results identical to OnSample frame by
-    // frame on sample_vars[0] and [1]. False when the effect has no such
-    // form; the loops then run OnSample per frame.
+    // [audio thread] The sample section over a run of 1..kSampleRunFrames
+    // frames of the first two channels, in place, with results identical to
+    // OnSample frame by frame on sample_vars[0] and [1]. False when the
+    // effect has no such form; the loops then run OnSample per frame.
     virtual bool OnSampleRun(double* /*left*/, double* /*right*/, std::int32_t /*frames*/) { return false; }
 
     std::array<double, kMaxChannels> sample_vars{};

@@ -1,6 +1,8 @@
-// A value that two threads read and write without a lock. Each access is a
-// relaxed atomic load or store: every value is independent, and no ordering
-// between different values is promised.
+// Shared<T> is a relaxed atomic T: a value that several threads read and
+// write without a lock, each access one std::atomic load or store with
+// memory_order_relaxed. A reader sees a whole value, never a torn one, but
+// no ordering between different values is promised: to hand over several
+// values together, use Handover (runtime/handover.h).
 #pragma once
 
 #include <atomic>

@@ -16,8 +16,9 @@ public:
     TZandrel& operator=(const TZandrel&) = delete;
 
     // Virtual operations after the sections of the lower layers, in slot order.
-    // [ui thread] Host open: drops memory pages and string slots, zeroes the
-    // redraw clock. Effects add their own part.
+    // [ui thread] Host open: drops memory pages (page 0 is made afresh,
+    // zero-filled) and string slots, zeroes the redraw clock. Effects add
+    // their own part.
     virtual void Reset();
     virtual void Close() {}
     virtual void Suspend() {}

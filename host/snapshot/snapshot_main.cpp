@@ -2,6 +2,7 @@
 // as a host does, lets it paint, and saves what the window shows as a PNG.
 //   brumhold-snapshot [--plugin PATH] OUTPUT.png
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,12 +10,12 @@
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include "host/plugin_instance.h"
+#include "platform/gui/backend/x11_image.h"
 
 namespace {
 
@@ -69,20 +70,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (!image) return Fail("cannot read the window back");
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3];
-            p[0] = static_cast<unsigned char>(pixel >> 16);
-            p[1] = static_cast<unsigned char>(pixel >> 8);
-            p[2] = static_cast<unsigned char>(pixel);
-        }
+    std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, window, 0, 0, width, height);
+    if (shown.empty()) return Fail("cannot read the window back");
+    std::vector<unsigned char> rgb(shown.size() * 3);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        rgb[3 * i] = static_cast<unsigned char>(shown[i] >> 16);
+        rgb[3 * i + 1] = static_cast<unsigned char>(shown[i] >> 8);
+        rgb[3 * i + 2] = static_cast<unsigned char>(shown[i]);
     }
-    XDestroyImage(image);
     plugin->Dispatch(effEditClose);
     plugin->Close();
     XDestroyWindow(display, window);

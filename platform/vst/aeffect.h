@@ -218,6 +218,10 @@ constexpr int kVstMaxParamStrLen = 8;
 constexpr int kVstMaxVendorStrLen = 64;
 constexpr int kVstMaxProductStrLen = 64;
 constexpr int kVstMaxEffectNameLen = 32;
+// The bound this plug-in keeps to in a parameter's name, label and value
+// text, terminator included. kVstMaxParamStrLen is too short for names such
+// as "Input HP Cutoff", and hosts hand over larger buffers than it says.
+constexpr int kParamTextLen = 24;
 
 enum VstPlugCategory : VstInt32 {
     kPlugCategUnknown = 0,

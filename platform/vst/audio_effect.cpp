@@ -5,7 +5,9 @@
 namespace {
 
 // Every record entry point recovers the object from the record and gives the
-// neutral answer when either is missing.
+// neutral answer when either is missing. The dispatcher and the parameter
+// calls also give it when the object throws: nothing may unwind into the
+// host. The process calls end in the runtime's noexcept processing loops.
 AudioEffect* objectOf(AEffect* effect) {
     return effect ? static_cast<AudioEffect*>(effect->object) : nullptr;
 }
@@ -42,12 +44,23 @@ void VSTCALLBACK processClassDoubleReplacing(AEffect* effect, double** inputs, d
 }
 
 void VSTCALLBACK setParameterClass(AEffect* effect, VstInt32 index, float value) {
-    if (AudioEffect* object = objectOf(effect)) object->setParameter(index, value);
+    AudioEffect* object = objectOf(effect);
+    if (!object) return;
+    try {
+        object->setParameter(index, value);
+    } catch (...) {
+        // nothing may unwind into the host; the value is simply not taken
+    }
 }
 
 float VSTCALLBACK getParameterClass(AEffect* effect, VstInt32 index) {
     AudioEffect* object = objectOf(effect);
-    return object ? object->getParameter(index) : 0.0f;
+    if (!object) return 0.0f;
+    try {
+        return object->getParameter(index);
+    } catch (...) {
+        return 0.0f;  // nothing may unwind into the host
+    }
 }
 
 }  // namespace

@@ -162,6 +162,25 @@ int main() {
     Check("harness counts the module's own allocations", bare && allocatorCalls > 0);
     if (bare) bare->dispatcher(bare, effClose, 0, 0, nullptr, 0.0f);
 
+    // A host may set parameters from its audio thread before the first
+    // resume, even before open; the slider section then runs there.
+    auto early = host::PluginInstance::Create(module->Entry());
+    if (!early) return std::printf("the module made no instance\n"), 1;
+    const VstInt32 count = early->Effect()->numParams;
+    auto setEvery = [&](float value) {
+        armed = true;
+        for (VstInt32 i = 0; i < count; ++i) {
+            early->SetParameter(i, value);
+            early->GetParameter(i);
+        }
+        armed = false;
+    };
+    setEvery(0.4f);
+    early->Open();
+    setEvery(0.7f);
+    Check("parameters set before the first resume", count > 0 && allocatorCalls == 0 && lockCalls == 0);
+    early->Close();
+
     auto plugin = host::PluginInstance::Create(module->Entry());
     if (!plugin) return std::printf("the module made no instance\n"), 1;
     plugin->Open();

@@ -67,11 +67,14 @@ TEST(MemoryCell, PagesAreCreatedOnFirstAccessAndKeyedBySignedShift) {
     EXPECT_EQ(effect.memory_pages[1].size(), 65536u);
 }
 
-TEST(MemoryCell, ResetDropsEveryPage) {
+TEST(MemoryCell, ResetDropsEveryPageButMakesPageZeroAfresh) {
     testing_support::RecordingEffect effect;
+    ASSERT_EQ(effect.memory_pages.count(0), 1u);  // from construction on
     effect.MemoryCell(5) = 3.0;
+    effect.MemoryCell(70000) = 4.0;
     effect.Reset();
-    EXPECT_TRUE(effect.memory_pages.empty());
+    ASSERT_EQ(effect.memory_pages.size(), 1u);
+    EXPECT_EQ(effect.memory_pages[0].size(), 65536u);
     EXPECT_EQ(effect.MemoryCell(5), 0.0);
 }
 

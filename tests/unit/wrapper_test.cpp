@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,27 @@ TEST_F(Fixture, EditorObjectHasItsSizeBeforeAnyWindowExists) {
     EXPECT_EQ(height, 312);
     EXPECT_EQ(HostexRedraw(w), 0);  // no window open
     Call(e, effClose);
+}
+
+// The dispatcher and the parameter calls catch what the runtime throws and
+// give the neutral answer; the instance goes on working.
+TEST_F(Fixture, ExceptionsStopAtTheRecord) {
+    THostexCallbacks table{};
+    table.cbSetParameter = [](CHostex*, VstInt32, double) { throw std::runtime_error("set"); };
+    table.cbGetParameter = [](CHostex*, VstInt32) -> double { throw std::bad_alloc(); };
+    table.cbOpen = [](CHostex*) { throw 7; };
+    table.cbGetVendorVersion = [](CHostex*) { return VstInt32{5}; };
+    AEffect* e = Make(&table);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NO_THROW(e->setParameter(e, 1, 0.5f));
+    float value = -1.0f;
+    EXPECT_NO_THROW(value = e->getParameter(e, 1));
+    EXPECT_EQ(value, 0.0f);
+    VstIntPtr opened = -1;
+    EXPECT_NO_THROW(opened = Call(e, effOpen));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(Call(e, effGetVendorVersion), 5);
+    EXPECT_EQ(Call(e, effClose), 1);
 }
 
 TEST_F(Fixture, RecordWithoutObjectIsANeutralNoOp) {

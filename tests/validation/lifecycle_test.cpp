@@ -53,6 +53,28 @@ TEST(Lifecycle, ScannerAndHostOrdersLeaveAWorkingInstance) {
     }
 }
 
+// A host may set parameters as soon as the instance exists, before open or
+// between open and the first resume: the values hold, and the first blocks
+// run on them (2x oversampling reports a latency of 3).
+TEST(Lifecycle, ParametersSetBeforeTheFirstResumeTakeEffect) {
+    for (bool openFirst : {false, true}) {
+        SCOPED_TRACE(openFirst ? "after open" : "before open");
+        auto plugin = NewInstance();
+        ASSERT_NE(plugin, nullptr);
+        if (openFirst) plugin->Open();
+        plugin->SetParameter(kOversampleParam, 1.0f / 3);
+        EXPECT_FLOAT_EQ(plugin->GetParameter(kOversampleParam), 1.0f / 3);
+        if (!openFirst) plugin->Open();
+        plugin->SetSampleRate(48000.0f);
+        plugin->Resume();
+        EXPECT_FLOAT_EQ(plugin->GetParameter(kOversampleParam), 1.0f / 3);
+        ExpectProcesses(*plugin);
+        EXPECT_EQ(plugin->Effect()->initialDelay, 3);
+        plugin->Suspend();
+        plugin->Close();
+    }
+}
+
 TEST(Lifecycle, CloseAfterAnyPrefixOfTheUsualOrder) {
     // Close straight after creation, after open, after resume, after suspend.
     for (int steps = 0; steps <= 4; ++steps) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include "host/plugin_instance.h"
+#include "platform/gui/backend/x11_image.h"
 #include "platform/gui/bitmap.h"
 #include "window/x_display.h"
 
@@ -68,11 +68,8 @@ struct ModuleEditor : ::testing::Test {
         return child;
     }
     std::uint32_t Shown(int x, int y) {
-        XImage* image = XGetImage(display, Child(), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return pixel;
+        std::vector<std::uint32_t> pixel = x11_image::ReadWindow(display, Child(), x, y, 1, 1);
+        return pixel.empty() ? 0xFFFFFFFFu : pixel[0] & 0xFFFFFFu;
     }
     void Pointer(int x, int y) {
         int rootX = 0, rootY = 0;

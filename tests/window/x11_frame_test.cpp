@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gui/backend/x11_image.h"
 #include "platform/gui/frame.h"
 #include "window/x_display.h"
 
@@ -136,13 +137,12 @@ protected:
 
     // Counts the pixels of the child window that differ from the pattern.
     long MismatchedPixels() {
-        XImage* image = XGetImage(display, child(), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return -1;
+        std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, child(), 0, 0, kWidth, kHeight);
+        if (shown.empty()) return -1;
         long mismatched = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (XGetPixel(image, x, y) != (PatternAt(x, y) & 0xFFFFFFu)) ++mismatched;
-        XDestroyImage(image);
+                if (shown[static_cast<std::size_t>(y * kWidth + x)] != (PatternAt(x, y) & 0xFFFFFFu)) ++mismatched;
         return mismatched;
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/backend/window_backend.h"
+#include "platform/gui/backend/x11_image.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -192,19 +193,13 @@ bool X11WindowBackend::createWindow(Window parent, int width, int height) {
 // An image of 32-bit pixels in this machine's byte order over imagePixels_.
 bool X11WindowBackend::prepareImage(int width, int height) {
     if (image_ && image_->width == width && image_->height == height) return true;
-    if (image_) {
-        image_->data = nullptr;  // imagePixels_ is not Xlib's to free
-        XDestroyImage(image_);
-        image_ = nullptr;
-    }
+    x11_image::DestroyOverPixels(image_);  // imagePixels_ stays ours
     imagePixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     image_ = XCreateImage(display_, visual_, 24, ZPixmap, 0, reinterpret_cast<char*>(imagePixels_.data()),
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
     if (!image_) return false;
     if (image_->bits_per_pixel != 32) {
-        image_->data = nullptr;
-        XDestroyImage(image_);
-        image_ = nullptr;
+        x11_image::DestroyOverPixels(image_);
         return false;
     }
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -254,11 +249,7 @@ void X11WindowBackend::disconnect() {
 }
 
 void X11WindowBackend::releaseResources() {
-    if (image_) {
-        image_->data = nullptr;
-        XDestroyImage(image_);
-        image_ = nullptr;
-    }
+    x11_image::DestroyOverPixels(image_);
     imagePixels_.clear();
     if (gc_) XFreeGC(display_, gc_);
     gc_ = nullptr;
