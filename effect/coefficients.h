@@ -4,8 +4,17 @@
 
 #include <cstdint>
 
-// What the derivation reads.
-struct CoefficientInputs {
+// The constants the initialisation section sets: the tone stack's
+// components (farads, ohms), the Bass pot's taper base and the decibel
+// divisor. Zero until it runs.
+struct PreampConstants {
+    double c1 = 0, c2 = 0, c3 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
+    double bass_taper = 0;
+    double db_divisor = 0;
+};
+
+// What the derivation reads: the sliders, the sample rate and the constants.
+struct CoefficientInputs : PreampConstants {
     double cutoff = 50;        // slider 1, 0..100
     double resonance_db = 0;   // slider 2
     double gain = 1;           // slider 3
@@ -17,11 +26,6 @@ struct CoefficientInputs {
     double output_db = 0;      // slider 16
     double oversample = 3;     // slider 20: 0 off, 1 2x, 2 4x, 3 8x
     double sample_rate = 44100;
-    // Tone-stack components (farads, ohms), the Bass pot's taper base and the
-    // decibel divisor, as the initialisation section sets them.
-    double c1 = 0, c2 = 0, c3 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
-    double bass_taper = 0;
-    double db_divisor = 0;
 };
 
 // The values the initialisation section gives the constants: the tone
@@ -40,25 +44,31 @@ constexpr double kBassTaper = 21.375950097876814;
 // on the slider doubles the level, so +24 is x16. Changing it changes every
 // output level but the one at 0 dB.
 constexpr double kDbDivisor = 8.65617025;
+
+// All of them, as the initialisation section sets them.
+constexpr PreampConstants kInitConstants = {kToneC1, kToneC2, kToneC3, kToneR1, kToneR2,
+                                            kToneR3, kToneR4, kBassTaper, kDbDivisor};
 }  // namespace preamp_constants
 
 // Inputs with the initialisation section's constants filled in.
 inline CoefficientInputs WithInitConstants(CoefficientInputs in) {
-    using namespace preamp_constants;
-    in.c1 = kToneC1;
-    in.c2 = kToneC2;
-    in.c3 = kToneC3;
-    in.r1 = kToneR1;
-    in.r2 = kToneR2;
-    in.r3 = kToneR3;
-    in.r4 = kToneR4;
-    in.bass_taper = kBassTaper;
-    in.db_divisor = kDbDivisor;
+    static_cast<PreampConstants&>(in) = preamp_constants::kInitConstants;
     return in;
 }
 
+// The input high-pass, a biquad in direct form I:
+// y = hp_b0 x + hp_b1 x1 + hp_b2 x2 - hp_a1 y1 - hp_a2 y2.
+struct HighPassCoefficients {
+    double hp_b0 = 0, hp_b1 = 0, hp_b2 = 0, hp_a1 = 0, hp_a2 = 0;
+};
+
+// The tone stack, third order in direct form I, normalised to a0 = 1.
+struct ToneStackCoefficients {
+    double tone_b0 = 0, tone_b1 = 0, tone_b2 = 0, tone_b3 = 0, tone_a1 = 0, tone_a2 = 0, tone_a3 = 0;
+};
+
 // A complete set: the sample chain only ever sees whole sets.
-struct Coefficients {
+struct Coefficients : HighPassCoefficients, ToneStackCoefficients {
     double os_index = 0;     // 0..3: off, 2x, 4x, 8x
     double os_rate = 0;      // oversampled rate in hertz
     double stereo_on = 0;    // 1 independent stereo, 0 mono
@@ -67,8 +77,6 @@ struct Coefficients {
     double lp_coef = 0;
     double drive = 0;
     double hp_freq = 0;  // whole hertz
-    double hp_b0 = 0, hp_b1 = 0, hp_b2 = 0, hp_a1 = 0, hp_a2 = 0;
-    double tone_b0 = 0, tone_b1 = 0, tone_b2 = 0, tone_b3 = 0, tone_a1 = 0, tone_a2 = 0, tone_a3 = 0;
     double out_gain = 0;
     // Intermediate values, kept for inspection.
     double hp_d = 0;       // resonance factor of the high-pass

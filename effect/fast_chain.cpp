@@ -46,18 +46,8 @@ ChainPlan MakePlan(const Coefficients& k) noexcept {
     }
     p.drive = k.drive;
     p.lp_coef = k.lp_coef;
-    p.hp_b0 = k.hp_b0;
-    p.hp_b1 = k.hp_b1;
-    p.hp_b2 = k.hp_b2;
-    p.hp_a1 = k.hp_a1;
-    p.hp_a2 = k.hp_a2;
-    p.tone_b0 = k.tone_b0;
-    p.tone_b1 = k.tone_b1;
-    p.tone_b2 = k.tone_b2;
-    p.tone_b3 = k.tone_b3;
-    p.tone_a1 = k.tone_a1;
-    p.tone_a2 = k.tone_a2;
-    p.tone_a3 = k.tone_a3;
+    static_cast<HighPassCoefficients&>(p) = k;
+    static_cast<ToneStackCoefficients&>(p) = k;
     return p;
 }
 

@@ -33,14 +33,12 @@ constexpr int kGroup = 32;                     // sub-samples per group
 constexpr int kStep = 8;                       // sub-samples per step
 static_assert(kGroup % kStep == 0, "a group is whole steps, so steps never run past the padding");
 
-struct ChainPlan {
+struct ChainPlan : HighPassCoefficients, ToneStackCoefficients {
     int levels = 0;          // half-band levels around the waveshaper, 0..3
     long pre_stages = 0;     // stages up to the one the low-pass follows (all of them without a low-pass)
     long post_stages = 0;    // stages after the low-pass
     bool low_pass = false;
     double drive = 0, lp_coef = 0;
-    double hp_b0 = 0, hp_b1 = 0, hp_b2 = 0, hp_a1 = 0, hp_a2 = 0;
-    double tone_b0 = 0, tone_b1 = 0, tone_b2 = 0, tone_b3 = 0, tone_a1 = 0, tone_a2 = 0, tone_a3 = 0;
 };
 
 struct SpanIo {

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace chain_constants;
+
 void ClearChannel(ChannelState& s) noexcept { s = ChannelState{}; }
 
 }  // namespace
@@ -15,8 +17,8 @@ double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept 
     RepeatCount(k.stage_count, [&] {
         // Parabolic sine: 4/pi and 4/pi^2; follows sin(x drive) up to pi.
         double driven = x * k.drive;
-        double e = driven * (1.2732395447 - std::fabs(driven) * 0.4052847345);
-        x = x + (e + (std::fabs(e) * e - e) * 0.225);
+        double e = driven * (kSineLinear - std::fabs(driven) * kSineSquare);
+        x = x + (e + (std::fabs(e) * e - e) * kShapeSquareShare);
         if (IsEqual(stage, k.lp_stage)) {
             lp_state = (x - lp_state) * k.lp_coef + lp_state;
             x = lp_state;
@@ -48,7 +50,7 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
     else
         w = RunHalfband(s.level_c, h, levelB);
 
-    double v = w + 1e-10;  // keeps the tone stack's memories clear of denormals
+    double v = w + kDenormalGuard;  // keeps the tone stack's memories clear of denormals
     double t = k.tone_b0 * v + k.tone_b1 * s.tone_x1 + k.tone_b2 * s.tone_x2 + k.tone_b3 * s.tone_x3 -
                k.tone_a1 * s.tone_y1 - k.tone_a2 * s.tone_y2 - k.tone_a3 * s.tone_y3;
     s.tone_x3 = s.tone_x2;
@@ -65,7 +67,7 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
     return t;
 }
 
-double clip_output(double y) noexcept { return Max(Min(y, 0.99), -0.99); }
+double clip_output(double y) noexcept { return Max(Min(y, kClipLimit), -kClipLimit); }
 
 void process_frame(const Coefficients& k, double gain, ChannelState& left_state, ChannelState& right_state,
                    double& left, double& right) noexcept {

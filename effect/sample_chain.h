@@ -3,6 +3,7 @@
 // stack. All arithmetic is double precision.
 #pragma once
 
+#include "effect/chain_constants.h"
 #include "effect/coefficients.h"
 
 // One 2x oversampling level: a seven-tap half-band interpolator and the
@@ -31,12 +32,10 @@ struct ChannelState {
 
 // One sample through a half-band level around an inner processing (the next
 // level inward, or the waveshaper); returns one sample at the level's rate.
-// The kernel is -0.0228, 0, 0.275, 0.5, 0.275, 0, -0.0228; inputs are scaled
-// by 1 / (2 (0.275 - 0.0228)) so the interpolated phase has unity gain at DC.
 template <class Inner>
 double RunHalfband(HalfbandLevel& h, double x, Inner inner) noexcept {
-    constexpr double kTapOuter = -0.0228, kTapInner = 0.275, kTapCentre = 0.5;
-    double u0 = x * 1.98255352894528;
+    using namespace chain_constants;
+    double u0 = x * kHalfbandInputScale;
     double p = (h.in1 + h.in2) * kTapInner + (u0 + h.in3) * kTapOuter;  // half-way between the previous inputs
     double q = h.in1 * kTapCentre;                                     // the previous input itself
     h.in3 = h.in2;

@@ -1,6 +1,7 @@
 #include "effect/zandrel_effect.h"
 
 #include <cmath>
+#include <utility>
 
 #include "effect/fast_chain.h"
 
@@ -12,6 +13,16 @@ constexpr int kPanelHeight = 312;
 // Reported latency in samples for off, 2x, 4x and 8x.
 constexpr double kLatencies[4] = {0, 3, 4, 5};
 constexpr int kSavedSlots = 64;
+
+// Each constant of the initialisation section: its effect variable and its
+// field of the derivation's inputs.
+constexpr std::pair<Shared<double> TZandrelEffect::*, double PreampConstants::*> kConstantVariables[] = {
+    {&TZandrelEffect::tone_c1, &PreampConstants::c1},       {&TZandrelEffect::tone_c2, &PreampConstants::c2},
+    {&TZandrelEffect::tone_c3, &PreampConstants::c3},       {&TZandrelEffect::tone_r1, &PreampConstants::r1},
+    {&TZandrelEffect::tone_r2, &PreampConstants::r2},       {&TZandrelEffect::tone_r3, &PreampConstants::r3},
+    {&TZandrelEffect::tone_r4, &PreampConstants::r4},       {&TZandrelEffect::bass_taper, &PreampConstants::bass_taper},
+    {&TZandrelEffect::db_divisor, &PreampConstants::db_divisor},
+};
 
 }  // namespace
 
@@ -36,9 +47,9 @@ TZandrelEffect::TZandrelEffect() {
 void TZandrelEffect::Reset() {
     TZandrel::Reset();
     ClearEffectVariables();
-    for (Shared<double>* v : {&tone_c1, &tone_c2, &tone_c3, &tone_r1, &tone_r2, &tone_r3, &tone_r4, &bass_taper,
-                              &db_divisor, &latency_table, &os_index_prev})
-        *v = 0.0;
+    for (auto [variable, field] : kConstantVariables) this->*variable = 0.0;
+    latency_table = 0.0;
+    os_index_prev = 0.0;
     panel = PanelState{};
     active_ = PublishedSet{};
     level_ = OutputLevel{};
@@ -55,16 +66,7 @@ void TZandrelEffect::Resume() {
 }
 
 void TZandrelEffect::OnInit() {
-    using namespace preamp_constants;
-    tone_c1 = kToneC1;
-    tone_c2 = kToneC2;
-    tone_c3 = kToneC3;
-    tone_r1 = kToneR1;
-    tone_r2 = kToneR2;
-    tone_r3 = kToneR3;
-    tone_r4 = kToneR4;
-    bass_taper = kBassTaper;
-    db_divisor = kDbDivisor;
+    for (auto [variable, field] : kConstantVariables) this->*variable = preamp_constants::kInitConstants.*field;
     for (int k = 0; k < 4; ++k) MemoryCell(latency_table + k) = kLatencies[k];
     os_index_prev = -1;
 }
@@ -84,15 +86,7 @@ CoefficientInputs TZandrelEffect::GatherInputs() const {
     in.output_db = slider_values[kOutputSlider];
     in.oversample = slider_values[kOversampleSlider];
     in.sample_rate = sample_rate;
-    in.c1 = tone_c1;
-    in.c2 = tone_c2;
-    in.c3 = tone_c3;
-    in.r1 = tone_r1;
-    in.r2 = tone_r2;
-    in.r3 = tone_r3;
-    in.r4 = tone_r4;
-    in.bass_taper = bass_taper;
-    in.db_divisor = db_divisor;
+    for (auto [variable, field] : kConstantVariables) in.*field = this->*variable;
     return in;
 }
 
@@ -127,7 +121,7 @@ void TZandrelEffect::OnSample() {
     process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1]);
 }
 
-bool TZandrelEffect::OnSampleRun(double* left, double* right, std::int32_t frames) {
+bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t frames) {
     fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
     return true;
 }

@@ -23,7 +23,7 @@ public:
     void OnSlider() override;
     void OnBlock() override;
     void OnSample() override;
-    bool OnSampleRun(double* left, double* right, std::int32_t frames) override;
+    bool ProcessSampleRun(double* left, double* right, std::int32_t frames) override;
     void OnSerialize() override;
     // [ui thread, inside a paint] The front panel.
     void OnGfx() override;

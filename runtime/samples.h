@@ -20,7 +20,7 @@ public:
     // frames of the first two channels, in place, with results identical to
     // OnSample frame by frame on sample_vars[0] and [1]. False when the
     // effect has no such form; the loops then run OnSample per frame.
-    virtual bool OnSampleRun(double* /*left*/, double* /*right*/, std::int32_t /*frames*/) { return false; }
+    virtual bool ProcessSampleRun(double* /*left*/, double* /*right*/, std::int32_t /*frames*/) { return false; }
 
     std::array<double, kMaxChannels> sample_vars{};
 

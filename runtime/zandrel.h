@@ -1,6 +1,22 @@
 // The runtime object: the top of the layer chain. It owns the section
 // lifecycle, the standard variables filled from the host, the preludes that
 // run before effect code, the processing loops and state capture.
+//
+// The layer chain, one concern per layer, each deriving from the one above:
+//
+//   CZandrelMemory       runtime/memory.h         the paged effect memory
+//   CZandrelHostex       runtime/hostex_link.h    the pointer to the wrapper
+//   CZandrelSliders      runtime/sliders.h        slider values and the slider section
+//   CZandrelSamples      runtime/samples.h        sample variables, the sample section and its block form
+//   CZandrelDescription  runtime/description.h    identity, slider records, editor size
+//   CZandrelStrings      runtime/strings.h        string slots, literals and the file table
+//   CZandrelFiles        runtime/files.h          file records (record 0 holds the state chunks)
+//   CZandrelFonts        graphics/fonts_layer.h   font slots
+//   CZandrelGraphics     graphics/graphics_layer.h  drawing variables and image slots
+//   CZandrelMouse        graphics/mouse_layer.h   mouse state, snapshot and redraw pacing
+//   TZandrel             runtime/zandrel.h        sections with their preludes, processing, state
+//
+// An effect derives from TZandrel and overrides its sections.
 #pragma once
 
 #include <cstdint>
@@ -52,12 +68,12 @@ public:
         CopyHeldToVisible();
         OnSample();
     }
-    // A run of frames through OnSampleRun; the standard variables are
+    // A run of frames through ProcessSampleRun; the standard variables are
     // refreshed once, which is all a sample section that leaves them alone
     // can see of the per-frame refresh.
     bool RunSampleRun(double* left, double* right, std::int32_t frames) {
         CopyHeldToVisible();
-        return OnSampleRun(left, right, frames);
+        return ProcessSampleRun(left, right, frames);
     }
 
     // [audio thread] The processing loops over the host's buffers.

@@ -18,7 +18,7 @@ using namespace testing_support;
 // The preamp with only the frame loop.
 class FrameLoopPreamp : public TZandrelEffect {
 public:
-    bool OnSampleRun(double*, double*, std::int32_t) override { return false; }
+    bool ProcessSampleRun(double*, double*, std::int32_t) override { return false; }
 };
 
 template <class Effect>
