@@ -7,22 +7,11 @@
 
 #include "host/plugin_instance.h"
 #include "host/vst_module.h"
+#include "support/loaded_module.h"
 
 namespace {
 
-struct Module : ::testing::Test {
-    static void SetUpTestSuite() {
-        std::string error;
-        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error).release();
-        ASSERT_NE(module, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete module;
-        module = nullptr;
-    }
-    static host::Module* module;
-};
-host::Module* Module::module = nullptr;
+struct Module : testing_support::LoadedModule<Module> {};
 
 TEST_F(Module, EntryPointsAreOneFunctionAndATwin) {
     void* vstMain = module->Symbol("VSTPluginMain");

@@ -12,6 +12,7 @@
 
 #include "host/plugin_instance.h"
 #include "host/vst_module.h"
+#include "support/loaded_module.h"
 
 namespace {
 
@@ -36,17 +37,7 @@ const Ramp kRamps[] = {
     {"Input HP Resonance", 1, 0.5, 18.0 / 32},
 };
 
-struct ParameterRamp : ::testing::Test {
-    static void SetUpTestSuite() {
-        std::string error;
-        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error).release();
-        ASSERT_NE(module, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete module;
-        module = nullptr;
-    }
-
+struct ParameterRamp : testing_support::LoadedModule<ParameterRamp> {
     // A 220 Hz sine at -10 dBFS through a fresh instance in blocks of
     // `block` frames; the parameter goes from `from` to `to` across the
     // render, set before every block.
@@ -95,9 +86,7 @@ struct ParameterRamp : ::testing::Test {
         return largest;
     }
 
-    static host::Module* module;
 };
-host::Module* ParameterRamp::module = nullptr;
 
 TEST_F(ParameterRamp, EveryContinuousParameterFollowsAHandWithoutClicks) {
     for (const Ramp& ramp : kRamps) {
