@@ -31,7 +31,7 @@ TZandrelEffect::TZandrelEffect() {
     product_name = "Brumhold";
     program_name = "Brumhold";
     vendor_name = "ostrik";
-    vendor_version = 1000;
+    vendor_version = BRUMHOLD_VENDOR_VERSION;  // the project's version, 1000 for 1.0.0
     unique_id = FourCharId('K', 'Z', '4', '7');
     io_channels = 2;
     editor_width = kPanelWidth;

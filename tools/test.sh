@@ -17,9 +17,13 @@
 #   win32    build/win32    Windows i386 (MinGW-w64): the module is built and
 #                           checked statically (32-bit code cannot run here)
 #   fuzz     build/fuzz     a short libFuzzer run of every target (tools/fuzz.sh)
+#   package  dist/          the archives of tools/package.sh from the default,
+#                           linux32, win64 and win32 trees, each unpacked and
+#                           its module loaded (so it runs after those trees)
 #
 # Every tree is RelWithDebInfo. In the fuzz tree each target counts as one
-# test; in the Windows trees each test program does.
+# test, in the package step each archive; in the Windows trees each test
+# program does.
 #
 # Ends with one line "N passed, M failed" over every tree run; a tree that
 # does not configure or build counts as one failure.
@@ -42,6 +46,7 @@ sanitizer_of() {
         tsan) echo thread ;;
         linux32) echo "" ;;
         fuzz) echo fuzz ;;
+        package) echo package ;;
         win64 | win32) echo "" ;;
         *) return 1 ;;
     esac
@@ -57,10 +62,10 @@ toolchain_of() {
 }
 
 trees=("$@")
-((${#trees[@]} > 0)) || trees=(default asan tsan linux32 win64 win32 fuzz)
+((${#trees[@]} > 0)) || trees=(default asan tsan linux32 win64 win32 fuzz package)
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then
-        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz)" >&2
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz, package)" >&2
         exit 2
     fi
 done
@@ -190,7 +195,32 @@ run_fuzz_tree() {
     return "$status"
 }
 
+# The packages: one archive per build (tools/package.sh, from the default,
+# linux32, win64 and win32 trees), each unpacked and its module loaded;
+# "archive <name>: ok" or "archive <name>: FAILED" lines count as one test each.
+run_package_step() {
+    local log status=0 ok bad
+    echo "=== package: dist/"
+    log=$(mktemp)
+    { "$root/tools/package.sh" && "$root/tests/package/check_archives.sh"; } 2>&1 | tee "$log" || status=$?
+    ok=$(grep -cE '^archive [^ ]+: ok' "$log" || true)
+    bad=$(grep -cE '^archive [^ ]+: FAILED' "$log" || true)
+    rm -f "$log"
+    passed=$((passed + ok))
+    failed=$((failed + bad))
+    ((status == 0 || bad > 0)) || failed=$((failed + 1))  # stopped before checking an archive
+    return "$status"
+}
+
 for tree in "${trees[@]}"; do
+    if [[ $tree == package ]]; then
+        if ! run_package_step; then
+            echo "=== package failed"
+            summary
+            exit 1
+        fi
+        continue
+    fi
     if [[ $tree == fuzz ]]; then
         if ! run_fuzz_tree; then
             echo "=== fuzz failed"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Checks the archives tools/package.sh made: each unpacks to its module(s),
+# the factory presets and the README, and its module loads and reports the
+# version in the archive's name (vendor version major x 1000 + minor x 100 +
+# patch). Linux modules load through the host library's report tool (the
+# i386 one under qemu-i386), the Windows x86-64 one under Wine; the Windows
+# i386 one, which nothing here can run, is checked for its machine type.
+# Prints one line per archive, "archive NAME: ok" or "archive NAME: FAILED ...".
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+dist=${BRUMHOLD_DIST_DIR:-$root/dist}
+status=0
+
+fail() {
+    echo "archive $1: FAILED $2"
+    status=1
+}
+
+expected_vendor_version() {
+    local major minor patch
+    IFS=. read -r major minor patch <<<"$1"
+    echo $((major * 1000 + minor * 100 + patch))
+}
+
+# Reports a module through the report tool; prints the vendor version.
+reported_version() {
+    local platform=$1 module=$2 report
+    report=$(mktemp)
+    case $platform in
+        linux-x86_64) "$root/build/default/brumhold-report" "$module" "$report" >/dev/null 2>&1 ;;
+        linux-i386) qemu-i386 "$root/build/linux32/brumhold-report" "$module" "$report" \
+                        >/dev/null 2>&1 ||
+                    "$root/build/linux32/brumhold-report" "$module" "$report" >/dev/null 2>&1 ;;
+        windows-x86_64) xvfb-run -a "$root/tools/wine-run.sh" "$root/build/win64/wineprefix" \
+                            "$root/build/win64/brumhold-report.exe" "$module" "$report" >/dev/null 2>&1 ;;
+    esac
+    sed -n 's/^vendor version: //p' "$report" | tr -d '\r'
+    rm -f "$report"
+}
+
+shopt -s nullglob
+archives=("$dist"/brumhold-*.tar.gz "$dist"/brumhold-*.zip)
+((${#archives[@]} > 0)) || { echo "archive none: FAILED no archives in $dist"; exit 1; }
+for archive in "${archives[@]}"; do
+    name=$(basename "$archive")
+    name=${name%.tar.gz}
+    name=${name%.zip}
+    version=$(sed -E 's/^brumhold-([0-9]+\.[0-9]+\.[0-9]+)-.*/\1/' <<<"$name")
+    platform=${name#brumhold-"$version"-}
+    unpacked=$(mktemp -d)
+    (cd "$unpacked" && cmake -E tar xf "$archive") || { fail "$name" "does not unpack"; continue; }
+    top=$unpacked/$name
+    case $platform in
+        windows-*) module=$top/brumhold.dll ;;
+        *) module=$top/brumhold.so ;;
+    esac
+    missing=""
+    for file in "$module" "$top/README.md" "$top/presets/clean.fxp" "$top/presets/crunch.fxp" "$top/presets/lead.fxp"; do
+        [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
+    done
+    if [[ -n $missing ]]; then
+        fail "$name" "missing:$missing"
+    elif [[ $platform == windows-i386 ]]; then
+        if file "$module" | grep -q 'PE32 executable (DLL).*Intel 80386'; then
+            echo "archive $name: ok (i386 DLL, checked statically)"
+        else
+            fail "$name" "not an i386 DLL: $(file -b "$module")"
+        fi
+    else
+        reported=$(reported_version "$platform" "$module")
+        if [[ $reported == "$(expected_vendor_version "$version")" ]]; then
+            echo "archive $name: ok (reports $reported)"
+        else
+            fail "$name" "reports vendor version '${reported}', the name says $version"
+        fi
+    fi
+    rm -rf "$unpacked"
+done
+exit $status
