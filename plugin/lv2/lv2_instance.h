@@ -26,7 +26,6 @@ struct Lv2Instance {
     std::atomic<bool> adoptPorts{false};
     LV2_URID stateKey = 0;
     LV2_URID chunkType = 0;
-    std::int32_t chunkSize = 0;  // the size of the effect's own state
 };
 
 // The state interface (save and restore through the VST chunk).

@@ -34,7 +34,6 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     }
     instance->stateKey = map->map(map->handle, lv2port::kStateKeyUri);
     instance->chunkType = map->map(map->handle, lv2port::kChunkTypeUri);
-    instance->chunkSize = static_cast<std::int32_t>(Dispatch(instance->effect, effGetChunk, 0, 0, nullptr));
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) instance->applied[i] = kControls[i].default_value;
     return instance;
 }

@@ -32,13 +32,16 @@ LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     std::uint32_t type = 0, flags = 0;
     const void* data = retrieve(state, instance.stateKey, &size, &type, &flags);
     if (!data) return LV2_STATE_ERR_NO_PROPERTY;
-    if (type != instance.chunkType || instance.chunkSize <= 0 || size != static_cast<std::size_t>(instance.chunkSize))
+    // The size the effect's own state has now.
+    void* current = nullptr;
+    const VstIntPtr expected = Dispatch(instance.effect, effGetChunk, 0, 0, &current);
+    if (type != instance.chunkType || expected <= 0 || size != static_cast<std::size_t>(expected))
         return LV2_STATE_ERR_BAD_TYPE;
     float marker = 0.0f;
     std::memcpy(&marker, data, sizeof marker);
     if (marker != kStateMarker) return LV2_STATE_ERR_BAD_TYPE;
     // The chunk is only read.
-    Dispatch(instance.effect, effSetChunk, 0, instance.chunkSize, const_cast<void*>(data));
+    Dispatch(instance.effect, effSetChunk, 0, expected, const_cast<void*>(data));
     instance.adoptPorts.store(true, std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }
