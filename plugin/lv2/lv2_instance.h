@@ -24,7 +24,7 @@ struct Lv2Instance {
     // applied without applying them, so values the host held from before the
     // restore do not undo it; a port acts again once the host changes it.
     std::atomic<bool> adoptPorts{false};
-    LV2_URID stateKey = 0;
+    LV2_URID stateKey = 0;  // 0 without the host's URI map
     LV2_URID chunkType = 0;
 };
 

@@ -23,8 +23,6 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     const LV2_URID_Map* map = nullptr;
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>((*f)->data);
-    if (!map || !map->map) return nullptr;  // a required feature
-
     auto* instance = new (std::nothrow) Lv2Instance();
     if (!instance) return nullptr;
     instance->effect = CreateEmbeddedEffect(rate);
@@ -32,8 +30,11 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
         delete instance;
         return nullptr;
     }
-    instance->stateKey = map->map(map->handle, lv2port::kStateKeyUri);
-    instance->chunkType = map->map(map->handle, lv2port::kChunkTypeUri);
+    // Without the host's URI map there is no state to save or restore.
+    if (map && map->map) {
+        instance->stateKey = map->map(map->handle, lv2port::kStateKeyUri);
+        instance->chunkType = map->map(map->handle, lv2port::kChunkTypeUri);
+    }
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) instance->applied[i] = kControls[i].default_value;
     return instance;
 }

@@ -15,6 +15,7 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
                       const LV2_Feature* const*) {
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
     if (!store) return LV2_STATE_ERR_UNKNOWN;
+    if (!instance.stateKey || !instance.chunkType) return LV2_STATE_ERR_NO_FEATURE;
     void* data = nullptr;
     const VstIntPtr size = Dispatch(instance.effect, effGetChunk, 0, 0, &data);
     if (size <= 0 || !data) return LV2_STATE_ERR_UNKNOWN;
@@ -22,12 +23,13 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
-// Refuses, with the effect untouched, a property of another type or size or
+// Refuses, with the effect untouched, without the host's URI map, or a property of another type or size or
 // one that is no state of the preamp.
 LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
                          std::uint32_t, const LV2_Feature* const*) {
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
     if (!retrieve) return LV2_STATE_ERR_UNKNOWN;
+    if (!instance.stateKey || !instance.chunkType) return LV2_STATE_ERR_NO_FEATURE;
     std::size_t size = 0;
     std::uint32_t type = 0, flags = 0;
     const void* data = retrieve(state, instance.stateKey, &size, &type, &flags);

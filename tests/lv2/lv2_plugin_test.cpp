@@ -65,14 +65,33 @@ TEST(Lv2Plugin, RendersAsTheVstModuleAndReportsItsLatency) {
     }
 }
 
-TEST(Lv2Plugin, OneDescriptorAndTheUridMapRequired) {
+// A host without a URI map gets an instance that runs but has no state.
+TEST(Lv2Plugin, OneDescriptorAndNoStateWithoutTheUridMap) {
     Lv2Plugin lv2;
     ASSERT_TRUE(lv2.Ready());
     const LV2_Descriptor* descriptor = lv2.Descriptor();
     EXPECT_STREQ(descriptor->URI, lv2port::kPluginUri);
-    const LV2_Feature* none[] = {nullptr};
-    EXPECT_EQ(descriptor->instantiate(descriptor, 48000.0, "", none), nullptr);
     EXPECT_EQ(descriptor->extension_data("urn:brumhold:no-such-extension"), nullptr);
+    const LV2_Feature* none[] = {nullptr};
+    LV2_Handle bare = descriptor->instantiate(descriptor, 44100.0, "", none);
+    ASSERT_NE(bare, nullptr);
+    float in[64] = {0.5f}, outLeft[64], outRight[64], control[lv2port::kControlCount], latency = -1;
+    for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) control[i] = static_cast<float>(kControls[i].default_value);
+    for (std::uint32_t port : {lv2port::kInLeft, lv2port::kInRight}) descriptor->connect_port(bare, port, in);
+    descriptor->connect_port(bare, lv2port::kOutLeft, outLeft);
+    descriptor->connect_port(bare, lv2port::kOutRight, outRight);
+    for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i)
+        descriptor->connect_port(bare, lv2port::kFirstControl + i, &control[i]);
+    descriptor->connect_port(bare, lv2port::kLatency, &latency);
+    descriptor->activate(bare);
+    descriptor->run(bare, 64);
+    EXPECT_EQ(latency, 5);
+    auto store = [](LV2_State_Handle, std::uint32_t, const void*, std::size_t, std::uint32_t, std::uint32_t) {
+        return LV2_STATE_SUCCESS;
+    };
+    EXPECT_EQ(lv2.State()->save(bare, store, nullptr, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    descriptor->deactivate(bare);
+    descriptor->cleanup(bare);
 }
 
 // Values a host may write into a control port: beyond either end of every
