@@ -1,4 +1,5 @@
-// The built module's audio path neither allocates nor locks. The executable
+// The built module's audio path neither allocates nor locks, nor does the
+// LV2 binary's where it is built. The executable
 // exports its own allocator and mutex lock functions, so the loaded module
 // binds to them, and counts the calls this thread makes while "armed": only
 // around the plug-in's own calls.
@@ -17,6 +18,12 @@
 
 #include "host/plugin_instance.h"
 #include "host/vst_module.h"
+#ifdef BRUMHOLD_LV2_BINARY
+#include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
+
+#include "plugin/lv2/lv2_ports.h"
+#endif
 
 namespace {
 
@@ -132,6 +139,61 @@ void RunBlocks(host::PluginInstance& plugin, bool timed, bool inPlace, int block
     }
 }
 
+#ifdef BRUMHOLD_LV2_BINARY
+LV2_URID MapUri(LV2_URID_Map_Handle, const char* uri) {
+    static std::vector<std::string> uris;
+    for (std::size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+    uris.emplace_back(uri);
+    return static_cast<LV2_URID>(uris.size());
+}
+
+// The LV2 binary's run(), with control ports that change on every block
+// (each change runs the slider section there), in place and not.
+void CheckLv2Runs() {
+    void* library = dlopen(BRUMHOLD_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+    auto entry = library ? reinterpret_cast<LV2_Descriptor_Function>(dlsym(library, "lv2_descriptor")) : nullptr;
+    const LV2_Descriptor* descriptor = entry ? entry(0) : nullptr;
+    LV2_URID_Map map{nullptr, MapUri};
+    const LV2_Feature mapFeature{LV2_URID__map, &map};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    armed = true;
+    LV2_Handle instance = descriptor ? descriptor->instantiate(descriptor, kRate, "", features) : nullptr;
+    armed = false;
+    Check("harness counts the LV2 binary's own allocations", instance && allocatorCalls > 0);
+    if (!instance) return;
+    std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+    float controls[lv2port::kControlCount] = {50, 0, 1, 9, 1, 0.5f, 0.5f, 0.5f, 0, 3};
+    float latency = 0;
+    for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i)
+        descriptor->connect_port(instance, lv2port::kFirstControl + i, &controls[i]);
+    descriptor->connect_port(instance, lv2port::kLatency, &latency);
+    descriptor->activate(instance);
+    for (bool inPlace : {false, true}) {
+        descriptor->connect_port(instance, lv2port::kInLeft, inL.data());
+        descriptor->connect_port(instance, lv2port::kInRight, inR.data());
+        descriptor->connect_port(instance, lv2port::kOutLeft, inPlace ? inL.data() : outL.data());
+        descriptor->connect_port(instance, lv2port::kOutRight, inPlace ? inR.data() : outR.data());
+        for (int block = 0; block < 50; ++block) {
+            for (VstInt32 i = 0; i < kFrames; ++i)
+                inL[static_cast<std::size_t>(i)] = inR[static_cast<std::size_t>(i)] =
+                    static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 110.0 * (block * kFrames + i) / kRate));
+            controls[2] = 0.1f + 0.015f * static_cast<float>(block);  // gain
+            controls[9] = static_cast<float>(block % 4);              // oversample
+            controls[8] = static_cast<float>(block % 7) - 3.0f;       // output
+            armed = true;
+            descriptor->run(instance, block % 10 == 9 ? 0 : static_cast<std::uint32_t>(kFrames));
+            armed = false;
+        }
+        Check(std::string("LV2 runs with changing controls, ") + (inPlace ? "in place" : "separate buffers"),
+              allocatorCalls == 0 && lockCalls == 0);
+    }
+    descriptor->deactivate(instance);
+    descriptor->cleanup(instance);
+    dlclose(library);
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -202,6 +264,9 @@ int main() {
 
     plugin->Suspend();
     plugin->Close();
+#ifdef BRUMHOLD_LV2_BINARY
+    CheckLv2Runs();
+#endif
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
 }

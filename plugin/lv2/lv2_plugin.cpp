@@ -1,0 +1,117 @@
+// The LV2 entry point: one descriptor whose instances drive the preamp
+// through the VST module's wrapper, so both formats run the same object the
+// same way. A control port value is a host parameter set.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <lv2/state/state.h>
+
+#include "effect/controls.h"
+#include "plugin/lv2/lv2_instance.h"
+#include "runtime/parameters.h"
+
+namespace {
+
+Lv2Instance* InstanceOf(LV2_Handle handle) { return static_cast<Lv2Instance*>(handle); }
+
+LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
+    if (!std::isfinite(rate) || rate <= 0.0) return nullptr;
+    const LV2_URID_Map* map = nullptr;
+    for (const LV2_Feature* const* f = features; f && *f; ++f)
+        if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>((*f)->data);
+    auto* instance = new (std::nothrow) Lv2Instance();
+    if (!instance) return nullptr;
+    instance->effect = CreateEmbeddedEffect(rate);
+    if (!instance->effect.record) {
+        delete instance;
+        return nullptr;
+    }
+    // Without the host's URI map there is no state to save or restore.
+    if (map && map->map) {
+        instance->stateKey = map->map(map->handle, lv2port::kStateKeyUri);
+        instance->chunkType = map->map(map->handle, lv2port::kChunkTypeUri);
+    }
+    for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) instance->applied[i] = kControls[i].default_value;
+    return instance;
+}
+
+void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data) {
+    Lv2Instance* instance = InstanceOf(handle);
+    if (port == lv2port::kInLeft || port == lv2port::kInRight) {
+        instance->inputs[port - lv2port::kInLeft] = static_cast<const float*>(data);
+    } else if (port == lv2port::kOutLeft || port == lv2port::kOutRight) {
+        instance->outputs[port - lv2port::kOutLeft] = static_cast<float*>(data);
+    } else if (port >= lv2port::kFirstControl && port < lv2port::kFirstControl + lv2port::kControlCount) {
+        instance->controls[port - lv2port::kFirstControl] = static_cast<const float*>(data);
+    } else if (port == lv2port::kLatency) {
+        instance->latency = static_cast<float*>(data);
+    }
+}
+
+// The VST resume: the initialisation section, then the slider section.
+void Activate(LV2_Handle handle) { Dispatch(InstanceOf(handle)->effect, effMainsChanged, 0, 1); }
+
+void Deactivate(LV2_Handle handle) { Dispatch(InstanceOf(handle)->effect, effMainsChanged, 0, 0); }
+
+// The port's value clamped to the control's range; false for a missing port
+// or a value that is no finite number (ignored, as the VST module ignores it).
+bool PortValue(const Lv2Instance& instance, std::uint32_t i, double& value) {
+    if (!instance.controls[i]) return false;
+    const double read = static_cast<double>(*instance.controls[i]);
+    if (!std::isfinite(read)) return false;
+    value = std::clamp(read, kControls[i].minimum, kControls[i].maximum);
+    return true;
+}
+
+// [audio thread] Each control whose value changed since it was last applied
+// sets its host parameter: mapped onto 0..1, then snapped and applied by the
+// runtime, which runs the slider section.
+void ApplyControls(Lv2Instance& instance) {
+    const bool adopt = instance.adoptPorts.exchange(false, std::memory_order_acq_rel);
+    for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) {
+        double value = 0.0;
+        if (!PortValue(instance, i, value) || value == instance.applied[i]) continue;
+        instance.applied[i] = value;
+        if (adopt) continue;
+        const Control& c = kControls[i];
+        SetNormalizedParameter(*instance.effect.runtime, static_cast<std::int32_t>(i),
+                               (value - c.minimum) / (c.maximum - c.minimum));
+    }
+}
+
+void Run(LV2_Handle handle, std::uint32_t frames) {
+    Lv2Instance& instance = *InstanceOf(handle);
+    ApplyControls(instance);
+    AEffect* record = instance.effect.record;
+    constexpr std::uint32_t kMostFrames = std::numeric_limits<VstInt32>::max();
+    float* inputs[2] = {const_cast<float*>(instance.inputs[0]), const_cast<float*>(instance.inputs[1])};
+    // The preamp reads each run of frames before writing it, so the host may
+    // hand the same buffers in and out.
+    record->processReplacing(record, inputs, instance.outputs, static_cast<VstInt32>(std::min(frames, kMostFrames)));
+    if (instance.latency)
+        *instance.latency =
+            static_cast<float>(std::atomic_ref<VstInt32>(record->initialDelay).load(std::memory_order_relaxed));
+}
+
+void Cleanup(LV2_Handle handle) {
+    Lv2Instance* instance = InstanceOf(handle);
+    DestroyEmbeddedEffect(instance->effect);
+    delete instance;
+}
+
+const void* ExtensionData(const char* uri) {
+    return uri && std::strcmp(uri, LV2_STATE__interface) == 0 ? Lv2StateInterface() : nullptr;
+}
+
+const LV2_Descriptor kDescriptor = {lv2port::kPluginUri, Instantiate, ConnectPort, Activate,
+                                    Run,                 Deactivate,  Cleanup,     ExtensionData};
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Checks the built LV2 bundle as hosts see it: the LV2 validator finds no
+# error in its description, lv2info lists every port as expected (one line
+# per port: index, symbol, name, types, range and default, properties,
+# scale points, designation), and the binary exports lv2_descriptor alone.
+#
+#   check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS
+# LV2_PATH must lead lv2info to the bundle and to the LV2 specifications.
+set -uo pipefail
+
+bundle=${1:?usage: check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS}
+validate=${2:?} lv2info=${3:?} expected=${4:?}
+failures=0
+
+fail() {
+    echo "check_bundle: $*" >&2
+    failures=$((failures + 1))
+}
+
+report=$("$validate" "$bundle"/*.ttl 2>&1)
+if ! grep -q '^Found 0 errors' <<<"$report"; then
+    fail "the validator found errors:"
+    echo "$report" >&2
+fi
+
+# lv2info's listing, one line per port, types and properties sorted.
+ports=$("$lv2info" urn:brumhold:preamp 2>/dev/null | awk '
+    function short(uri) { sub(/.*#/, "", uri); return uri }
+    function sorted(list,    n, items, i, j, t, out) {
+        n = split(list, items, " ")
+        for (i = 2; i <= n; i++)
+            for (j = i; j > 1 && items[j - 1] > items[j]; j--) { t = items[j]; items[j] = items[j - 1]; items[j - 1] = t }
+        out = ""
+        for (i = 1; i <= n; i++) out = out (i > 1 ? " " : "") items[i]
+        return out
+    }
+    function flush() {
+        if (index_ == "") return
+        line = index_ " " symbol " \"" name "\" " sorted(types)
+        if (minimum != "") line = line " " minimum " " maximum
+        if (default_ != "") line = line " " default_
+        if (props != "") line = line " " sorted(props)
+        if (points != "") line = line " " sorted(points)
+        if (designation != "") line = line " " designation
+        print line
+        index_ = ""
+    }
+    /^\tPort [0-9]+:/ { flush(); index_ = $2; sub(/:/, "", index_)
+                        symbol = name = types = minimum = maximum = default_ = props = points = designation = ""
+                        field = ""; next }
+    index_ == "" { next }
+    /^\t\tType:/ { field = "type"; types = short($2); next }
+    /^\t\tProperties:/ { field = "props"; props = short($2); next }
+    /^\t\tScale Points:/ { field = "points"; next }
+    /^\t\tSymbol:/ { field = ""; symbol = $2; next }
+    /^\t\tName:/ { field = ""; sub(/^\t\tName: */, ""); name = $0; next }
+    /^\t\tMinimum:/ { field = ""; minimum = sprintf("%g", $2); next }
+    /^\t\tMaximum:/ { field = ""; maximum = sprintf("%g", $2); next }
+    /^\t\tDefault:/ { field = ""; default_ = sprintf("%g", $2); next }
+    /^\t\tDesignation:/ { field = ""; designation = short($2); next }
+    /^\t\t\t[-0-9.]+ = / && field == "points" { v = sprintf("%g", $1); label = $0
+                                               sub(/^[^"]*"/, "", label); sub(/"$/, "", label)
+                                               points = points (points == "" ? "" : " ") v "=" label; next }
+    /^\t\t +[a-z]+:/ && field == "type" { types = types " " short($1); next }
+    /^\t\t +[a-z]+:/ && field == "props" { props = props " " short($1); next }
+    /^$/ { field = ""; next }
+    END { flush() }')
+if ! difference=$(diff <(cat "$expected") <(echo "$ports")); then
+    fail "lv2info lists the ports differently (< expected, > listed):"
+    echo "$difference" >&2
+fi
+
+binary="$bundle/brumhold.so"
+defined=$(nm -D --defined-only "$binary" | awk '{ print $NF }')
+[[ $defined == lv2_descriptor ]] || fail "the binary exports more or other than lv2_descriptor: $defined"
+
+if ((failures > 0)); then
+    echo "check_bundle: $failures failure(s)" >&2
+    exit 1
+fi
+echo "check_bundle: the bundle validates, lists its ports as expected and exports lv2_descriptor alone"
