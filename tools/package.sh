@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes one archive per build into dist/, each holding that build's plug-in
-# module(s), the factory presets and the README, named with the version:
+# module (and, for Linux x86-64, the LV2 bundle), the factory presets and the
+# README, named with the version:
 #
 #   brumhold-VERSION-linux-x86_64.tar.gz    build/default
 #   brumhold-VERSION-linux-i386.tar.gz      build/linux32
@@ -55,7 +56,8 @@ for build in "${builds[@]}"; do
         cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRUMHOLD_TESTS=OFF $(configure_options "$build")
     fi
     targets=(brumhold)
-    grep -q '^BRUMHOLD_LV2:BOOL=ON' "$dir/CMakeCache.txt" && targets+=(brumhold_lv2_bundle)
+    # The LV2 bundle, where the tree builds one (the native Linux tree).
+    cmake --build "$dir" --target help | grep -q '^brumhold_lv2_bundle:' && targets+=(brumhold_lv2_bundle)
     cmake --build "$dir" --target "${targets[@]}"
 
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
@@ -75,7 +77,10 @@ for build in "${builds[@]}"; do
         *) strip_tool=strip ;;
     esac
     "$strip_tool" --strip-debug "$stage/$name/$(basename "$module")"
-    [[ ! -d $dir/brumhold.lv2 ]] || cp -R "$dir/brumhold.lv2" "$stage/$name/"
+    if [[ " ${targets[*]} " == *" brumhold_lv2_bundle "* ]]; then
+        cp -R "$dir/lv2/brumhold.lv2" "$stage/$name/"
+        strip --strip-debug "$stage/$name/brumhold.lv2/brumhold.so"
+    fi
     cp "$root"/presets/*.fxp "$stage/$name/presets/"
     cp "$root/README.md" "$stage/$name/"
     case $build in

@@ -2,7 +2,7 @@
 # Checks the built LV2 bundle as hosts see it: the LV2 validator finds no
 # error in its description, lv2info lists every port as expected (one line
 # per port: index, symbol, name, types, range and default, properties,
-# scale points, designation), and the binary exports lv2_descriptor alone.
+# scale points, designation), and the binary exports the plug-in and editor descriptors alone.
 #
 #   check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS
 # LV2_PATH must lead lv2info to the bundle and to the LV2 specifications.
@@ -72,10 +72,11 @@ fi
 
 binary="$bundle/brumhold.so"
 defined=$(nm -D --defined-only "$binary" | awk '{ print $NF }')
-[[ $defined == lv2_descriptor ]] || fail "the binary exports more or other than lv2_descriptor: $defined"
+[[ $(echo $defined) == "lv2_descriptor lv2ui_descriptor" ]] ||
+    fail "the binary exports more or other than lv2_descriptor and lv2ui_descriptor: $defined"
 
 if ((failures > 0)); then
     echo "check_bundle: $failures failure(s)" >&2
     exit 1
 fi
-echo "check_bundle: the bundle validates, lists its ports as expected and exports lv2_descriptor alone"
+echo "check_bundle: the bundle validates, lists its ports as expected and exports the two descriptors alone"

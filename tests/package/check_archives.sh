@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the archives tools/package.sh made: each unpacks to its module(s),
-# the factory presets and the README, and its module loads and reports the
+# Checks the archives tools/package.sh made: each unpacks to its module(s)
+# (the Linux x86-64 one also to an LV2 bundle that lv2info reads), the
+# factory presets and the README, and its module loads and reports the
 # version in the archive's name (vendor version major x 1000 + minor x 100 +
 # patch). Linux modules load through the host library's report tool (the
 # i386 one under qemu-i386), the Windows x86-64 one under Wine; the Windows
@@ -59,8 +60,12 @@ for archive in "${archives[@]}"; do
     for file in "$module" "$top/README.md" "$top/presets/clean.fxp" "$top/presets/crunch.fxp" "$top/presets/lead.fxp"; do
         [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
     done
+    [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"
     if [[ -n $missing ]]; then
         fail "$name" "missing:$missing"
+    elif [[ $platform == linux-x86_64 ]] &&
+        ! LV2_PATH=$top lv2info urn:brumhold:preamp 2>/dev/null | grep -q 'Brumhold (Guitar Preamp)'; then
+        fail "$name" "its LV2 bundle does not load in lv2info"
     elif [[ $platform == windows-i386 ]]; then
         if file "$module" | grep -q 'PE32 executable (DLL).*Intel 80386'; then
             echo "archive $name: ok (i386 DLL, checked statically)"

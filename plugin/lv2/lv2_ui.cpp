@@ -1,0 +1,149 @@
+// The LV2 editor: the same 736 x 312 panel as the VST module's, a child of
+// the host's window (the parent feature), driven from the host's idle calls
+// (the idle interface). The panel runs on a private instance of the preamp
+// that follows the plug-in's control ports: a knob turned here is written to
+// its control port through the host (with touch around a drag), and a port
+// the host changes moves the knob.
+#include <lv2/ui/ui.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "effect/controls.h"
+#include "effect/zandrel_effect.h"
+#include "platform/gui/frame.h"
+#include "plugin/chostex.h"
+#include "plugin/hostex_editor.h"
+#include "plugin/lv2/lv2_ports.h"
+#include "runtime/instance.h"
+
+namespace {
+
+constexpr char kUiUri[] = "urn:brumhold:preamp:ui";
+
+struct Editor {
+    LV2UI_Write_Function write = nullptr;
+    LV2UI_Controller controller = nullptr;
+    const LV2UI_Touch* touch = nullptr;
+    AEffect* record = nullptr;
+    TZandrelEffect* effect = nullptr;
+};
+
+VstIntPtr Dispatch(AEffect* record, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr) {
+    return record && record->dispatcher ? record->dispatcher(record, opcode, index, value, ptr, 0.0f) : 0;
+}
+
+// [ui thread] What the private instance tells its host: the panel's edits,
+// passed on to the control ports.
+VstIntPtr VSTCALLBACK EditorHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float) {
+    if (opcode == audioMasterVersion) return 2400;
+    auto* editor = record ? static_cast<Editor*>(record->user) : nullptr;
+    if (!editor || index < 0 || index >= static_cast<VstInt32>(lv2port::kControlCount)) return 0;
+    const std::uint32_t port = lv2port::kFirstControl + static_cast<std::uint32_t>(index);
+    switch (opcode) {
+        case audioMasterAutomate: {
+            // The port carries the slider's own value, as the host shows it.
+            const Control& control = kControls[static_cast<std::size_t>(index)];
+            const float value = static_cast<float>(editor->effect->slider_values[control.slider].load());
+            if (editor->write) editor->write(editor->controller, port, sizeof value, 0, &value);
+            return 1;
+        }
+        case audioMasterBeginEdit:
+        case audioMasterEndEdit:
+            if (editor->touch && editor->touch->touch)
+                editor->touch->touch(editor->touch->handle, port, opcode == audioMasterBeginEdit);
+            return 1;
+        default: return 0;
+    }
+}
+
+const void* FeatureData(const LV2_Feature* const* features, const char* uri) {
+    for (const LV2_Feature* const* f = features; f && *f; ++f)
+        if (std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
+    return nullptr;
+}
+
+void Cleanup(LV2UI_Handle handle) {
+    auto* editor = static_cast<Editor*>(handle);
+    if (!editor) return;
+    Dispatch(editor->record, effEditClose);
+    Dispatch(editor->record, effClose);  // deletes the wrapper and the preamp
+    delete editor;
+}
+
+LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+    void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent));
+    if (!parent || !widget) return nullptr;
+    Editor* editor = nullptr;
+    try {
+        editor = new Editor;
+        editor->write = write;
+        editor->controller = controller;
+        editor->touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch));
+        editor->effect = new TZandrelEffect();
+        editor->record = CreateEffectInstance(editor->effect, EditorHost);
+        if (!editor->record) {
+            delete editor;
+            return nullptr;
+        }
+        editor->record->user = editor;
+        Dispatch(editor->record, effOpen);
+        if (Dispatch(editor->record, effEditOpen, 0, 0, parent) != 1) {
+            Cleanup(editor);
+            return nullptr;
+        }
+        auto* gui = static_cast<CHostexEditor*>(editor->effect->wrapper->getEditor());
+        CFrame* frame = gui ? gui->getFrame() : nullptr;
+        *widget = frame ? frame->nativeWindow() : nullptr;
+        if (const auto* resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
+            resize && resize->ui_resize)
+            resize->ui_resize(resize->handle, editor->effect->editor_width, editor->effect->editor_height);
+    } catch (...) {
+        if (editor && editor->record) {
+            Cleanup(editor);
+        } else {
+            delete editor;
+        }
+        return nullptr;
+    }
+    return editor;
+}
+
+// [ui thread] A control port's value from the host moves its control; other
+// ports, other formats and values that are no number are ignored.
+void PortEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format,
+               const void* buffer) {
+    auto* editor = static_cast<Editor*>(handle);
+    if (!editor || !buffer || format != 0 || size != sizeof(float)) return;
+    if (port < lv2port::kFirstControl || port >= lv2port::kFirstControl + lv2port::kControlCount) return;
+    const std::uint32_t index = port - lv2port::kFirstControl;
+    float value;
+    std::memcpy(&value, buffer, sizeof value);
+    if (!std::isfinite(value)) return;
+    const Control& control = kControls[index];
+    double normalized = (value - control.minimum) / (control.maximum - control.minimum);
+    normalized = normalized < 0 ? 0 : normalized > 1 ? 1 : normalized;
+    editor->record->setParameter(editor->record, static_cast<VstInt32>(index), static_cast<float>(normalized));
+}
+
+int Idle(LV2UI_Handle handle) {
+    auto* editor = static_cast<Editor*>(handle);
+    if (editor) Dispatch(editor->record, effEditIdle);
+    return 0;
+}
+
+const LV2UI_Idle_Interface kIdle = {Idle};
+
+const void* ExtensionData(const char* uri) {
+    return uri && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdle : nullptr;
+}
+
+const LV2UI_Descriptor kDescriptor = {kUiUri, Instantiate, Cleanup, PortEvent, ExtensionData};
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}

@@ -1,0 +1,160 @@
+// The LV2 editor in a real X11 window, loaded through lv2ui_descriptor as a
+// host loads it: a window of the test's own is the parent, the host's idle
+// calls go through the idle interface, and a knob is dragged with pointer
+// events synthesised through XTest. The drag must reach the host as writes
+// to the control port inside touch, and a port the host sets must move the
+// knob the drag starts from.
+#include <gtest/gtest.h>
+#include <lv2/ui/ui.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "window/x_display.h"
+
+namespace {
+
+constexpr std::uint32_t kCutoffPort = 4;  // control port 4 + i is host parameter i
+
+struct HostSide {
+    std::vector<std::pair<std::uint32_t, float>> writes;
+    std::vector<std::pair<std::uint32_t, bool>> touches;
+    int width = 0, height = 0;
+};
+
+void Write(LV2UI_Controller controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol,
+           const void* buffer) {
+    if (protocol != 0 || size != sizeof(float)) return;
+    float value;
+    std::memcpy(&value, buffer, sizeof value);
+    static_cast<HostSide*>(controller)->writes.push_back({port, value});
+}
+void Touch(LV2UI_Feature_Handle handle, std::uint32_t port, bool grabbed) {
+    static_cast<HostSide*>(handle)->touches.push_back({port, grabbed});
+}
+int Resize(LV2UI_Feature_Handle handle, int width, int height) {
+    static_cast<HostSide*>(handle)->width = width;
+    static_cast<HostSide*>(handle)->height = height;
+    return 0;
+}
+
+struct Lv2Editor : ::testing::Test {
+    void SetUp() override {
+        display = window_testing::SharedDisplay();
+        REQUIRE_X_DISPLAY(display);
+        library = dlopen(BRUMHOLD_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(std::uint32_t)>(dlsym(library, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        descriptor = entry(0);
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_EQ(entry(1), nullptr);
+        idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+        ASSERT_NE(idle, nullptr);
+
+        top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 400, 0, 0, 0);
+        XSelectInput(display, top, StructureNotifyMask);
+        XMapWindow(display, top);
+        XEvent event;
+        do XNextEvent(display, &event);
+        while (event.type != MapNotify);
+    }
+    void TearDown() override {
+        if (handle) descriptor->cleanup(handle);
+        if (display && top) XDestroyWindow(display, top);
+        if (library) dlclose(library);
+    }
+
+    LV2UI_Handle Open(bool withParent = true) {
+        touch = {&host, Touch};
+        resize = {&host, Resize};
+        const LV2_Feature parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(top))};
+        const LV2_Feature touchFeature = {LV2_UI__touch, &touch};
+        const LV2_Feature resizeFeature = {LV2_UI__resize, &resize};
+        const LV2_Feature* features[] = {withParent ? &parentFeature : &touchFeature, &touchFeature, &resizeFeature,
+                                         nullptr};
+        return descriptor->instantiate(descriptor, "urn:brumhold:preamp", "", Write, &host, &widget, features);
+    }
+    void Idle(int times = 20) {
+        for (int i = 0; i < times; ++i) {
+            idle->idle(handle);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void Pointer(int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window unused;
+        XTranslateCoordinates(display, static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget)),
+                              DefaultRootWindow(display), x, y, &rootX, &rootY, &unused);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+    void Button(bool press) {
+        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+    void Drag(int fromX, int toX, int y) {
+        Pointer(fromX, y);
+        Button(true);
+        Pointer((fromX + toX) / 2, y);
+        Pointer(toX, y);
+        Button(false);
+        Idle(60);
+    }
+
+    Display* display = nullptr;
+    Window top = 0;
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+    LV2UI_Handle handle = nullptr;
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Touch touch{};
+    LV2UI_Resize resize{};
+    HostSide host;
+};
+
+TEST_F(Lv2Editor, ADragWritesTheControlPortAndAPortMovesTheKnob) {
+    handle = Open();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(host.width, 736);
+    EXPECT_EQ(host.height, 312);
+    Idle();
+
+    Drag(130, 155, 220);  // HP CUT, 25 pixels right: 50 + 25 x 100 / 250
+    ASSERT_FALSE(host.writes.empty());
+    EXPECT_EQ(host.writes.back(), std::make_pair(kCutoffPort, 60.0f));
+    ASSERT_GE(host.touches.size(), 2u);
+    EXPECT_EQ(host.touches.front(), std::make_pair(kCutoffPort, true));
+    EXPECT_EQ(host.touches.back(), std::make_pair(kCutoffPort, false));
+
+    // The host sets the port; the next drag starts from there.
+    const float twenty = 20.0f;
+    descriptor->port_event(handle, kCutoffPort, sizeof twenty, 0, &twenty);
+    const float nothing = 1e30f;  // another format, and values out of reach, are ignored or clamped
+    descriptor->port_event(handle, kCutoffPort, sizeof nothing, 1, &nothing);
+    descriptor->port_event(handle, 99, sizeof nothing, 0, &nothing);
+    host.writes.clear();
+    Drag(130, 155, 220);
+    ASSERT_FALSE(host.writes.empty());
+    EXPECT_EQ(host.writes.back(), std::make_pair(kCutoffPort, 30.0f));
+}
+
+TEST_F(Lv2Editor, WithoutAParentWindowThereIsNoEditor) {
+    EXPECT_EQ(Open(false), nullptr);
+}
+
+}  // namespace
