@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <pthread.h>
 #include <thread>
 
 #include "standalone/editor_window.h"
@@ -32,6 +33,17 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnSignal(int) { quit.store(true); }
 
+const sigset_t& QuitSignals() {
+    static const sigset_t signals = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        return set;
+    }();
+    return signals;
+}
+
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
 
 bool Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
@@ -55,6 +67,10 @@ int Run(const standalone::Options& options) {
     standalone::JackClient client("Brumhold", effect);
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
+    // The signals held back while the client started (a signal in the
+    // middle of a request to the server breaks it) arrive now, on this
+    // thread only: JACK's threads keep them blocked.
+    pthread_sigmask(SIG_UNBLOCK, &QuitSignals(), nullptr);
 
     std::unique_ptr<standalone::EditorWindow> window;
     if (!options.headless) {
@@ -115,7 +131,9 @@ int main(int argc, char** argv) {
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
+    pthread_sigmask(SIG_BLOCK, &QuitSignals(), nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     try {
