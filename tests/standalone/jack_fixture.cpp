@@ -15,6 +15,12 @@ namespace standalone_test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+void Quiet(const char*) {}
+
+}  // namespace
+
 Child::Child(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& logPath) {
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -72,11 +78,13 @@ void JackFixture::SetUp() {
     jackd_ = Child({BRUMHOLD_JACKD, "-n", server_, "-d", "dummy", "-r", std::to_string(kRate), "-p",
                     std::to_string(kPeriod)},
                    {}, (dir_ / "jackd.log").string());
+    jack_set_error_function(&Quiet);  // the probes' failures are expected
     bool up = WaitFor([&] {
         jack_client_t* probe = jack_client_open("probe", JackNoStartServer, nullptr);
         if (probe) jack_client_close(probe);
         return probe != nullptr;
     });
+    jack_set_error_function(nullptr);
     ASSERT_TRUE(up) << "the dummy JACK server " << server_ << " did not start";
 }
 
