@@ -75,7 +75,9 @@ void JackFixture::SetUp() {
     fs::create_directories(dir_);
     setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    jackd_ = Child({BRUMHOLD_JACKD, "-n", server_, "-d", "dummy", "-r", std::to_string(kRate), "-p",
+    // Synchronous: the server waits for every client each period, so a busy
+    // machine delays a period rather than dropping one.
+    jackd_ = Child({BRUMHOLD_JACKD, "-n", server_, "-S", "-d", "dummy", "-r", std::to_string(kRate), "-p",
                     std::to_string(kPeriod)},
                    {}, (dir_ / "jackd.log").string());
     jack_set_error_function(&Quiet);  // the probes' failures are expected

@@ -1,5 +1,5 @@
-// A JACK server of the test's own (the dummy backend at 48 kHz, 256 frames
-// per period, under a private name) and the standalone program run against
+// A JACK server of the test's own (synchronous, the dummy backend at 48 kHz,
+// 256 frames per period, under a private name) and the standalone program run against
 // it as a user runs it. Both die with the test process.
 #pragma once
 

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <iomanip>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kChannels = 2;
 constexpr std::size_t kPhrase = 188 * kPeriod;     // about a second
-constexpr std::size_t kLength = kPhrase + 4 * kPeriod;  // room for the latency and a period's offset
-constexpr std::size_t kMaxOffset = 2 * kPeriod;
+constexpr std::size_t kLength = kPhrase + 8 * kPeriod;  // room for the latency and the periods' offset
 // The effect's state settles to the same numbers after half a second of
 // silence, however long the silence; the program has run longer than this
 // before the phrase starts, and the render starts with as much.
@@ -49,7 +51,7 @@ std::vector<float> Phrase(double root) {
 // same period on. Everything is allocated before the client runs.
 class Player {
 public:
-    Player(const std::vector<float>* phrases) : phrases_(phrases) {
+    explicit Player(const std::vector<float>* phrases) : phrases_(phrases) {
         for (auto& channel : recorded_) channel.assign(kLength, 0.0f);
         client_ = jack_client_open("player", JackNoStartServer, nullptr);
         if (!client_) return;
@@ -60,6 +62,7 @@ public:
             in_[c] = jack_port_register(client_, ins[c], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         }
         jack_set_process_callback(client_, &Player::Process, this);
+        jack_set_xrun_callback(client_, &Player::Xrun, this);
         ok_ = jack_activate(client_) == 0;
     }
     ~Player() {
@@ -77,6 +80,7 @@ public:
     }
     void Play() { playing_.store(true); }
     bool Done() const { return done_.load(); }
+    int Xruns() const { return xruns_.load(); }
     const std::vector<float>& Recorded(std::size_t channel) const { return recorded_[channel]; }
 
 private:
@@ -100,6 +104,11 @@ private:
         return 0;
     }
 
+    static int Xrun(void* data) {
+        static_cast<Player*>(data)->xruns_.fetch_add(1);
+        return 0;
+    }
+
     const std::vector<float>* phrases_;
     jack_client_t* client_ = nullptr;
     jack_port_t* out_[kChannels] = {};
@@ -109,6 +118,7 @@ private:
     std::size_t position_ = 0;  // process thread only
     std::atomic<bool> playing_{false};
     std::atomic<bool> done_{false};
+    std::atomic<int> xruns_{0};
 };
 
 // The module's render of the phrases after settling silence, in the
@@ -140,48 +150,74 @@ std::vector<std::vector<float>> Render(const std::vector<float>* phrases) {
 
 using StandaloneSound = JackFixture;
 
-TEST_F(StandaloneSound, RecordingEqualsTheModulesRenderAfterTheReportedLatency) {
+// Plays the phrases once the player is connected; records again after an
+// xrun (a busy machine), which drops a period from the recording, once the
+// program has settled again.
+std::unique_ptr<Player> Record(const std::vector<float>* phrases) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(kProgramSettle);
+        auto player = std::make_unique<Player>(phrases);
+        if (!player->Ok() || !player->Connect()) return nullptr;
+        player->Play();
+        if (!WaitFor([&] { return player->Done(); }, 20s)) return nullptr;
+        if (player->Xruns() == 0) return player;
+        std::fprintf(stderr, "an xrun while recording: recording again\n");
+    }
+    return nullptr;
+}
+
+TEST_F(StandaloneSound, RecordingEqualsTheModulesRender) {
     const std::vector<float> phrases[kChannels] = {Phrase(110.0), Phrase(164.8)};
     Child program = StartProgram({"--headless", "--no-connect"});
     auto started = std::chrono::steady_clock::now();
-    Player player(phrases);
-    ASSERT_TRUE(player.Ok());
-    jack_client_t* client = jack_client_open("latency", JackNoStartServer, nullptr);
-    ASSERT_TRUE(client);
+    jack_client_t* control = jack_client_open("control", JackNoStartServer, nullptr);
+    ASSERT_TRUE(control);
     unsigned latency = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        jack_port_t* port = jack_port_by_name(client, "Brumhold:out_1");
+    EXPECT_TRUE(WaitFor([&] {
+        jack_port_t* port = jack_port_by_name(control, "Brumhold:out_1");
         jack_latency_range_t range{};
         if (port) jack_port_get_latency_range(port, JackCaptureLatency, &range);
         latency = range.max;
         return latency != 0;
     })) << ProgramLog();
-    jack_client_close(client);
-    ASSERT_EQ(latency, 5u);
-    ASSERT_TRUE(player.Connect());
-    std::this_thread::sleep_until(started + kProgramSettle);
-    player.Play();
-    ASSERT_TRUE(WaitFor([&] { return player.Done(); }, 20s));
-
-    auto reference = Render(phrases);
+    EXPECT_EQ(latency, 5u);
+    const auto reference = Render(phrases);
     ASSERT_EQ(reference.size(), kChannels);
-    // The recording trails the render by the loop through the server: whole
-    // periods (one when the server runs the player first), nothing else.
-    const std::size_t compared = kLength - kMaxOffset;
-    auto mismatches = [&](std::size_t c, std::size_t offset) {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < compared; ++i) count += player.Recorded(c)[i + offset] != reference[c][i];
-        return count;
-    };
-    std::size_t offset = 0;
-    for (std::size_t k = 1; k <= kMaxOffset; ++k)
-        if (mismatches(0, k) < mismatches(0, offset)) offset = k;
-    EXPECT_EQ(offset % kPeriod, 0u) << "offset " << offset;
-    for (std::size_t c = 0; c < kChannels; ++c) {
-        std::size_t first = 0;
-        while (first < compared && player.Recorded(c)[first + offset] == reference[c][first]) ++first;
-        EXPECT_EQ(mismatches(c, offset), 0u) << "channel " << c << ", offset " << offset << ", first at " << first;
+
+    // At the server's period size, then at a larger one set while the
+    // program runs (it must follow, or it would only write silence).
+    for (jack_nframes_t period : {jack_nframes_t{kPeriod}, jack_nframes_t{2 * kPeriod}}) {
+        if (period != jack_get_buffer_size(control)) {
+            ASSERT_EQ(jack_set_buffer_size(control, period), 0);
+            ASSERT_TRUE(WaitFor([&] { return jack_get_buffer_size(control) == period; }));
+            started = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_until(started + kProgramSettle);
+        auto player = Record(phrases);
+        ASSERT_TRUE(player) << "period " << period;
+
+        // The recording trails the render by the loop through the server:
+        // whole periods (one when the server runs the player first).
+        const std::size_t maxOffset = 2 * period, compared = kLength - maxOffset;
+        auto mismatches = [&](std::size_t c, std::size_t offset) {
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < compared; ++i) count += player->Recorded(c)[i + offset] != reference[c][i];
+            return count;
+        };
+        std::size_t offset = 0;
+        for (std::size_t k = 1; k <= maxOffset; ++k)
+            if (mismatches(0, k) < mismatches(0, offset)) offset = k;
+        EXPECT_EQ(offset % period, 0u) << "period " << period << ", offset " << offset;
+        for (std::size_t c = 0; c < kChannels; ++c) {
+            std::size_t first = 0;
+            while (first < compared && player->Recorded(c)[first + offset] == reference[c][first]) ++first;
+            EXPECT_EQ(mismatches(c, offset), 0u)
+                << "period " << period << ", channel " << c << ", offset " << offset << ", first at " << first
+                << std::setprecision(9) << ": recorded " << player->Recorded(c)[std::min(first, compared - 1) + offset]
+                << ", rendered " << reference[c][std::min(first, compared - 1)];
+        }
     }
+    jack_client_close(control);
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
 }
