@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
         return Run(options);
     } catch (const std::exception& error) {
         Say(error.what());
-        return 1;
+    } catch (...) {
+        Say("an unexpected error");
     }
+    return 1;
 }

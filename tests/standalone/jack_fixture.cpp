@@ -100,11 +100,12 @@ void JackFixture::StopServer() {
     if (jackd_.Wait(std::chrono::seconds(5)) < 0) jackd_ = Child();
 }
 
-Child JackFixture::StartProgram(const std::vector<std::string>& args) {
+Child JackFixture::StartProgram(const std::vector<std::string>& args, bool display) {
     std::vector<std::string> argv{BRUMHOLD_STANDALONE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Child(argv, {"XDG_CONFIG_HOME=" + (dir_ / "config").string(), "DISPLAY="},
-                 (dir_ / "program.log").string());
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+    if (!display) env.push_back("DISPLAY=");
+    return Child(argv, env, (dir_ / "program.log").string());
 }
 
 std::string JackFixture::ProgramLog() const {

@@ -40,8 +40,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program with args; its stderr goes to a log file.
-    Child StartProgram(const std::vector<std::string>& args);
+    // Starts the program with args; its stderr goes to a log file. Without
+    // a display unless asked for one (the test's own).
+    Child StartProgram(const std::vector<std::string>& args, bool display = false);
     std::string ProgramLog() const;
     void StopServer();
 
