@@ -99,6 +99,7 @@ void JackClient::Reconfigure() {
     frames_ = serverFrames_.load();
     effect_.Configure(static_cast<double>(rate_), static_cast<VstInt32>(frames_));
     blockSize_.store(frames_);
+    effectRate_.store(rate_);
     running_.store(true);
 }
 
@@ -139,11 +140,15 @@ int JackClient::Process(jack_nframes_t frames, void* data) {
     return 0;
 }
 
+// The effect falls silent until the main thread has told it the new rate.
 int JackClient::SampleRateChanged(jack_nframes_t rate, void* data) {
-    static_cast<JackClient*>(data)->serverRate_.store(rate);
+    auto* self = static_cast<JackClient*>(data);
+    self->serverRate_.store(rate);
+    if (rate != self->effectRate_.load()) self->running_.store(false);
     return 0;
 }
 
+// A smaller period needs nothing until then; a larger one is silent.
 int JackClient::BufferSizeChanged(jack_nframes_t frames, void* data) {
     static_cast<JackClient*>(data)->serverFrames_.store(frames);
     return 0;

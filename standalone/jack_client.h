@@ -67,6 +67,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> busy_{false};
     std::atomic<jack_nframes_t> blockSize_{0};  // what the effect was told
+    std::atomic<jack_nframes_t> effectRate_{0};
 
     std::atomic<jack_nframes_t> serverRate_{0};
     std::atomic<jack_nframes_t> serverFrames_{0};

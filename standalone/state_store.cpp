@@ -59,7 +59,7 @@ void StateStore::Save(const std::vector<unsigned char>& bytes) const {
     std::error_code error;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
     if (error) throw std::runtime_error("cannot make " + target.parent_path().string() + ": " + error.message());
-    std::string temp = path_ + ".tmp";
+    std::string temp = path_ + "." + std::to_string(::getpid()) + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw Error("cannot write", temp);
     std::size_t done = 0;

@@ -132,7 +132,8 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     EXPECT_EQ(runOnce({"--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"}, SIGINT), chunk);
     EXPECT_EQ(runOnce({}, SIGTERM), chunk);
     EXPECT_EQ(ProgramLog(), "");
-    EXPECT_FALSE(std::filesystem::exists(StatePath().string() + ".tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
+        EXPECT_EQ(entry.path().filename(), "state.bin");  // no temporary file left
 
     // A corrupt state is set aside with a message; the run starts from the
     // defaults and saves them.
