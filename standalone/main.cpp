@@ -9,7 +9,9 @@
 #include <exception>
 #include <memory>
 #include <pthread.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "standalone/editor_window.h"
 #include "standalone/effect_host.h"
@@ -46,13 +48,11 @@ const sigset_t& QuitSignals() {
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
 
-bool Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
+void Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
     try {
         store.Save(effect.State());
-        return true;
     } catch (const std::exception& error) {
         Say(error.what());
-        return false;
     }
 }
 
