@@ -7,6 +7,9 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libx11-dev libxtst-dev libfontconfig-dev libstb-dev xvfb xauth fonts-dejavu-core fonts-liberation
           libsndfile1-dev
           lv2-dev lilv-utils sordi  # the LV2 plug-in: headers; lv2info, lv2apply and the validator for its tests
+          # the standalone program and its tests' private servers (installed without
+          # questions: no realtime-priority change for the audio group)
+          libjack-jackd2-dev jackd2
           clang libclang-rt-14-dev llvm-14  # the fuzz tree: clang, libFuzzer, llvm-symbolizer
           g++-multilib qemu-user libx11-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386  # Linux i386
           # the Windows trees: MinGW-w64 with the C++ thread library, googletest's

@@ -1,0 +1,88 @@
+#include "standalone/editor_window.h"
+
+#include <cstdint>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace standalone {
+
+namespace {
+
+constexpr int kDefaultWidth = 736;
+constexpr int kDefaultHeight = 312;
+
+}  // namespace
+
+struct EditorWindow::Native {
+    Display* display = nullptr;
+    Window window = 0;
+    Atom deleteWindow = 0;
+    bool editorOpen = false;
+};
+
+std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect) {
+    auto native = std::make_unique<Native>();
+    native->display = XOpenDisplay(nullptr);
+    if (!native->display) return nullptr;
+    Display* display = native->display;
+
+    int width = kDefaultWidth, height = kDefaultHeight;
+    ERect* rect = nullptr;
+    if (effect.Dispatch(effEditGetRect, 0, 0, &rect) && rect && rect->right > rect->left && rect->bottom > rect->top) {
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+    }
+    native->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                         static_cast<unsigned>(height), 0, 0, 0);
+    XStoreName(display, native->window, "Brumhold");
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, native->window, hints);
+        XFree(hints);
+    }
+    native->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, native->window, &native->deleteWindow, 1);
+    XSelectInput(display, native->window, StructureNotifyMask);
+    XMapWindow(display, native->window);
+    XSync(display, False);
+
+    void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(native->window));
+    native->editorOpen = effect.Dispatch(effEditOpen, 0, 0, parent) == 1;
+    if (!native->editorOpen) {
+        XDestroyWindow(display, native->window);
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::unique_ptr<EditorWindow>(new EditorWindow(effect, std::move(native)));
+}
+
+EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
+    : effect_(effect), native_(std::move(native)) {}
+
+EditorWindow::~EditorWindow() {
+    if (native_->editorOpen) effect_.Dispatch(effEditClose);
+    XDestroyWindow(native_->display, native_->window);
+    XCloseDisplay(native_->display);
+}
+
+bool EditorWindow::Pump() {
+    Display* display = native_->display;
+    bool open = true;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.window == native_->window &&
+            static_cast<Atom>(event.xclient.data.l[0]) == native_->deleteWindow)
+            open = false;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) open = false;
+    }
+    effect_.Dispatch(effEditIdle);
+    XFlush(display);
+    return open;
+}
+
+}  // namespace standalone

@@ -1,0 +1,147 @@
+// brumhold-standalone: the preamp as a JACK client, for practice and live
+// rigs. Exit status: 0 after a quit (a signal or the window closed), 1 when
+// there is no server, the server goes away or the preamp cannot run, 2 for
+// a wrong command line.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standalone/editor_window.h"
+#include "standalone/effect_host.h"
+#include "standalone/jack_client.h"
+#include "standalone/options.h"
+#include "standalone/startup_state.h"
+#include "standalone/state_store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr char kProgram[] = "brumhold-standalone";
+constexpr auto kTick = 20ms;
+constexpr auto kPollEvery = 500ms;   // how often the parameters are compared
+constexpr auto kSaveAfter = 1000ms;  // quiet time after a change before saving
+
+std::atomic<bool> quit{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnSignal(int) { quit.store(true); }
+
+const sigset_t& QuitSignals() {
+    static const sigset_t signals = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        return set;
+    }();
+    return signals;
+}
+
+void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
+
+void Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
+    try {
+        store.Save(effect.State());
+    } catch (const std::exception& error) {
+        Say(error.what());
+    }
+}
+
+int Run(const standalone::Options& options) {
+    standalone::EffectHost effect;
+    standalone::StateStore store(standalone::DefaultStatePath());
+    std::vector<std::string> messages;
+    standalone::RestoreState(effect, store, options.preset ? &*options.preset : nullptr, messages);
+    for (const auto& message : messages) Say(message);
+    messages.clear();
+
+    standalone::JackClient client("Brumhold", effect);
+    client.Start(options.connections, messages);
+    for (const auto& message : messages) Say(message);
+    // The signals held back while the client started (a signal in the
+    // middle of a request to the server breaks it) arrive now, on this
+    // thread only: JACK's threads keep them blocked.
+    pthread_sigmask(SIG_UNBLOCK, &QuitSignals(), nullptr);
+
+    std::unique_ptr<standalone::EditorWindow> window;
+    if (!options.headless) {
+        window = standalone::EditorWindow::Open(effect);
+        if (!window) Say("no display: running without a window");
+    }
+
+    auto parameters = effect.Parameters();
+    auto nextPoll = Clock::now() + kPollEvery;
+    bool changed = false;  // a change not saved yet, due at saveAt
+    Clock::time_point saveAt = nextPoll;
+    int status = 0;
+    while (!quit.load()) {
+        long xruns = 0;
+        if (!client.Service(xruns)) {
+            std::string reason = client.ShutdownReason();
+            Say("the JACK server has gone away" + (reason.empty() ? std::string() : " (" + reason + ")"));
+            status = 1;
+            break;
+        }
+        if (xruns > 0) Say(std::to_string(xruns) + (xruns == 1 ? " xrun" : " xruns"));
+        if (window && !window->Pump()) break;
+        auto now = Clock::now();
+        if (now >= nextPoll) {
+            nextPoll = now + kPollEvery;
+            auto current = effect.Parameters();
+            if (current != parameters) {
+                parameters = std::move(current);
+                changed = true;
+                saveAt = now + kSaveAfter;
+            }
+        }
+        if (changed && now >= saveAt) {
+            Save(store, effect);
+            changed = false;
+        }
+        std::this_thread::sleep_for(kTick);
+    }
+    window.reset();
+    Save(store, effect);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    standalone::Options options;
+    try {
+        options = standalone::ParseOptions(argc, argv);
+    } catch (const std::exception& error) {
+        Say(error.what());
+        std::fputs(standalone::Usage(), stderr);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(standalone::Usage(), stdout);
+        return 0;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    pthread_sigmask(SIG_BLOCK, &QuitSignals(), nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    try {
+        return Run(options);
+    } catch (const std::exception& error) {
+        Say(error.what());
+    } catch (...) {
+        Say("an unexpected error");
+    }
+    return 1;
+}

@@ -1,0 +1,52 @@
+#include "standalone/options.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace standalone {
+
+const char* Usage() {
+    return "usage: brumhold-standalone [--headless] [--no-connect] [--in PORT]... [--out PORT]... [--preset FILE]\n"
+           "\n"
+           "Runs the Brumhold preamp as the JACK client \"Brumhold\" with two inputs and two outputs.\n"
+           "  --headless     no editor window (the default when there is no display)\n"
+           "  --no-connect   connect no ports on start\n"
+           "  --in PORT      connect PORT to the next input (repeatable; default: the first two\n"
+           "                 physical capture ports)\n"
+           "  --out PORT     connect the next output to PORT (repeatable; default: the first two\n"
+           "                 physical playback ports)\n"
+           "  --preset FILE  start from a .fxp preset instead of the saved state\n"
+           "\n"
+           "The settings are saved in $XDG_CONFIG_HOME/brumhold/state.bin (~/.config by default).\n";
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--no-connect") {
+            options.connections.connect = false;
+        } else if (arg == "--in") {
+            options.connections.inputs.push_back(value());
+        } else if (arg == "--out") {
+            options.connections.outputs.push_back(value());
+        } else if (arg == "--preset") {
+            options.preset = value();
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            throw std::invalid_argument("unknown option " + std::string(arg));
+        }
+    }
+    if (!options.connections.connect && (!options.connections.inputs.empty() || !options.connections.outputs.empty()))
+        throw std::invalid_argument("--no-connect cannot be combined with --in or --out");
+    return options;
+}
+
+}  // namespace standalone

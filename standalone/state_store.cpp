@@ -1,0 +1,89 @@
+#include "standalone/state_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace standalone {
+
+namespace {
+
+constexpr std::uintmax_t kMaxStateBytes = 1u << 20;
+
+std::runtime_error Error(const std::string& what, const std::string& path) {
+    return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string DefaultStatePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (config && *config == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : ".") / ".config";
+    }
+    return (base / "brumhold" / "state.bin").string();
+}
+
+std::optional<std::vector<unsigned char>> StateStore::Load() const {
+    std::error_code error;
+    if (!std::filesystem::exists(path_, error)) return std::nullopt;
+    auto size = std::filesystem::file_size(path_, error);
+    if (error) throw std::runtime_error("cannot read " + path_ + ": " + error.message());
+    if (size > kMaxStateBytes) return std::vector<unsigned char>(1, 0);  // not a state: too large
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) throw Error("cannot open", path_);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw Error("cannot read", path_);
+    return bytes;
+}
+
+std::string StateStore::SetAside() const {
+    std::string bad = path_ + ".bad";
+    if (std::rename(path_.c_str(), bad.c_str()) != 0) throw Error("cannot rename", path_);
+    return bad;
+}
+
+void StateStore::Save(const std::vector<unsigned char>& bytes) const {
+    std::filesystem::path target(path_);
+    std::error_code error;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+    if (error) throw std::runtime_error("cannot make " + target.parent_path().string() + ": " + error.message());
+    std::string temp = path_ + "." + std::to_string(::getpid()) + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error("cannot write", temp);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            auto failure = Error("cannot write", temp);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw failure;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        auto failure = Error("cannot write", temp);
+        ::unlink(temp.c_str());
+        throw failure;
+    }
+    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        auto failure = Error("cannot replace", path_);
+        ::unlink(temp.c_str());
+        throw failure;
+    }
+}
+
+}  // namespace standalone

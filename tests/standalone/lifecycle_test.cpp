@@ -1,0 +1,170 @@
+// The standalone program as a user runs it against a dummy JACK server:
+// its ports and their latency, its saved state across restarts, and the
+// ways it ends.
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include <jack/jack.h>
+
+#include "standalone/jack_fixture.h"
+
+namespace standalone_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kDefaultLatency = 5;  // the default oversampling, 8x
+
+// A client of the test's own that looks at the program's ports.
+class Observer {
+public:
+    Observer() : client_(jack_client_open("observer", JackNoStartServer, nullptr)) {}
+    ~Observer() {
+        if (client_) jack_client_close(client_);
+    }
+    bool Ok() const { return client_ != nullptr; }
+
+    std::vector<std::string> Ports() const {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(client_, "^Brumhold:", JACK_DEFAULT_AUDIO_TYPE, 0);
+        for (int i = 0; ports && ports[i]; ++i) names.push_back(ports[i]);
+        if (ports) jack_free(ports);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // min and max of the port's latency range in the given direction.
+    std::pair<unsigned, unsigned> Latency(const char* port, jack_latency_callback_mode_t mode) const {
+        jack_port_t* handle = jack_port_by_name(client_, port);
+        if (!handle) return {~0u, ~0u};
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(handle, mode, &range);
+        unsigned low = range.min, high = range.max;
+        return {low, high};
+    }
+
+    std::vector<std::string> Connections(const char* port) const {
+        std::vector<std::string> names;
+        jack_port_t* handle = jack_port_by_name(client_, port);
+        const char** list = handle ? jack_port_get_all_connections(client_, handle) : nullptr;
+        for (int i = 0; list && list[i]; ++i) names.push_back(list[i]);
+        if (list) jack_free(list);
+        return names;
+    }
+
+private:
+    jack_client_t* client_;
+};
+
+using Standalone = JackFixture;
+
+TEST_F(Standalone, ShowsItsPortsWithTheEffectsLatencyAndEndsWhenTheServerGoes) {
+    Child program = StartProgram({"--headless", "--no-connect"});
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    const std::vector<std::string> expected{"Brumhold:in_1", "Brumhold:in_2", "Brumhold:out_1", "Brumhold:out_2"};
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports() == expected; })) << ProgramLog();
+    const std::pair<unsigned, unsigned> latency{kDefaultLatency, kDefaultLatency};
+    EXPECT_TRUE(WaitFor([&] { return observer.Latency("Brumhold:out_1", JackCaptureLatency) == latency; }));
+    EXPECT_EQ(observer.Latency("Brumhold:out_2", JackCaptureLatency), latency);
+    EXPECT_EQ(observer.Latency("Brumhold:in_1", JackPlaybackLatency), latency);
+    EXPECT_EQ(observer.Latency("Brumhold:in_2", JackPlaybackLatency), latency);
+
+    StopServer();
+    EXPECT_EQ(program.Wait(10s), 1);
+    EXPECT_NE(ProgramLog().find("the JACK server has gone away"), std::string::npos) << ProgramLog();
+}
+
+TEST_F(Standalone, ConnectsToThePortsAskedFor) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> in1, in2, out1, out2;  // what each port ends up connected to
+    };
+    const Case cases[] = {
+        {{}, {"system:capture_1"}, {"system:capture_2"}, {"system:playback_1"}, {"system:playback_2"}},
+        {{"--in", "system:capture_2", "--out", "system:playback_2", "--out", "system:playback_1"},
+         {"system:capture_2"}, {}, {"system:playback_2"}, {"system:playback_1"}},
+        {{"--no-connect"}, {}, {}, {}, {}},
+    };
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    for (const Case& c : cases) {
+        auto args = c.args;
+        args.insert(args.begin(), "--headless");
+        Child program = StartProgram(args);
+        ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+        // Connections are made just after the ports appear.
+        WaitFor([&] { return observer.Connections("Brumhold:out_2") == c.out2; }, 2s);
+        EXPECT_EQ(observer.Connections("Brumhold:in_1"), c.in1) << c.args.size();
+        EXPECT_EQ(observer.Connections("Brumhold:in_2"), c.in2) << c.args.size();
+        EXPECT_EQ(observer.Connections("Brumhold:out_1"), c.out1) << c.args.size();
+        EXPECT_EQ(observer.Connections("Brumhold:out_2"), c.out2) << c.args.size();
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+        ASSERT_TRUE(WaitFor([&] { return observer.Ports().empty(); }));
+    }
+}
+
+TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    auto runOnce = [&](std::vector<std::string> args, int signal) {
+        args.insert(args.begin(), {"--headless", "--no-connect"});
+        Child program = StartProgram(args);
+        EXPECT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+        program.Signal(signal);
+        EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+        EXPECT_TRUE(WaitFor([&] { return observer.Ports().empty(); }));
+        return ReadBytes(StatePath());
+    };
+    // The defaults, as a first run saves them.
+    const auto defaults = runOnce({}, SIGTERM);
+    ASSERT_EQ(defaults.size(), 260u);
+
+    // A preset with other settings (its chunk ends the file) becomes the
+    // saved state, and a later run without it starts from that state.
+    const auto preset = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/lead.fxp");
+    ASSERT_GT(preset.size(), defaults.size());
+    const std::vector<unsigned char> chunk(preset.end() - static_cast<std::ptrdiff_t>(defaults.size()), preset.end());
+    ASSERT_NE(chunk, defaults);
+    EXPECT_EQ(runOnce({"--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"}, SIGINT), chunk);
+    EXPECT_EQ(runOnce({}, SIGTERM), chunk);
+    EXPECT_EQ(ProgramLog(), "");
+    for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
+        EXPECT_EQ(entry.path().filename(), "state.bin");  // no temporary file left
+
+    // A corrupt state is set aside with a message; the run starts from the
+    // defaults and saves them.
+    const std::vector<unsigned char> corrupt(260, 0xEE);
+    WriteBytes(StatePath(), corrupt);
+    EXPECT_EQ(runOnce({}, SIGTERM), defaults);
+    EXPECT_NE(ProgramLog().find("is corrupt"), std::string::npos) << ProgramLog();
+    EXPECT_EQ(ReadBytes(StatePath().string() + ".bad"), corrupt);
+
+    // A preset that cannot be used stops the program before it joins the server.
+    Child program = StartProgram({"--headless", "--preset", (dir_ / "missing.fxp").string()});
+    EXPECT_EQ(program.Wait(10s), 1);
+    EXPECT_NE(ProgramLog().find("missing.fxp"), std::string::npos) << ProgramLog();
+}
+
+TEST(StandaloneWithoutServer, SaysHowToStartOneAndFails) {
+    auto dir = std::filesystem::path(BRUMHOLD_TEST_WORK) / ("no-server-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto log = (dir / "program.log").string();
+    Child program({BRUMHOLD_STANDALONE, "--headless"},
+                  {"JACK_DEFAULT_SERVER=brumhold-none-" + std::to_string(getpid()),
+                   "XDG_CONFIG_HOME=" + (dir / "config").string()},
+                  log);
+    EXPECT_EQ(program.Wait(10s), 1);
+    auto bytes = ReadBytes(log);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "brumhold-standalone: no JACK server is running: start one with `jackd -d alsa` or a session "
+              "manager, or run under PipeWire's JACK\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "config"));  // nothing saved
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace standalone_test
