@@ -51,7 +51,10 @@ struct Lv2Editor : ::testing::Test {
     void SetUp() override {
         display = window_testing::SharedDisplay();
         REQUIRE_X_DISPLAY(display);
-        library = dlopen(BRUMHOLD_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+        // Kept mapped after dlclose, as hosts keep plug-in binaries: the
+        // editor's font lookup leaves fontconfig's configuration cached in
+        // its globals, which would read as leaks once unmapped.
+        library = dlopen(BRUMHOLD_LV2_BINARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(library, nullptr) << dlerror();
         auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(std::uint32_t)>(dlsym(library, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);
