@@ -64,12 +64,7 @@ struct Lv2Editor : ::testing::Test {
         idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idle, nullptr);
 
-        top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 400, 0, 0, 0);
-        XSelectInput(display, top, StructureNotifyMask);
-        XMapWindow(display, top);
-        XEvent event;
-        do XNextEvent(display, &event);
-        while (event.type != MapNotify);
+        top = window_testing::MapHostWindow(display);
     }
     void TearDown() override {
         if (handle) descriptor->cleanup(handle);

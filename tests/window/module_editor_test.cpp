@@ -36,12 +36,7 @@ struct ModuleEditor : ::testing::Test {
         plugin->SetSampleRate(48000.0f);
         plugin->Resume();
 
-        top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 400, 0, 0, 0);
-        XSelectInput(display, top, StructureNotifyMask);
-        XMapWindow(display, top);
-        XEvent event;
-        do XNextEvent(display, &event);
-        while (event.type != MapNotify);
+        top = window_testing::MapHostWindow(display);
     }
     void TearDown() override {
         plugin.reset();

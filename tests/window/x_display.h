@@ -25,6 +25,17 @@ inline Display* SharedDisplay() {
     return display;
 }
 
+// A top-level window of 800 x 400, mapped, to stand for a host's window.
+inline Window MapHostWindow(Display* display) {
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 400, 0, 0, 0);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XEvent event;
+    do XNextEvent(display, &event);
+    while (event.type != MapNotify);
+    return window;
+}
+
 }  // namespace window_testing
 
 // Under a display (as the test command runs these) a lost connection is a
