@@ -34,7 +34,8 @@ reported_version() {
                         >/dev/null 2>&1 ||
                     "$root/build/linux32/brumhold-report" "$module" "$report" >/dev/null 2>&1 ;;
         windows-x86_64) xvfb-run -a "$root/tools/wine-run.sh" "$root/build/win64/wineprefix" \
-                            "$root/build/win64/brumhold-report.exe" "$module" "$report" >/dev/null 2>&1 ;;
+                            "$root/build/win64/brumhold-report.exe" "$module" "$report" >/dev/null 2>&1
+                        "$root/tools/wine-run.sh" "$root/build/win64/wineprefix" --stop ;;
     esac
     sed -n 's/^vendor version: //p' "$report" | tr -d '\r'
     rm -f "$report"
