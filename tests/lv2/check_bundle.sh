@@ -2,10 +2,11 @@
 # Checks the built LV2 bundle as hosts see it: the LV2 validator finds no
 # error in its description, lv2info lists every port as expected (one line
 # per port: index, symbol, name, types, range and default, properties,
-# scale points, designation), and the binary exports the plug-in and editor descriptors alone.
+# scale points, designation), and the binary exports the plug-in and editor
+# descriptors alone.
 #
 #   check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS
-# LV2_PATH must lead lv2info to the bundle and to the LV2 specifications.
+# LV2_PATH must lead lv2info to the bundle and to the installed LV2 vocabularies (/usr/lib/lv2).
 set -uo pipefail
 
 bundle=${1:?usage: check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS}
