@@ -226,6 +226,7 @@ public:
     void present(const Canvas&) override { ++backendLog.presents; }
     void captureMouse(bool capture) override { backendLog.captures.push_back(capture); }
     void* nativeWindow() const override { return opens_ ? &backendLog : nullptr; }
+    void resize(int, int) override {}
 
 private:
     bool opens_;

@@ -15,6 +15,7 @@ public:
     void pumpEvents() override {}
     void present(const Canvas&) override {}
     void captureMouse(bool) override {}
+    void resize(int, int) override {}
     // Any non-null handle will do while open; this object's address is unique.
     void* nativeWindow() const override { return open_ ? const_cast<HeadlessWindowBackend*>(this) : nullptr; }
 

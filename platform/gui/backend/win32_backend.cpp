@@ -99,6 +99,10 @@ public:
     void present(const Canvas& canvas) override;
     void captureMouse(bool capture) override;
     void* nativeWindow() const override { return window_; }
+    void resize(int width, int height) override {
+        if (window_ && width > 0 && height > 0)
+            SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -308,6 +312,8 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+double PlatformDisplayScale() { return 0; }
 
 std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(WindowListener& listener) {
     return std::make_unique<Win32WindowBackend>(listener);

@@ -43,7 +43,17 @@ public:
     virtual void captureMouse(bool capture) = 0;
     // The native window handle (0 when closed).
     virtual void* nativeWindow() const = 0;
+    // Gives the open window a new size (after a change of scale).
+    virtual void resize(int width, int height) = 0;
+    // The scale the window system gives for the open window's screen (see
+    // display_scale.h); 0 when it says nothing. Asked at every idle, so a
+    // window moved to a screen of another density follows it.
+    virtual double displayScale() const { return 0; }
 };
+
+// The scale the platform's window system gives before any window exists
+// (the desktop's setting); 0 when it says nothing.
+double PlatformDisplayScale();
 
 using WindowBackendFactory = std::unique_ptr<WindowBackend> (*)(WindowListener& listener);
 

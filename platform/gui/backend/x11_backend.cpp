@@ -9,6 +9,7 @@
 
 #include "platform/gui/backend/window_backend.h"
 #include "platform/gui/backend/x11_image.h"
+#include "platform/gui/backend/x11_scale.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -111,6 +112,9 @@ public:
     void* nativeWindow() const override {
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_));
     }
+    void resize(int width, int height) override;
+    // The desktop's font resolution as it was when the window opened.
+    double displayScale() const override { return scale_; }
 
 private:
     bool createWindow(Window parent, int width, int height);
@@ -138,6 +142,7 @@ private:
     Time lastPressTime_ = 0;
     int lastPressX_ = 0;
     int lastPressY_ = 0;
+    double scale_ = 0;
 };
 
 bool X11WindowBackend::open(void* parentWindow, int width, int height) {
@@ -146,6 +151,7 @@ bool X11WindowBackend::open(void* parentWindow, int width, int height) {
     if (parent == 0 || width <= 0 || height <= 0) return false;
     display_ = XOpenDisplay(nullptr);
     if (!display_) return false;
+    scale_ = x11_scale::DesktopScale(display_);
     bool created;
     {
         ErrorTrap trap(display_);
@@ -231,6 +237,13 @@ void X11WindowBackend::present(const Canvas& canvas) {
     XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(canvas.width),
               static_cast<unsigned>(canvas.height));
     // Waits for the server to take the image: one paint in flight at a time.
+    XSync(display_, False);
+}
+
+void X11WindowBackend::resize(int width, int height) {
+    if (!display_ || !window_ || width <= 0 || height <= 0) return;
+    ErrorTrap trap(display_);
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);
 }
 
@@ -338,6 +351,14 @@ bool X11WindowBackend::isDoubleClick(const XButtonEvent& event) {
 }
 
 }  // namespace
+
+double PlatformDisplayScale() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    const double scale = x11_scale::DesktopScale(display);
+    XCloseDisplay(display);
+    return scale;
+}
 
 std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(WindowListener& listener) {
     return std::make_unique<X11WindowBackend>(listener);
