@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/gui/font_desc.h"
+#include "plugin/hostex_editor.h"
 
 namespace {
 constexpr char kReceiveMidi[] = "receiveVstMidiEvent";
@@ -127,6 +128,16 @@ VstInt32 CHostex::getVendorVersion() {
 // Only MIDI input is claimed; the text must match to its terminator.
 VstInt32 CHostex::canDo(char* text) {
     return text && std::strcmp(text, kReceiveMidi) == 0 ? 1 : -1;
+}
+
+VstIntPtr CHostex::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float opt) {
+    constexpr VstInt32 kScaleRequest = FourCharCode('P', 'r', 'e', 'S');
+    constexpr VstIntPtr kContentScale = FourCharCode('A', 'e', 'C', 's');
+    if (index != kScaleRequest || value != kContentScale) return 0;
+    auto* editor = static_cast<CHostexEditor*>(getEditor());
+    if (!editor) return 0;
+    editor->setHostScale(opt);
+    return 1;
 }
 
 CHostex* HostexCreate(TZandrel* client, const THostexCallbacks* callbacks, audioMasterCallback audioMaster,

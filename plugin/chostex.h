@@ -41,6 +41,9 @@ public:
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
     VstInt32 canDo(char* text) override;
+    // A host telling the editor its scale (index 'PreS', value 'AeCs', the
+    // scale in opt), as hosts that scale plug-in windows do.
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // The base's host requests, opened up for the host services.
     using AudioEffectX::getTimeInfo;

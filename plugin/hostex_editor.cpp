@@ -1,7 +1,20 @@
 #include "plugin/hostex_editor.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gui/backend/window_backend.h"
+#include "platform/gui/display_scale.h"
 #include "plugin/chostex.h"
 #include "plugin/hostex_services.h"
+
+namespace {
+
+VstInt16 Scaled(VstInt32 length, double scale) {
+    return static_cast<VstInt16>(std::clamp(std::lround(length * scale), 0L, 32767L));
+}
+
+}  // namespace
 
 CHostexEditor::CHostexEditor(CHostex* owner_, VstInt32 width_, VstInt32 height_)
     : AEffGUIEditor(owner_), owner(owner_), width(width_), height(height_) {
@@ -13,10 +26,45 @@ CHostexEditor::CHostexEditor(CHostex* owner_, VstInt32 width_, VstInt32 height_)
 
 CHostexEditor::~CHostexEditor() { close(); }
 
+double CHostexEditor::resolveScale(double systemScale) const {
+    if (const double chosen = display_scale::FromEnvironment(); chosen > 0) return chosen;
+    if (hostScale_ > 0) return hostScale_;
+    if (const double system = display_scale::Normalise(systemScale); system > 0) return system;
+    return 1;
+}
+
+double CHostexEditor::currentScale() {
+    if (desktopScale_ < 0) desktopScale_ = PlatformDisplayScale();
+    const double windowScale = frame ? frame->displayScale() : 0;
+    return resolveScale(windowScale > 0 ? windowScale : desktopScale_);
+}
+
+void CHostexEditor::applyScale(double scale) {
+    const bool changed = scale != scale_;
+    scale_ = scale;
+    rect_.right = Scaled(width, scale);
+    rect_.bottom = Scaled(height, scale);
+    if (!frame || !changed) return;
+    frame->setScale(scale);
+    owner->sizeWindow(rect_.right, rect_.bottom);
+}
+
+bool CHostexEditor::getRect(ERect** rect) {
+    if (!frame) applyScale(currentScale());
+    return AEffGUIEditor::getRect(rect);
+}
+
+void CHostexEditor::setHostScale(double scale) {
+    hostScale_ = display_scale::Normalise(scale);
+    applyScale(currentScale());
+}
+
 bool CHostexEditor::open(void* parentWindow) {
     close();
+    desktopScale_ = -1;  // asked afresh for each window
+    applyScale(currentScale());
     CRect size{0, 0, static_cast<double>(width), static_cast<double>(height)};
-    auto* newFrame = new CFrame(size, parentWindow, this);
+    auto* newFrame = new CFrame(size, parentWindow, this, scale_);
     if (!newFrame->isOpen()) {
         newFrame->forget();
         return false;
@@ -24,6 +72,7 @@ bool CHostexEditor::open(void* parentWindow) {
     frame = newFrame;
     view = new CHostexView(size, owner);
     frame->addView(view);
+    applyScale(currentScale());  // the screen the window is on may differ
     return true;
 }
 
@@ -36,6 +85,7 @@ void CHostexEditor::close() {
 }
 
 void CHostexEditor::idle() {
+    if (frame) applyScale(currentScale());
     if (frame && view && owner->callbacks.cbIdle) owner->callbacks.cbIdle(owner);
     AEffGUIEditor::idle();
 }

@@ -9,11 +9,18 @@
 class CHostex;
 class CHostexView;
 
+// The editor's size is the effect's (width x height) in the panel's own
+// pixels; the window is that times the editor's scale. The scale comes from,
+// first to last: the environment variable of display_scale.h, the host (a
+// host that tells its scale), the window system for the window's screen (or,
+// before a window exists, the desktop), else 1.
 class CHostexEditor : public AEffGUIEditor {
 public:
     CHostexEditor(CHostex* owner, VstInt32 width, VstInt32 height);
     ~CHostexEditor() override;
 
+    // [ui thread] The window's rectangle at the scale in force.
+    bool getRect(ERect** rect) override;
     // [ui thread] Builds the window inside the host's parent window; false
     // when the window system cannot make it.
     bool open(void* parentWindow) override;
@@ -22,10 +29,27 @@ public:
     // [ui thread] The runtime's redraw pacing, then the window's own idle work.
     void idle() override;
 
+    // [ui thread] The scale a host gives (0 withdraws it); an open window
+    // follows it at once, through the host's size request.
+    void setHostScale(double scale);
+    double scale() const { return scale_; }
+
     CHostex* owner;
     CHostexView* view = nullptr;  // null while closed
     VstInt32 width;
     VstInt32 height;
+
+private:
+    // The scale by the order above, the window system's being systemScale.
+    double resolveScale(double systemScale) const;
+    // The scale for now: while open, the window's screen's.
+    double currentScale();
+    // Takes the scale: the rectangle, an open window and the host's frame.
+    void applyScale(double scale);
+
+    double scale_ = 1;
+    double hostScale_ = 0;     // 0 while the host has said nothing
+    double desktopScale_ = -1;  // the desktop's, asked once; -1 before that
 };
 
 class CHostexView : public CView {

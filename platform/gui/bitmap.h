@@ -22,6 +22,12 @@ public:
     int getHeight() const { return height_; }
     const std::uint32_t* pixels() const { return pixels_.data(); }
 
+    // How many of the image's pixels make one pixel of the drawing it is
+    // placed in: 2 for art made for twice the density. Always finite and
+    // above 0.
+    double getDensity() const { return density_; }
+    void setDensity(double density) { density_ = density > 0 && density < 1e6 ? density : 1; }
+
     // Properties kept for callers; drawing ignores them.
     CColor transparentColor{0, 0, 0, 0};
     bool noAlpha = false;
@@ -33,4 +39,5 @@ private:
     int height_;
     std::vector<std::uint32_t> pixels_;
     bool opaque_ = false;  // every pixel's alpha is 255
+    double density_ = 1;
 };

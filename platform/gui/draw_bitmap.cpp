@@ -1,6 +1,9 @@
-// Unscaled image copies. The copied area is cut to the bitmap, then to the
-// clip, before any pixel is touched; the rows are plain integer loops.
+// Image copies. At the bitmap's own density the copied area is cut to the
+// bitmap, then to the clip, before any pixel is touched, and the rows are
+// plain integer loops; at another density each canvas pixel reads the
+// nearest bitmap pixel (a fallback: art is prepared at the drawing's scale).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -38,8 +41,14 @@ void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destination, C
     if (alpha == 0) return;
     raster::PixelBox box;
     std::int64_t sx = 0, sy = 0;
-    if (!raster::ToPixelBox(destination, offset_, box) || box.empty()) return;
-    if (!raster::FloorToPixel(sourceOffset.x, sx) || !raster::FloorToPixel(sourceOffset.y, sy)) return;
+    if (!raster::ToPixelBox(destination, offset_, scale_, box) || box.empty()) return;
+    const double density = bitmap.getDensity();
+    if (density != scale_) {
+        drawBitmapResampled(bitmap, box, sourceOffset, alpha);
+        return;
+    }
+    if (!raster::FloorToPixel(sourceOffset.x * density, sx) || !raster::FloorToPixel(sourceOffset.y * density, sy))
+        return;
     const raster::Target t = target();
     if (t.empty()) return;
 
@@ -84,6 +93,36 @@ void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& destination, C
             std::memcpy(dst, src, static_cast<std::size_t>(w) * sizeof *dst);
         } else {
             BlendRow(dst, src, w);
+        }
+    }
+}
+
+void CDrawContext::drawBitmapResampled(const CBitmap& bitmap, const raster::PixelBox& box, CPoint sourceOffset,
+                                       std::uint8_t alpha) {
+    const raster::Target t = target();
+    if (t.empty()) return;
+    const double density = bitmap.getDensity();
+    const double step = density / scale_;  // bitmap pixels per canvas pixel
+    double originX = sourceOffset.x * density, originY = sourceOffset.y * density;
+    if (!std::isfinite(originX) || !std::isfinite(originY)) return;
+    const std::int64_t left = std::max(box.left, t.clipLeft), right = std::min(box.left + box.width, t.clipRight);
+    const std::int64_t top = std::max(box.top, t.clipTop), bottom = std::min(box.top + box.height, t.clipBottom);
+    const std::int64_t bitmapWidth = bitmap.getWidth(), bitmapHeight = bitmap.getHeight();
+    for (std::int64_t y = top; y < bottom; ++y) {
+        const double v = std::floor(originY + (static_cast<double>(y - box.top) + 0.5) * step);
+        if (!(v >= 0 && v < static_cast<double>(bitmapHeight))) continue;
+        const std::uint32_t* row = bitmap.pixels() + static_cast<std::int64_t>(v) * bitmapWidth;
+        std::uint32_t* dst = t.pixels + y * t.stride;
+        for (std::int64_t x = left; x < right; ++x) {
+            const double u = std::floor(originX + (static_cast<double>(x - box.left) + 0.5) * step);
+            if (!(u >= 0 && u < static_cast<double>(bitmapWidth))) continue;
+            const std::uint32_t s = row[static_cast<std::int64_t>(u)];
+            const std::uint32_t a = raster::Div255((s >> 24) * alpha);
+            if (a == 255) {
+                dst[x] = s;
+            } else if (a != 0) {
+                dst[x] = raster::BlendOver(dst[x], s, a);
+            }
         }
     }
 }

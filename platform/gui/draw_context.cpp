@@ -4,14 +4,22 @@
 #include "platform/gui/draw_context.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/gui/font_face.h"
 #include "platform/gui/raster_target.h"
 
-CDrawContext::CDrawContext(Canvas& canvas, CPoint offset)
+namespace {
+
+double UsableScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
+
+}  // namespace
+
+CDrawContext::CDrawContext(Canvas& canvas, CPoint offset, double scale)
     : canvas_(canvas),
       offset_(offset),
+      scale_(UsableScale(scale)),
       clip_{0, 0, static_cast<double>(std::max(canvas.width, 0)), static_cast<double>(std::max(canvas.height, 0))} {}
 
 CDrawContext::~CDrawContext() = default;
@@ -19,8 +27,10 @@ CDrawContext::~CDrawContext() = default;
 void CDrawContext::setClipRect(const CRect& clip) {
     const CRect r = clip.normalized();
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-    if (!raster::FloorToPixel(r.left + offset_.x, left) || !raster::FloorToPixel(r.top + offset_.y, top) ||
-        !raster::FloorToPixel(r.right + offset_.x, right) || !raster::FloorToPixel(r.bottom + offset_.y, bottom)) {
+    if (!raster::FloorToPixel((r.left + offset_.x) * scale_, left) ||
+        !raster::FloorToPixel((r.top + offset_.y) * scale_, top) ||
+        !raster::FloorToPixel((r.right + offset_.x) * scale_, right) ||
+        !raster::FloorToPixel((r.bottom + offset_.y) * scale_, bottom)) {
         clip_ = CRect{};
         return;
     }
@@ -35,7 +45,8 @@ void CDrawContext::setClipRect(const CRect& clip) {
 }
 
 CRect CDrawContext::getClipRect() const {
-    return CRect{clip_.left - offset_.x, clip_.top - offset_.y, clip_.right - offset_.x, clip_.bottom - offset_.y};
+    return CRect{clip_.left / scale_ - offset_.x, clip_.top / scale_ - offset_.y, clip_.right / scale_ - offset_.x,
+                 clip_.bottom / scale_ - offset_.y};
 }
 
 raster::Target CDrawContext::target() {
@@ -56,10 +67,12 @@ raster::Target CDrawContext::target() {
 }
 
 // The pixel is written directly, so the frame colour and line width stay as
-// they were.
+// they were. At a larger scale it covers its block of canvas pixels.
 void CDrawContext::drawPoint(CPoint p, CColor color) {
-    std::int64_t x = 0, y = 0;
-    if (raster::FloorToPixel(p.x + offset_.x, x) && raster::FloorToPixel(p.y + offset_.y, y)) {
-        target().blendPixel(x, y, color);
+    std::int64_t x = 0, y = 0, right = 0, bottom = 0;
+    const double left = std::floor(p.x + offset_.x), top = std::floor(p.y + offset_.y);
+    if (raster::FloorToPixel(left * scale_, x) && raster::FloorToPixel(top * scale_, y) &&
+        raster::FloorToPixel((left + 1) * scale_, right) && raster::FloorToPixel((top + 1) * scale_, bottom)) {
+        target().blendBlock(x, y, std::max(x, right - 1), std::max(y, bottom - 1), color);
     }
 }

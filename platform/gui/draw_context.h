@@ -14,14 +14,20 @@
 
 class FontFace;
 namespace raster {
+struct PixelBox;
 struct Target;
 }
 
+// Callers draw in their own pixels; at a scale other than 1 the canvas has
+// scale times as many pixels on a side, and every coordinate, size, line
+// width and font size is multiplied by the scale (after the offset is added)
+// on its way to the canvas. At scale 1 the canvas pixels are the callers'.
 class CDrawContext {
 public:
-    // Draws onto canvas; offset is added to all coordinates. The clip starts
-    // as the whole canvas.
-    explicit CDrawContext(Canvas& canvas, CPoint offset = {});
+    // Draws onto canvas; offset is added to all coordinates, then they are
+    // multiplied by scale (1 for anything but a finite scale above 0). The
+    // clip starts as the whole canvas.
+    explicit CDrawContext(Canvas& canvas, CPoint offset = {}, double scale = 1);
     ~CDrawContext();
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
@@ -40,8 +46,11 @@ public:
     void setLineWidth(double width) { lineWidth_ = width; }
     double getLineWidth() const { return lineWidth_; }
 
-    // Clip rectangle in canvas coordinates before the offset is applied
-    // (as the callers give coordinates); always kept within the canvas.
+    // The canvas pixels per caller pixel.
+    double getScale() const { return scale_; }
+
+    // Clip rectangle in the callers' coordinates (before the offset and the
+    // scale are applied); always kept within the canvas.
     void setClipRect(const CRect& clip);
     CRect getClipRect() const;
 
@@ -63,12 +72,16 @@ public:
     void drawPoint(CPoint p, CColor color);
 
     // Copies the area of destination's size at sourceOffset of the bitmap to
-    // destination's top-left, unscaled (positions truncated to whole pixels),
-    // blending by the pixels' alpha times alpha / 255.
+    // destination's top-left, blending by the pixels' alpha times alpha / 255.
+    // The bitmap's density says how many of its pixels make one caller pixel:
+    // where it equals the scale the pixels are copied unchanged (positions
+    // truncated to whole pixels), otherwise each canvas pixel takes the
+    // nearest bitmap pixel.
     void drawBitmap(const CBitmap& bitmap, const CRect& destination, CPoint sourceOffset, std::uint8_t alpha = 255);
 
     // The font for following text: the description's face at size (a size
     // below 1 keeps the description's) and style (-1 keeps the description's).
+    // Sizes and widths are in the callers' pixels.
     void setFont(const CFontDesc* font, double size = 0, std::int32_t style = -1);
     double getFontSize() const { return fontSize_; }
     // Width of UTF-8 text in the current font; -1 when the font cannot be
@@ -85,9 +98,13 @@ public:
 private:
     // The canvas and the clip as the rasterisers use them.
     raster::Target target();
+    // Copies at a density other than the scale, pixel by nearest pixel.
+    void drawBitmapResampled(const CBitmap& bitmap, const raster::PixelBox& box, CPoint sourceOffset,
+                             std::uint8_t alpha);
 
     Canvas& canvas_;
     CPoint offset_;
+    double scale_ = 1;
     CRect clip_;  // in canvas pixels (whole numbers), within the canvas
     CColor fillColor_{255, 255, 255, 255};
     CColor frameColor_{0, 0, 0, 255};

@@ -136,10 +136,10 @@ void CDrawContext::moveTo(CPoint p) { penPosition_ = p; }
 void CDrawContext::lineTo(CPoint p) {
     const CPoint from = penPosition_;
     penPosition_ = p;
-    const double x0 = from.x + offset_.x, y0 = from.y + offset_.y;
-    const double x1 = p.x + offset_.x, y1 = p.y + offset_.y;
+    const double x0 = (from.x + offset_.x) * scale_, y0 = (from.y + offset_.y) * scale_;
+    const double x1 = (p.x + offset_.x) * scale_, y1 = (p.y + offset_.y) * scale_;
     if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
     // Infinite end points are clamped like every other far coordinate.
     const auto clamp = [](double v) { return std::clamp(v, -raster::kCoordinateLimit, raster::kCoordinateLimit); };
-    StrokeLine(target(), clamp(x0), clamp(y0), clamp(x1), clamp(y1), frameColor_, antialias_, lineWidth_);
+    StrokeLine(target(), clamp(x0), clamp(y0), clamp(x1), clamp(y1), frameColor_, antialias_, lineWidth_ * scale_);
 }

@@ -32,12 +32,12 @@ double FillCoverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.
 
 void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
     raster::PixelBox box;
-    if (!raster::ToPixelBox(rect, offset_, box) || box.empty()) return;
+    if (!raster::ToPixelBox(rect, offset_, scale_, box) || box.empty()) return;
     const raster::Target t = target();
     if (t.empty()) return;
     if (Fills(style)) t.blendBlock(box.left, box.top, box.right(), box.bottom(), fillColor_);
     if (!Strokes(style)) return;
-    const std::int64_t k = Thickness(lineWidth_);
+    const std::int64_t k = Thickness(lineWidth_ * scale_);
     if (2 * k >= box.width || 2 * k >= box.height) {
         t.blendBlock(box.left, box.top, box.right(), box.bottom(), frameColor_);
         return;
@@ -51,7 +51,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
 
 void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
     raster::PixelBox box;
-    if (!raster::ToPixelBox(rect, offset_, box) || box.empty()) return;
+    if (!raster::ToPixelBox(rect, offset_, scale_, box) || box.empty()) return;
     const raster::Target t = target();
     if (t.empty()) return;
     const EllipseRaster ellipse(box);
@@ -71,12 +71,12 @@ void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
     }
     if (!Strokes(style)) return;
     if (antialias_) {
-        const double width = static_cast<double>(Thickness(lineWidth_));
+        const double width = static_cast<double>(Thickness(lineWidth_ * scale_));
         ellipse.forEachEdgePixel(t, [&](std::int64_t x, std::int64_t y, double distance) {
             t.blendPixel(x, y, frameColor_, raster::CoverageByte(RingCoverage(distance, width)));
         });
     } else {
-        ellipse.forEachOutlineRun(t, Thickness(lineWidth_), [&](std::int64_t y, std::int64_t first, std::int64_t last) {
+        ellipse.forEachOutlineRun(t, Thickness(lineWidth_ * scale_), [&](std::int64_t y, std::int64_t first, std::int64_t last) {
             t.blendSpan(y, first, last, frameColor_);
         });
     }
@@ -88,7 +88,7 @@ void CDrawContext::drawArc(const CRect& rect, double startAngle, double endAngle
     const double sweep = endAngle - startAngle;
     if (!(sweep > 0)) return;
     raster::PixelBox box;
-    if (!raster::ToPixelBox(rect, offset_, box) || box.empty()) return;
+    if (!raster::ToPixelBox(rect, offset_, scale_, box) || box.empty()) return;
     const raster::Target t = target();
     if (t.empty()) return;
     const EllipseRaster ellipse(box);
@@ -123,13 +123,13 @@ void CDrawContext::drawArc(const CRect& rect, double startAngle, double endAngle
     }
     if (!Strokes(style)) return;
     if (antialias_) {
-        const double width = static_cast<double>(Thickness(lineWidth_));
+        const double width = static_cast<double>(Thickness(lineWidth_ * scale_));
         ellipse.forEachEdgePixel(t, [&](std::int64_t x, std::int64_t y, double distance) {
             if (!arc.contains(static_cast<double>(x), static_cast<double>(y))) return;
             t.blendPixel(x, y, frameColor_, raster::CoverageByte(RingCoverage(distance, width)));
         });
     } else {
-        ellipse.forEachOutlineRun(t, Thickness(lineWidth_), [&](std::int64_t y, std::int64_t first, std::int64_t last) {
+        ellipse.forEachOutlineRun(t, Thickness(lineWidth_ * scale_), [&](std::int64_t y, std::int64_t first, std::int64_t last) {
             for (std::int64_t x = first; x <= last; ++x) {
                 if (arc.contains(static_cast<double>(x), static_cast<double>(y))) t.blendPixel(x, y, frameColor_);
             }

@@ -46,13 +46,17 @@ void CDrawContext::setFont(const CFontDesc* font, double size, std::int32_t styl
 double CDrawContext::getStringWidth(const char* utf8) {
     if (!face_) return -1;
     if (utf8 == nullptr) return 0;
-    return face_->advance(DecodeUtf8(utf8), fontSize_);
+    if (scale_ == 1) return face_->advance(DecodeUtf8(utf8), fontSize_);
+    return face_->advance(DecodeUtf8(utf8), fontSize_ * scale_) / scale_;
 }
 
 void CDrawContext::drawStringAt(const char* utf8, CPoint p, bool antialias) {
     if (!face_ || utf8 == nullptr) return;
-    const double size = fontSize_;
-    const double x = p.x + offset_.x, y = p.y + offset_.y;
+    // In canvas pixels: the line box's top, (y + 1 - size), scales with the
+    // rest, so y is where the scaled box ends less one canvas pixel.
+    const double size = fontSize_ * scale_;
+    const double x = (p.x + offset_.x) * scale_;
+    const double y = scale_ == 1 ? p.y + offset_.y : (p.y + offset_.y + 1) * scale_ - 1;
     if (!(size > 0) || size > FontFace::kMaxRasterSize) return;
     if (!(std::fabs(x) < raster::kCoordinateLimit) || !(std::fabs(y) < raster::kCoordinateLimit)) return;
     const raster::Target t = target();

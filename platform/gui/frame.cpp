@@ -1,15 +1,25 @@
 #include "platform/gui/frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-int CanvasExtent(double length) { return length > 0 ? static_cast<int>(length) : 0; }
+// Window pixels for a length in the views' pixels.
+int CanvasExtent(double length, double scale) {
+    const double pixels = std::round(length * scale);
+    return pixels > 0 && pixels < 65536 ? static_cast<int>(pixels) : 0;
+}
+
+double UsableScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 
 }  // namespace
 
-CFrame::CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor)
-    : CView(size), editor_(editor), canvas_(CanvasExtent(size.width()), CanvasExtent(size.height())) {
+CFrame::CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor, double scale)
+    : CView(size),
+      editor_(editor),
+      scale_(UsableScale(scale)),
+      canvas_(CanvasExtent(size.width(), scale_), CanvasExtent(size.height(), scale_)) {
     backend_ = CurrentWindowBackendFactory()(*this);
     if (backend_ && !backend_->open(parentWindow, canvas_.width, canvas_.height)) backend_.reset();
 }
@@ -40,6 +50,16 @@ bool CFrame::addView(CView* view) {
 
 void CFrame::invalidate(const CRect&) { dirty_ = true; }
 
+void CFrame::setScale(double scale) {
+    scale = UsableScale(scale);
+    if (scale == scale_) return;
+    scale_ = scale;
+    const CRect& size = getViewSize();
+    canvas_ = Canvas(CanvasExtent(size.width(), scale_), CanvasExtent(size.height(), scale_));
+    if (backend_) backend_->resize(canvas_.width, canvas_.height);
+    dirty_ = true;
+}
+
 void CFrame::idle() {
     if (backend_) backend_->pumpEvents();
     if (dirty_) paint();
@@ -50,7 +70,7 @@ void CFrame::paint() {
     if (inPaint_) return;
     inPaint_ = true;
     {
-        CDrawContext context(canvas_);
+        CDrawContext context(canvas_, {}, scale_);
         for (CView* view : views_) {
             if (view->isVisible()) view->draw(&context);
         }
@@ -68,7 +88,8 @@ CView* CFrame::viewAt(CPoint where) const {
     return found == views_.rend() ? nullptr : *found;
 }
 
-void CFrame::platformMouseDown(CPoint where, std::int32_t buttons) {
+void CFrame::platformMouseDown(CPoint windowWhere, std::int32_t buttons) {
+    const CPoint where = toView(windowWhere);
     CView* view = viewAt(where);
     if (!view) return;
     CPoint point = where;
@@ -77,8 +98,9 @@ void CFrame::platformMouseDown(CPoint where, std::int32_t buttons) {
     if (backend_) backend_->captureMouse(true);
 }
 
-void CFrame::platformMouseUp(CPoint where, std::int32_t buttons) {
+void CFrame::platformMouseUp(CPoint windowWhere, std::int32_t buttons) {
     if (!mouseDownView_) return;
+    const CPoint where = toView(windowWhere);
     CPoint point = where;
     mouseDownView_->onMouseUp(point, buttons);
     mouseDownView_ = nullptr;
@@ -87,7 +109,8 @@ void CFrame::platformMouseUp(CPoint where, std::int32_t buttons) {
 
 // Only moves without a mouse-down view (and leaving the window) change
 // which view is marked hovered.
-void CFrame::platformMouseMoved(CPoint where, std::int32_t buttons) {
+void CFrame::platformMouseMoved(CPoint windowWhere, std::int32_t buttons) {
+    const CPoint where = toView(windowWhere);
     if (mouseDownView_) {
         CPoint point = where;
         mouseDownView_->onMouseMoved(point, buttons);
@@ -105,7 +128,8 @@ void CFrame::platformMouseMoved(CPoint where, std::int32_t buttons) {
 
 void CFrame::platformMouseExited() { hoveredView_ = nullptr; }
 
-void CFrame::platformWheel(CPoint where, float distance, std::int32_t buttons) {
+void CFrame::platformWheel(CPoint windowWhere, float distance, std::int32_t buttons) {
+    const CPoint where = toView(windowWhere);
     if (CView* view = viewAt(where)) view->onWheel(where, distance, buttons);
 }
 

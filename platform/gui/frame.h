@@ -11,11 +11,16 @@
 
 class VSTGUIEditorInterface;
 
+// The views work in the frame's own pixels (its size); the window and the
+// canvas have scale times as many on a side. Drawing is scaled by the draw
+// context, and window positions are divided by the scale before any view
+// sees them.
 class CFrame : public CView, public WindowListener {
 public:
-    // A window of size inside the parent system window; the editor interface
-    // is the editor that made it. isOpen() tells whether the window exists.
-    CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor);
+    // A window of size times scale inside the parent system window; the
+    // editor interface is the editor that made it. isOpen() tells whether
+    // the window exists. A scale that is not finite and above 0 counts as 1.
+    CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor, double scale = 1);
 
     bool isOpen() const { return backend_ != nullptr; }
     // Takes over the caller's reference to view.
@@ -28,6 +33,13 @@ public:
     void paint();
 
     const Canvas& canvas() const { return canvas_; }
+    double getScale() const { return scale_; }
+    // Resizes the window and the canvas for another scale and repaints at
+    // the next idle.
+    void setScale(double scale);
+    // The scale the window system gives for the window's screen; 0 when it
+    // says nothing or no window is open.
+    double displayScale() const { return backend_ ? backend_->displayScale() : 0; }
     VSTGUIEditorInterface* getEditor() const { return editor_; }
     void* nativeWindow() const { return backend_ ? backend_->nativeWindow() : nullptr; }
 
@@ -50,7 +62,10 @@ protected:
 private:
     CView* viewAt(CPoint where) const;
 
+    CPoint toView(CPoint where) const { return {where.x / scale_, where.y / scale_}; }
+
     VSTGUIEditorInterface* editor_;
+    double scale_ = 1;
     std::unique_ptr<WindowBackend> backend_;
     std::vector<CView*> views_;
     Canvas canvas_;

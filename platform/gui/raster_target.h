@@ -25,7 +25,8 @@ inline bool FloorToPixel(double v, std::int64_t& out) {
 }
 
 // A rectangle in whole canvas pixels: corners in either order, the offset
-// added, left and top floored, width and height truncated.
+// added and the whole multiplied by the scale, left and top floored, width
+// and height truncated.
 struct PixelBox {
     std::int64_t left = 0, top = 0, width = 0, height = 0;
     std::int64_t right() const { return left + width - 1; }  // last column
@@ -34,10 +35,10 @@ struct PixelBox {
 };
 
 // False for a rectangle with NaN in it.
-inline bool ToPixelBox(const CRect& rect, CPoint offset, PixelBox& box) {
+inline bool ToPixelBox(const CRect& rect, CPoint offset, double scale, PixelBox& box) {
     const CRect r = rect.normalized();
-    return FloorToPixel(r.left + offset.x, box.left) && FloorToPixel(r.top + offset.y, box.top) &&
-           FloorToPixel(r.right - r.left, box.width) && FloorToPixel(r.bottom - r.top, box.height);
+    return FloorToPixel((r.left + offset.x) * scale, box.left) && FloorToPixel((r.top + offset.y) * scale, box.top) &&
+           FloorToPixel((r.right - r.left) * scale, box.width) && FloorToPixel((r.bottom - r.top) * scale, box.height);
 }
 
 // x / 255 rounded, exact for 0 <= x <= 255 * 255.

@@ -21,6 +21,10 @@ bool AudioEffectX::beginEdit(VstInt32 index) { return callHost(audioMasterBeginE
 
 bool AudioEffectX::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 
+bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height) {
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool AudioEffectX::sendVstEventsToHost(VstEvents* events) {
     return callHost(audioMasterProcessEvents, 0, 0, events) == 1;
 }
@@ -61,6 +65,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         case effCanDo: return text ? canDo(text) : 0;
         case effGetTailSize: return getGetTailSize();
         case effGetVstVersion: return getVstVersion();
+        case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
         default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

@@ -27,6 +27,8 @@ public:
     virtual VstInt32 canDo(char*) { return 0; }
     virtual VstInt32 getGetTailSize() { return 0; }
     virtual VstInt32 getVstVersion() { return kVstVersion; }
+    // A host's request outside the interface's opcodes; 0 when not understood.
+    virtual VstIntPtr vendorSpecific(VstInt32, VstIntPtr, void*, float) { return 0; }
 
     // Host services.
     VstTimeInfo* getTimeInfo(VstInt32 filter);
@@ -36,6 +38,9 @@ public:
     bool beginEdit(VstInt32 index);
     bool endEdit(VstInt32 index);
     bool sendVstEventsToHost(VstEvents* events);
+    // [ui thread] Asks the host to give the editor window a new size; false
+    // when the host cannot.
+    bool sizeWindow(VstInt32 width, VstInt32 height);
     void wantEvents(VstInt32 filter = 1);
     void isSynth(bool state) { setFlag(effFlagsIsSynth, state); }
     bool getHostVendorString(char* text);
