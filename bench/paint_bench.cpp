@@ -1,4 +1,5 @@
-// Painting the 736 x 312 editor panel into its canvas: the opaque background,
+// Painting the 736 x 312 editor panel into its canvas (also at scale 2, a
+// 1472 x 624 canvas, and 1.5): the opaque background,
 // eight knobs from a 64 x 2048 strip of translucent frames, a 40 x 40 lever
 // and a line of 12 px text, as a full repaint draws them. The parts are
 // measured alone too, to show where the time goes.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/bitmap_resample.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/font_desc.h"
 
@@ -46,9 +48,16 @@ CBitmap* KnobStrip() {
 
 CBitmap* Lever() { return new CBitmap(40, 80, std::vector<std::uint32_t>(40u * 80u, 0xC0E0E0E0u)); }
 
+// At a scale above 1 the canvas is that many times larger on a side and the
+// art is made for its density, as the editor prepares it.
 struct Panel {
-    Panel() : canvas(kWidth, kHeight), background(Background()), knobs(KnobStrip()), lever(Lever()),
-              font(new CFontDesc("DejaVu Sans", 12)) {}
+    explicit Panel(double scale_ = 1)
+        : scale(scale_),
+          canvas(static_cast<int>(kWidth * scale_), static_cast<int>(kHeight * scale_)),
+          background(ForScale(Background(), scale_)),
+          knobs(ForScale(KnobStrip(), scale_)),
+          lever(ForScale(Lever(), scale_)),
+          font(new CFontDesc("DejaVu Sans", 12)) {}
     ~Panel() {
         background->forget();
         knobs->forget();
@@ -74,6 +83,14 @@ struct Panel {
         context.drawString("Drive 7.3 dB", CRect{24, 200, 152, 216}, kCenterText, true);
     }
 
+    static CBitmap* ForScale(CBitmap* plain, double scale) {
+        if (scale == 1) return plain;
+        CBitmap* dense = ResampleBitmap(*plain, scale);
+        plain->forget();
+        return dense;
+    }
+
+    double scale;
     Canvas canvas;
     CBitmap* background;
     CBitmap* knobs;
@@ -81,10 +98,11 @@ struct Panel {
     CFontDesc* font;
 };
 
+// state.range(0): the scale in percent.
 void FullPanelPaint(benchmark::State& state) {
-    Panel panel;
+    Panel panel(static_cast<double>(state.range(0)) / 100);
     for (auto _ : state) {
-        CDrawContext context(panel.canvas);
+        CDrawContext context(panel.canvas, {}, panel.scale);
         panel.drawBackground(context);
         panel.drawKnobs(context, 8);
         panel.drawLever(context);
@@ -93,13 +111,13 @@ void FullPanelPaint(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(FullPanelPaint);
+BENCHMARK(FullPanelPaint)->Arg(100)->Arg(200)->Arg(150);
 
 // The blits alone: the background and ten 64 x 64 knobs.
 void BackgroundAndTenKnobs(benchmark::State& state) {
     Panel panel;
     for (auto _ : state) {
-        CDrawContext context(panel.canvas);
+        CDrawContext context(panel.canvas, {}, panel.scale);
         panel.drawBackground(context);
         panel.drawKnobs(context, 10);
         benchmark::DoNotOptimize(panel.canvas.pixels.data());
@@ -111,7 +129,7 @@ BENCHMARK(BackgroundAndTenKnobs);
 void TextLine(benchmark::State& state) {
     Panel panel;
     for (auto _ : state) {
-        CDrawContext context(panel.canvas);
+        CDrawContext context(panel.canvas, {}, panel.scale);
         panel.drawText(context);
         benchmark::DoNotOptimize(panel.canvas.pixels.data());
         benchmark::ClobberMemory();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,51 @@ TEST_F(Module, ScannersMayCloseWithoutOpeningOrResuming) {
     EXPECT_EQ(another->Dispatch(effEditIdle), 0);
     float* none[2] = {nullptr, nullptr};
     another->ProcessReplacing(none, none, 16);  // missing buffers: nothing touched
+}
+
+// Sets (or, for null, removes) an environment variable of this process.
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
+// The editor's rectangle follows the scale: the environment variable first,
+// then what the host says ('PreS' 'AeCs' with the scale), else the desktop.
+TEST_F(Module, EditorRectangleFollowsTheScale) {
+    struct Case {
+        const char* environment;  // null: unset
+        float hostScale;
+        int width, height;
+    } cases[] = {
+        {nullptr, 2.0f, 1472, 624}, {nullptr, 1.75f, 1288, 546}, {nullptr, 1.5f, 1104, 468},
+        {"1.5", 2.0f, 1104, 468},   {"2", 1.0f, 1472, 624},      {"1.25", 0.0f, 920, 390},
+    };
+    const char* saved = std::getenv("BRUMHOLD_SCALE");
+    const std::string savedValue = saved ? saved : "";
+    for (const Case& c : cases) {
+        SetEnvironment("BRUMHOLD_SCALE", c.environment);
+        auto plugin = host::PluginInstance::Create(module->Entry());
+        ASSERT_NE(plugin, nullptr);
+        plugin->Open();
+        constexpr VstInt32 kScaleRequest = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+        constexpr VstIntPtr kContentScale = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+        EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kScaleRequest, kContentScale, nullptr, c.hostScale), 1);
+        EXPECT_EQ(plugin->Dispatch(effVendorSpecific, kScaleRequest, 0, nullptr, 2.0f), 0);  // not ours
+        ERect* rect = nullptr;
+        ASSERT_EQ(plugin->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right - rect->left, c.width) << (c.environment ? c.environment : "-") << " " << c.hostScale;
+        EXPECT_EQ(rect->bottom - rect->top, c.height) << (c.environment ? c.environment : "-") << " " << c.hostScale;
+        plugin->Close();
+    }
+    SetEnvironment("BRUMHOLD_SCALE", saved ? savedValue.c_str() : nullptr);
 }
 
 }  // namespace

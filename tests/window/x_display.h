@@ -25,9 +25,10 @@ inline Display* SharedDisplay() {
     return display;
 }
 
-// A top-level window of 800 x 400, mapped, to stand for a host's window.
-inline Window MapHostWindow(Display* display) {
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 400, 0, 0, 0);
+// A top-level window, 800 x 400 unless told, mapped, to stand for a host's
+// window.
+inline Window MapHostWindow(Display* display, unsigned width = 800, unsigned height = 400) {
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     XEvent event;

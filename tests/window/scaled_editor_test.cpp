@@ -1,0 +1,194 @@
+// The built module's editor on a desktop that publishes twice the usual font
+// resolution (Xft.dpi 192): the window, the art and the mouse at scale 2.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/plugin_instance.h"
+#include "platform/gui/backend/x11_image.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/draw_context.h"
+#include "window/x_display.h"
+
+namespace {
+
+constexpr int kWidth = 1472, kHeight = 624;
+
+// The desktop's resources for the duration of a test, restored after.
+class DesktopResources {
+public:
+    DesktopResources(Display* display, const std::string& text) : display_(display) {
+        const char* before = XResourceManagerString(display);
+        had_ = before != nullptr;
+        if (had_) saved_ = before;
+        Set(text);
+    }
+    ~DesktopResources() {
+        if (had_) {
+            Set(saved_);
+        } else {
+            XDeleteProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER);
+            XSync(display_, False);
+        }
+    }
+
+private:
+    void Set(const std::string& text) {
+        XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.c_str()), static_cast<int>(text.size()));
+        XSync(display_, False);
+    }
+
+    Display* display_;
+    bool had_ = false;
+    std::string saved_;
+};
+
+struct ScaledEditor : ::testing::Test {
+    void SetUp() override {
+        display = window_testing::SharedDisplay();
+        REQUIRE_X_DISPLAY(display);
+        unsetenv("BRUMHOLD_SCALE");
+        resources = std::make_unique<DesktopResources>(display, "Xft.dpi:\t192\n");
+        std::string error;
+        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
+        ASSERT_TRUE(module) << error;
+        plugin = host::PluginInstance::Create(module->Entry());
+        ASSERT_TRUE(plugin);
+        plugin->Open();
+        plugin->SetSampleRate(48000.0f);
+        plugin->Resume();
+        top = window_testing::MapHostWindow(display, 1600, 700);
+    }
+    void TearDown() override {
+        plugin.reset();
+        if (display) XDestroyWindow(display, top);
+        resources.reset();
+    }
+
+    std::pair<int, int> Rect() {
+        ERect* rect = nullptr;
+        if (plugin->Dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect) return {0, 0};
+        return {rect->right - rect->left, rect->bottom - rect->top};
+    }
+    bool OpenEditor() {
+        return plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(top))) == 1;
+    }
+    void Idle(int times = 20) {
+        for (int i = 0; i < times; ++i) {
+            plugin->Dispatch(effEditIdle);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    Window Child() {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, top, &root, &parent, &children, &count);
+        Window child = count ? children[0] : 0;
+        if (children) XFree(children);
+        return child;
+    }
+    // Window pixels, as the host shows them.
+    void Pointer(int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window unused;
+        XTranslateCoordinates(display, Child(), DefaultRootWindow(display), x, y, &rootX, &rootY, &unused);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+    void Button(bool press) {
+        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+        XSync(display, False);
+        Idle(8);
+    }
+
+    Display* display = nullptr;
+    Window top = 0;
+    std::unique_ptr<DesktopResources> resources;
+    std::unique_ptr<host::Module> module;
+    std::unique_ptr<host::PluginInstance> plugin;
+};
+
+// The panel at its defaults composed straight from the 2x art: the skin,
+// each knob's frame for its default value, the switch's lever down.
+Canvas PanelFromDenseArt() {
+    Canvas canvas(kWidth, kHeight);
+    CBitmap* skin = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png");
+    CBitmap* knob = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/knob2_2x.png");
+    CBitmap* lever = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/switch_2x.png");
+    if (!skin || !knob || !lever) {
+        ADD_FAILURE() << "the 2x art is missing from res/";
+        for (CBitmap* b : {skin, knob, lever})
+            if (b) b->forget();
+        return canvas;
+    }
+    for (CBitmap* b : {skin, knob, lever}) b->setDensity(2);
+    CDrawContext context(canvas, {}, 2);
+    context.drawBitmap(*skin, {0, 0, 736, 312}, {0, 0});
+    // Knob left edges and the frames of their defaults (of 32).
+    const std::pair<double, double> knobs[] = {{104, 15}, {168, 15}, {232, 31}, {296, 24},
+                                               {360, 15}, {424, 15}, {488, 15}, {552, 15}};
+    for (auto [left, frame] : knobs) context.drawBitmap(*knob, {left, 192, left + 64, 256}, {0, frame * 64});
+    context.drawBitmap(*lever, {622, 198, 662, 238}, {0, 40});
+    for (CBitmap* b : {skin, knob, lever}) b->forget();
+    return canvas;
+}
+
+TEST_F(ScaledEditor, ReportsAndShowsThePanelAtTwiceItsSize) {
+    EXPECT_EQ(Rect(), (std::pair{kWidth, kHeight}));  // before the window exists
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    ASSERT_NE(Child(), 0u);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, Child(), &attributes);
+    EXPECT_EQ(attributes.width, kWidth);
+    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(Rect(), (std::pair{kWidth, kHeight}));
+
+    Pointer(4, 4);  // on no control
+    Idle(40);
+    const std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, Child(), 0, 0, kWidth, kHeight);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    const Canvas expected = PanelFromDenseArt();
+    int worst = 0, differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        int pixelWorst = 0;
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>(shown[i] >> shift & 0xFF);
+            const int b = static_cast<int>(expected.pixels[i] >> shift & 0xFF);
+            pixelWorst = std::max(pixelWorst, std::abs(a - b));
+        }
+        worst = std::max(worst, pixelWorst);
+        if (pixelWorst > 2) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << "largest channel difference " << worst;
+}
+
+// 50 window pixels at scale 2 are 25 panel pixels: HP CUT 50 -> 60, as a
+// 25-pixel drag at scale 1.
+TEST_F(ScaledEditor, ADragTurnsAKnobByTheSamePanelDistance) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    EXPECT_FLOAT_EQ(plugin->GetParameter(0), 0.5f);
+    Pointer(260, 440);
+    Button(true);
+    Pointer(310, 440);
+    Button(false);
+    Idle(60);
+    EXPECT_NEAR(plugin->GetParameter(0), 0.6f, 1e-6);
+}
+
+}  // namespace
