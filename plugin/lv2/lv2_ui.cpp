@@ -3,8 +3,13 @@
 // (the idle interface). The panel runs on a private instance of the preamp
 // that follows the plug-in's control ports: a knob turned here is written to
 // its control port through the host (with touch around a drag), and a port
-// the host changes moves the knob.
+// the host changes moves the knob. The window takes the editor's scale, which
+// a host may give as the scale-factor option, and its size reaches the host
+// through the resize feature.
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cmath>
 #include <cstdint>
@@ -26,6 +31,7 @@ struct Editor {
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    const LV2UI_Resize* resize = nullptr;
     AEffect* record = nullptr;
     TZandrelEffect* effect = nullptr;
 };
@@ -36,17 +42,21 @@ VstIntPtr Dispatch(AEffect* record, VstInt32 opcode, VstInt32 index = 0, VstIntP
 
 // [ui thread] What the private instance tells its host: the panel's edits,
 // passed on to the control ports.
-VstIntPtr VSTCALLBACK EditorHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float) {
+VstIntPtr VSTCALLBACK EditorHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float) {
     if (opcode == audioMasterVersion) return 2400;
     auto* editor = record ? static_cast<Editor*>(record->user) : nullptr;
+    if (editor && opcode == audioMasterSizeWindow) {  // a new scale: width and height
+        if (!editor->resize || !editor->resize->ui_resize) return 0;
+        return editor->resize->ui_resize(editor->resize->handle, index, static_cast<int>(value)) == 0 ? 1 : 0;
+    }
     if (!editor || index < 0 || index >= static_cast<VstInt32>(lv2port::kControlCount)) return 0;
     const std::uint32_t port = lv2port::kFirstControl + static_cast<std::uint32_t>(index);
     switch (opcode) {
         case audioMasterAutomate: {
             // The port carries the slider's own value, as the host shows it.
             const Control& control = kControls[static_cast<std::size_t>(index)];
-            const float value = static_cast<float>(editor->effect->slider_values[control.slider].load());
-            if (editor->write) editor->write(editor->controller, port, sizeof value, 0, &value);
+            const float portValue = static_cast<float>(editor->effect->slider_values[control.slider].load());
+            if (editor->write) editor->write(editor->controller, port, sizeof portValue, 0, &portValue);
             return 1;
         }
         case audioMasterBeginEdit:
@@ -62,6 +72,23 @@ const void* FeatureData(const LV2_Feature* const* features, const char* uri) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if (std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
     return nullptr;
+}
+
+// The scale-factor option the host gives, 0 without one.
+float HostScale(const LV2_Feature* const* features) {
+    const auto* map = static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*>(FeatureData(features, LV2_OPTIONS__options));
+    if (!map || !map->map || !options) return 0;
+    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0; ++o) {
+        if (o->key == scaleFactor && o->type == atomFloat && o->size == sizeof(float) && o->value) {
+            float scale;
+            std::memcpy(&scale, o->value, sizeof scale);
+            return scale;
+        }
+    }
+    return 0;
 }
 
 void Cleanup(LV2UI_Handle handle) {
@@ -90,16 +117,18 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         }
         editor->record->user = editor;
         Dispatch(editor->record, effOpen);
+        auto* gui = static_cast<CHostexEditor*>(editor->effect->wrapper->getEditor());
+        if (gui) gui->setHostScale(HostScale(features));
         if (Dispatch(editor->record, effEditOpen, 0, 0, parent) != 1) {
             Cleanup(editor);
             return nullptr;
         }
-        auto* gui = static_cast<CHostexEditor*>(editor->effect->wrapper->getEditor());
         CFrame* frame = gui ? gui->getFrame() : nullptr;
         *widget = frame ? frame->nativeWindow() : nullptr;
-        if (const auto* resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
-            resize && resize->ui_resize)
-            resize->ui_resize(resize->handle, editor->effect->editor_width, editor->effect->editor_height);
+        editor->resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
+        ERect* rect = nullptr;
+        if (editor->resize && editor->resize->ui_resize && Dispatch(editor->record, effEditGetRect, 0, 0, &rect) && rect)
+            editor->resize->ui_resize(editor->resize->handle, rect->right - rect->left, rect->bottom - rect->top);
     } catch (...) {
         if (editor && editor->record) {
             Cleanup(editor);

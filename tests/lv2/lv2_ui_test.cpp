@@ -5,13 +5,17 @@
 // to the control port inside touch, and a port the host sets must move the
 // knob the drag starts from.
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -47,6 +51,15 @@ int Resize(LV2UI_Feature_Handle handle, int width, int height) {
     return 0;
 }
 
+// URIDs in order of first use, from 1.
+LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
+    auto& uris = *static_cast<std::vector<std::string>*>(handle);
+    for (std::size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+    uris.emplace_back(uri);
+    return static_cast<LV2_URID>(uris.size());
+}
+
 struct Lv2Editor : ::testing::Test {
     void SetUp() override {
         display = window_testing::SharedDisplay();
@@ -72,14 +85,22 @@ struct Lv2Editor : ::testing::Test {
         if (library) dlclose(library);
     }
 
-    LV2UI_Handle Open(bool withParent = true) {
+    // scale: the scale-factor option to give, none for 0.
+    LV2UI_Handle Open(bool withParent = true, float scale = 0) {
         touch = {&host, Touch};
         resize = {&host, Resize};
+        map = {&uris, MapUri};
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, MapUri(&uris, LV2_UI__scaleFactor), sizeof scale, MapUri(&uris, LV2_ATOM__Float),
+             &scale},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
         const LV2_Feature parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(top))};
         const LV2_Feature touchFeature = {LV2_UI__touch, &touch};
         const LV2_Feature resizeFeature = {LV2_UI__resize, &resize};
+        const LV2_Feature mapFeature = {LV2_URID__map, &map};
+        const LV2_Feature optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
         const LV2_Feature* features[] = {withParent ? &parentFeature : &touchFeature, &touchFeature, &resizeFeature,
-                                         nullptr};
+                                         scale > 0 ? &mapFeature : nullptr, &optionsFeature, nullptr};
         return descriptor->instantiate(descriptor, "urn:brumhold:preamp", "", Write, &host, &widget, features);
     }
     void Idle(int times = 20) {
@@ -121,8 +142,24 @@ struct Lv2Editor : ::testing::Test {
     LV2UI_Widget widget = nullptr;
     LV2UI_Touch touch{};
     LV2UI_Resize resize{};
+    LV2_URID_Map map{};
+    std::vector<std::string> uris;
     HostSide host;
 };
+
+// A host's scale factor sizes the window; a drag still moves by panel pixels.
+TEST_F(Lv2Editor, TheHostsScaleFactorSizesTheWindow) {
+    XDestroyWindow(display, top);
+    top = window_testing::MapHostWindow(display, 1600, 700);
+    handle = Open(true, 2.0f);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(host.width, 1472);
+    EXPECT_EQ(host.height, 624);
+    Idle();
+    Drag(260, 310, 440);  // 50 window pixels: 25 panel pixels
+    ASSERT_FALSE(host.writes.empty());
+    EXPECT_EQ(host.writes.back(), std::make_pair(kCutoffPort, 60.0f));
+}
 
 TEST_F(Lv2Editor, ADragWritesTheControlPortAndAPortMovesTheKnob) {
     handle = Open();
