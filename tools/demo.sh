@@ -33,12 +33,16 @@ done
 
 echo
 echo "== The editor"
-snapshot=("$build/brumhold-snapshot" "$out/editor.png")
-if [[ -n ${DISPLAY:-} ]]; then
-    "${snapshot[@]}"
-else
-    xvfb-run -a -s "-screen 0 1024x768x24" "${snapshot[@]}"
-fi
+# At scale 1, and at scale 2 as a high-density screen shows it.
+snapshot() {
+    if [[ -n ${DISPLAY:-} ]]; then
+        "$build/brumhold-snapshot" "$1"
+    else
+        xvfb-run -a -s "-screen 0 1920x1200x24" "$build/brumhold-snapshot" "$1"
+    fi
+}
+BRUMHOLD_SCALE=1 snapshot "$out/editor.png"
+BRUMHOLD_SCALE=2 snapshot "$out/editor_2x.png"
 
 echo
 echo "== Files"

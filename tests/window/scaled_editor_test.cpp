@@ -191,4 +191,31 @@ TEST_F(ScaledEditor, ADragTurnsAKnobByTheSamePanelDistance) {
     EXPECT_NEAR(plugin->GetParameter(0), 0.6f, 1e-6);
 }
 
+// The host's scale beats the desktop's, and a change while the window is
+// open resizes it and asks the host for the new size.
+TEST_F(ScaledEditor, AHostsScaleChangeResizesTheOpenWindow) {
+    constexpr VstInt32 kScaleRequest = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+    constexpr VstIntPtr kContentScale = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+    ASSERT_EQ(plugin->Dispatch(effVendorSpecific, kScaleRequest, kContentScale, nullptr, 1.0f), 1);
+    EXPECT_EQ(Rect(), (std::pair{736, 312}));
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    plugin->ClearRequests();
+    ASSERT_EQ(plugin->Dispatch(effVendorSpecific, kScaleRequest, kContentScale, nullptr, 2.0f), 1);
+    Idle();
+    EXPECT_EQ(Rect(), (std::pair{kWidth, kHeight}));
+    int requests = 0;
+    for (const host::HostRequest& r : plugin->Requests()) {
+        if (r.opcode != audioMasterSizeWindow) continue;
+        ++requests;
+        EXPECT_EQ(r.index, kWidth);
+        EXPECT_EQ(r.value, kHeight);
+    }
+    EXPECT_EQ(requests, 1);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, Child(), &attributes);
+    EXPECT_EQ(attributes.width, kWidth);
+    EXPECT_EQ(attributes.height, kHeight);
+}
+
 }  // namespace
