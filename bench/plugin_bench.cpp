@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effect/zandrel_effect.h"
@@ -33,17 +34,21 @@ std::unique_ptr<host::PluginInstance> Started() {
     return instance;
 }
 
-// The module carries the panel art as resources 0, 1 and 2; here the same
-// files are registered from the source tree.
+// The module carries the panel art as resources 0, 1 and 2 and its 2x
+// variants as 1000, 1001 and 1002; here the same files are registered from
+// the source tree.
 void RegisterPanelArt() {
-    static std::vector<std::vector<unsigned char>> files;
+    static std::vector<std::pair<int, std::vector<unsigned char>>> files;
     if (!files.empty()) return;
-    for (const char* name : {"skin2.png", "knob2.png", "switch.png"}) {
-        std::ifstream in(std::string(BRUMHOLD_SOURCE_DIR) + "/res/" + name, std::ios::binary);
-        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const char* const names[] = {"skin2", "knob2", "switch"};
+    for (int i = 0; i < 3; ++i) {
+        for (const auto& [number, suffix] : {std::pair{i, ".png"}, std::pair{i + 1000, "_2x.png"}}) {
+            std::ifstream in(std::string(BRUMHOLD_SOURCE_DIR) + "/res/" + names[i] + suffix, std::ios::binary);
+            files.emplace_back(number, std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                                                  std::istreambuf_iterator<char>()));
+        }
     }
-    for (int i = 0; i < 3; ++i)
-        os::RegisterEmbeddedResource(i, files[static_cast<std::size_t>(i)].data(), files[static_cast<std::size_t>(i)].size());
+    for (const auto& [number, data] : files) os::RegisterEmbeddedResource(number, data.data(), data.size());
 }
 
 void Instantiate(benchmark::State& state) {

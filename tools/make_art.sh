@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rebuilds the panel artwork: res/skin2.png, res/knob2.png and res/switch.png
-# from res/src/make_art.py. Installs rsvg-convert (Debian package
-# librsvg2-bin) first when it is missing. The build itself never runs this;
-# the PNGs are committed.
+# and their 2x variants (res/skin2_2x.png, res/knob2_2x.png,
+# res/switch_2x.png) from res/src/make_art.py. Installs rsvg-convert (Debian
+# package librsvg2-bin) first when it is missing. The build itself never runs
+# this; the PNGs are committed.
 #
 #   tools/make_art.sh                     write the PNGs into res/
 #   tools/make_art.sh --svg-dir DIR       also keep the generated SVGs in DIR

@@ -2,12 +2,21 @@
 """Generates Brumhold's front-panel artwork.
 
 Writes three SVG files (the panel, the knob film strip and the toggle-switch
-film strip) into a work folder and renders each one with rsvg-convert into
-an 8-bit RGBA PNG of exact size in res/:
+film strip) into a work folder and renders each one with rsvg-convert twice,
+at the editor's own density and at twice that for high-density screens, into
+8-bit RGBA PNGs of exact size in res/:
 
-    res/skin2.png   736 x 312   the front panel
-    res/knob2.png    64 x 2048  32 knob frames of 64 x 64, frame 0 at the top
-    res/switch.png   40 x 80    2 toggle frames of 40 x 40, lever up first
+    res/skin2.png      736 x 312   the front panel
+    res/knob2.png       64 x 2048  32 knob frames of 64 x 64, frame 0 at the top
+    res/switch.png      40 x 80    2 toggle frames of 40 x 40, lever up first
+    res/skin2_2x.png  1472 x 624   the same images at twice the density:
+    res/knob2_2x.png   128 x 4096  frame k of a strip is at 2 * k times the
+    res/switch_2x.png   80 x 160   frame edge, exactly over its 1x frame
+
+A 2x image is the same SVG rendered at twice the size: shapes, lines and
+text are drawn at twice the density, and the filter noise (tolex grain,
+brushing, cloth) is computed by rsvg-convert at the 2x pixel grid from the
+same coordinates and seeds, so it is sharp and shows the same pattern.
 
 Everything is computed from fixed numbers (noise uses fixed seeds), so the
 same inputs give byte-identical PNGs.
@@ -38,6 +47,7 @@ KNOB_TOP = 192       # knob frame top edge on the panel
 SWITCH = 40          # switch frame edge
 SWITCH_FRAMES = 2
 SWITCH_X, SWITCH_Y = 622, 198
+HIDPI = 2            # density of the high-density images ("_2x")
 
 # (label, rectangle left edge); every knob rectangle is 64 wide, y 184..264.
 KNOBS = [
@@ -729,22 +739,23 @@ def check_frames_transparent(path, frame_w, frame_h, frames):
                 raise ValueError(f"{path}: frame {k} corner ({x},{y}) alpha {alpha}")
 
 
-def check_knob_pointers(path):
+def check_knob_pointers(path, knob=KNOB):
     """The cream pointer of every knob frame must point at knob_angle(frame).
 
     Catches a reversed sweep, a wrong frame order or a pointer drawn off its
     angle: the direction from the knob centre to the centroid of the cream
-    pixels is compared with the intended angle."""
+    pixels is compared with the intended angle. knob is the frame edge in
+    the image's own pixels."""
     _, _, rows = png_pixels(path)
     for k in range(KNOB_FRAMES):
         sx = sy = count = 0
-        for y in range(KNOB):
-            row = rows[k * KNOB + y]
-            for x in range(KNOB):
+        for y in range(knob):
+            row = rows[k * knob + y]
+            for x in range(knob):
                 r, _, b, a = row[x * 4:x * 4 + 4]
                 if a > 200 and r > 200 and r - b > 25:
-                    sx += x + 0.5 - KNOB / 2
-                    sy += y + 0.5 - KNOB / 2
+                    sx += x + 0.5 - knob / 2
+                    sy += y + 0.5 - knob / 2
                     count += 1
         if count == 0:
             raise ValueError(f"{path}: frame {k} has no visible pointer")
@@ -754,12 +765,48 @@ def check_knob_pointers(path):
                              f"wanted {knob_angle(k):.1f}")
 
 
-def render(svg_text, name, width, height, svg_dir, out_dir):
-    svg_path = os.path.join(svg_dir, name + ".svg")
+def check_over_1x(path_1x, path_2x):
+    """The 2x image must lie exactly over the 1x one.
+
+    Averaging each 2 x 2 block of the 2x image gives an image of the 1x size
+    that differs from the 1x render only where the finer grid shows finer
+    detail. Sampling the blocks one 2x pixel off in any direction, which is
+    what a 2x image drawn half a pixel off (or a strip frame out of step)
+    looks like, must differ clearly more. Compared over all four channels,
+    leaving out a one-pixel border."""
+    w1, h1, one = png_pixels(path_1x)
+    w2, h2, two = png_pixels(path_2x)
+    if (w2, h2) != (2 * w1, 2 * h1):
+        raise ValueError(f"{path_2x}: {w2}x{h2} is not twice {path_1x}'s {w1}x{h1}")
+
+    def difference(ox, oy):
+        total = 0
+        for y in range(1, h1 - 1):
+            a, b, ref = two[2 * y + oy], two[2 * y + 1 + oy], one[y]
+            for x in range(1, w1 - 1):
+                i, j = 4 * x, 8 * x + 4 * ox
+                for c in range(4):
+                    block = a[j + c] + a[j + c + 4] + b[j + c] + b[j + c + 4]
+                    total += abs(4 * ref[i + c] - block)
+        return total / (4 * 4 * (w1 - 2) * (h1 - 2))   # in levels per channel
+
+    here = difference(0, 0)
+    if here > 4.0:
+        raise ValueError(f"{path_2x}: differs from {path_1x} by {here:.2f} levels on average")
+    for (ox, oy) in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        off = difference(ox, oy)
+        if off < 1.5 * here:
+            raise ValueError(f"{path_2x}: shifted by ({ox},{oy}) it matches {path_1x} about as well "
+                             f"({off:.2f} against {here:.2f} levels)")
+
+
+def render(svg_path, name, width, height, out_dir):
+    """Renders svg_path at width x height into out_dir/name.png.
+
+    The SVG's viewBox is its 1x size, so twice its size renders the same
+    drawing at twice the density."""
     png_path = os.path.join(out_dir, name + ".png")
-    with open(svg_path, "w", encoding="utf-8") as fh:
-        fh.write(svg_text)
-    tmp = os.path.join(svg_dir, name + ".rsvg.png")
+    tmp = os.path.join(os.path.dirname(svg_path), name + ".rsvg.png")
     subprocess.run(["rsvg-convert", "--format=png", f"--width={width}", f"--height={height}",
                     "--dpi-x=96", "--dpi-y=96", f"--output={tmp}", svg_path], check=True)
     # rsvg-convert drops the alpha channel from fully opaque images and may
@@ -793,8 +840,12 @@ def main():
 
     def run(svg_dir):
         for text, name, w, h in jobs:
-            path = render(text, name, w, h, svg_dir, args.out_dir)
-            print(f"wrote {path} ({w}x{h} RGBA)")
+            svg_path = os.path.join(svg_dir, name + ".svg")
+            with open(svg_path, "w", encoding="utf-8") as fh:
+                fh.write(text)
+            for (suffix, scale) in (("", 1), ("_2x", HIDPI)):
+                path = render(svg_path, name + suffix, scale * w, scale * h, args.out_dir)
+                print(f"wrote {path} ({scale * w}x{scale * h} RGBA)")
 
     if args.svg_dir:
         os.makedirs(args.svg_dir, exist_ok=True)
@@ -803,9 +854,16 @@ def main():
         with tempfile.TemporaryDirectory(prefix="brumhold-art-") as tmp:
             run(tmp)
 
-    check_frames_transparent(os.path.join(args.out_dir, "knob2.png"), KNOB, KNOB, KNOB_FRAMES)
-    check_knob_pointers(os.path.join(args.out_dir, "knob2.png"))
-    check_frames_transparent(os.path.join(args.out_dir, "switch.png"), SWITCH, SWITCH, SWITCH_FRAMES)
+    def out(name):
+        return os.path.join(args.out_dir, name + ".png")
+
+    for (suffix, scale) in (("", 1), ("_2x", HIDPI)):
+        knob, switch = scale * KNOB, scale * SWITCH
+        check_frames_transparent(out("knob2" + suffix), knob, knob, KNOB_FRAMES)
+        check_knob_pointers(out("knob2" + suffix), knob)
+        check_frames_transparent(out("switch" + suffix), switch, switch, SWITCH_FRAMES)
+    for name in ("skin2", "knob2", "switch"):
+        check_over_1x(out(name), out(name + "_2x"))
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 # it exports exactly VSTPluginMain, main (at the same address) and MAIN under
 # undecorated names, that it imports from Windows' own libraries only, that
 # it carries the three panel images as resources of type "DATA" numbered 0,
-# 1 and 2, and that no link timestamp was written into it.
+# 1 and 2 and their 2x variants numbered 1000, 1001 and 1002, and that no
+# link timestamp was written into it.
 #
 #   check_pe_module.sh OBJDUMP x86-64|i386 path/to/brumhold.dll
 set -uo pipefail
@@ -11,7 +12,9 @@ set -uo pipefail
 objdump=${1:?usage: check_pe_module.sh OBJDUMP MACHINE MODULE}
 machine=${2:?usage: check_pe_module.sh OBJDUMP MACHINE MODULE}
 module=${3:?usage: check_pe_module.sh OBJDUMP MACHINE MODULE}
-images=("$(dirname "$0")/../../res/skin2.png" "$(dirname "$0")/../../res/knob2.png" "$(dirname "$0")/../../res/switch.png")
+res=$(dirname "$0")/../../res
+declare -A images=([0]=$res/skin2.png [1]=$res/knob2.png [2]=$res/switch.png
+                   [1000]=$res/skin2_2x.png [1001]=$res/knob2_2x.png [1002]=$res/switch_2x.png)
 failures=0
 
 fail() {
@@ -70,7 +73,8 @@ while read -r library; do
     esac
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$details")
 
-# Resources of type "DATA": numbers 0, 1, 2 with the images' sizes.
+# Resources of type "DATA": numbers 0, 1, 2 and 1000, 1001, 1002 with the
+# images' sizes.
 declare -A resource_size=()
 in_data=0
 id=
@@ -83,7 +87,7 @@ while IFS= read -r line; do
         resource_size[$id]=$((16#${BASH_REMATCH[1]}))
     fi
 done < <(sed -n '/The .rsrc Resource Directory section/,/^$/p' <<<"$details")
-for number in 0 1 2; do
+for number in 0 1 2 1000 1001 1002; do
     image=${images[$number]}
     expected=$(stat -c %s "$image" 2>/dev/null || echo missing)
     if [[ -z ${resource_size[$number]:-} ]]; then
@@ -92,7 +96,7 @@ for number in 0 1 2; do
         fail "DATA resource $number has ${resource_size[$number]} bytes; $(basename "$image") has $expected"
     fi
 done
-((${#resource_size[@]} == 3)) || fail "${#resource_size[@]} DATA resources, expected 3"
+((${#resource_size[@]} == ${#images[@]})) || fail "${#resource_size[@]} DATA resources, expected ${#images[@]}"
 
 # Reproducible: the COFF header's timestamp is zero.
 pe_offset=$(od -An -t u4 -j 60 -N 4 "$module" | tr -d ' ')
