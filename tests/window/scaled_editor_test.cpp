@@ -17,6 +17,7 @@
 #include "host/plugin_instance.h"
 #include "platform/gui/backend/x11_image.h"
 #include "platform/gui/bitmap.h"
+#include "platform/gui/bitmap_resample.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/draw_context.h"
 #include "window/x_display.h"
@@ -72,6 +73,7 @@ struct ScaledEditor : ::testing::Test {
         top = window_testing::MapHostWindow(display, 1600, 700);
     }
     void TearDown() override {
+        unsetenv("BRUMHOLD_SCALE");
         plugin.reset();
         if (display) XDestroyWindow(display, top);
         resources.reset();
@@ -216,6 +218,31 @@ TEST_F(ScaledEditor, AHostsScaleChangeResizesTheOpenWindow) {
     XGetWindowAttributes(display, Child(), &attributes);
     EXPECT_EQ(attributes.width, kWidth);
     EXPECT_EQ(attributes.height, kHeight);
+}
+
+// At 1.5 the window shows the 2x art shrunk by three quarters (not the 1x
+// art enlarged): compared away from the controls.
+TEST_F(ScaledEditor, AFractionalScaleShowsTheDenseArtShrunk) {
+    setenv("BRUMHOLD_SCALE", "1.5", 1);
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    EXPECT_EQ(Rect(), (std::pair{1104, 468}));
+    Pointer(4, 4);
+    Idle(40);
+    CBitmap* dense = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png");
+    ASSERT_NE(dense, nullptr);
+    dense->setDensity(2);
+    CBitmap* expected = ResampleBitmap(*dense, 0.75);
+    ASSERT_NE(expected, nullptr);
+    // The logo, the cloth and the faceplate, clear of every control.
+    for (auto [x, y] : {std::pair{150, 120}, std::pair{600, 150}, std::pair{1050, 600}, std::pair{60, 500}}) {
+        const int sx = x * 1104 / kWidth, sy = y * 468 / kHeight;
+        const std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, Child(), sx, sy, 1, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0] & 0xFFFFFFu, expected->pixels()[sy * 1104 + sx] & 0xFFFFFFu) << sx << "," << sy;
+    }
+    expected->forget();
+    dense->forget();
 }
 
 }  // namespace
