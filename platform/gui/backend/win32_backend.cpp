@@ -2,6 +2,11 @@
 // through the host's message loop at the window procedure, showing the canvas
 // from a 32-bit top-down DIB section. The window class is registered once per
 // module while any editor window exists.
+//
+// The window is made aware of each monitor's density where the system allows
+// it, so the system neither stretches its pixels nor reports a made-up 96
+// dpi for it; the editor reads the density through displayScale() and sizes
+// the window itself.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -16,9 +21,106 @@
 #include <mutex>
 
 #include "platform/gui/backend/window_backend.h"
+#include "platform/gui/display_scale.h"
 #include "platform/os/os.h"
 
+// Messages of newer systems, named here for headers that lack them.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_DPICHANGED_AFTERPARENT
+#define WM_DPICHANGED_AFTERPARENT 0x02E3
+#endif
+
 namespace {
+
+// The density functions, looked up at run time: Windows before 8.1 (and
+// before 10 for some of them) and some Wine versions lack them. A missing
+// one is null and its caller falls back to an older way.
+using DpiContext = HANDLE;  // a DPI_AWARENESS_CONTEXT
+const DpiContext kPerMonitorAwareV2 = reinterpret_cast<DpiContext>(static_cast<INT_PTR>(-4));
+const DpiContext kPerMonitorAware = reinterpret_cast<DpiContext>(static_cast<INT_PTR>(-3));
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+
+struct DpiFunctions {
+    UINT(WINAPI* dpiForSystem)() = nullptr;
+    UINT(WINAPI* dpiForWindow)(HWND) = nullptr;
+    DpiContext(WINAPI* setThreadAwareness)(DpiContext) = nullptr;
+    HRESULT(WINAPI* dpiForMonitor)(HMONITOR, int, UINT*, UINT*) = nullptr;
+};
+
+template <typename Function>
+Function Lookup(HMODULE module, const char* name) {
+    if (!module) return nullptr;
+    // Through the generic function pointer type, which any function pointer
+    // converts to and from.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const DpiFunctions& Dpi() {
+    static const DpiFunctions functions = [] {
+        DpiFunctions found;
+        HMODULE user = GetModuleHandleA("user32.dll");
+        found.dpiForSystem = Lookup<decltype(found.dpiForSystem)>(user, "GetDpiForSystem");
+        found.dpiForWindow = Lookup<decltype(found.dpiForWindow)>(user, "GetDpiForWindow");
+        found.setThreadAwareness = Lookup<decltype(found.setThreadAwareness)>(user, "SetThreadDpiAwarenessContext");
+        // Each monitor's density through shcore only where the window's own is
+        // not available (Windows 8.1 up to the first releases of 10). The
+        // library stays loaded for the rest of the process, like user32.
+        if (!found.dpiForWindow) {
+            HMODULE shcore = GetModuleHandleA("shcore.dll");
+            if (!shcore) shcore = LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            found.dpiForMonitor = Lookup<decltype(found.dpiForMonitor)>(shcore, "GetDpiForMonitor");
+        }
+        return found;
+    }();
+    return functions;
+}
+
+// Makes this thread per-monitor aware (version 2 where offered, else the
+// first version) for its lifetime, then puts back what was there; nothing
+// where the system has no such setting.
+class PerMonitorAwareness {
+public:
+    PerMonitorAwareness() {
+        if (auto set = Dpi().setThreadAwareness) {
+            previous_ = set(kPerMonitorAwareV2);
+            if (!previous_) previous_ = set(kPerMonitorAware);
+        }
+    }
+    ~PerMonitorAwareness() {
+        if (previous_) Dpi().setThreadAwareness(previous_);
+    }
+    PerMonitorAwareness(const PerMonitorAwareness&) = delete;
+    PerMonitorAwareness& operator=(const PerMonitorAwareness&) = delete;
+
+private:
+    DpiContext previous_ = nullptr;
+};
+
+// The dots per inch of a device context's screen; 0 when it has none.
+double DpiOfDeviceContext(HWND window) {
+    HDC context = GetDC(window);
+    if (!context) return 0;
+    const int dpi = GetDeviceCaps(context, LOGPIXELSX);
+    ReleaseDC(window, context);
+    return dpi;
+}
+
+// The scale of the screen an open window is on.
+double ScaleOfWindow(HWND window) {
+    const DpiFunctions& dpi = Dpi();
+    if (dpi.dpiForWindow) {
+        if (const UINT value = dpi.dpiForWindow(window)) return display_scale::FromDpi(value);
+    }
+    if (dpi.dpiForMonitor) {
+        UINT x = 0, y = 0;
+        HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+        if (monitor && SUCCEEDED(dpi.dpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && x > 0)
+            return display_scale::FromDpi(x);
+    }
+    return display_scale::FromDpi(DpiOfDeviceContext(window));
+}
 
 // The module holding this code: the handle recorded at load time, else the
 // module found from this function's own address (a program linking the code).
@@ -99,10 +201,8 @@ public:
     void present(const Canvas& canvas) override;
     void captureMouse(bool capture) override;
     void* nativeWindow() const override { return window_; }
-    void resize(int width, int height) override {
-        if (window_ && width > 0 && height > 0)
-            SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    void resize(int width, int height) override;
+    double displayScale() const override { return window_ ? ScaleOfWindow(window_) : 0; }
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -136,8 +236,19 @@ bool Win32WindowBackend::open(void* parentWindow, int width, int height) {
         close();
         return false;
     }
-    window_ = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height, parent,
-                              nullptr, ThisModule(), this);
+    const auto create = [&] {
+        return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height, parent,
+                               nullptr, ThisModule(), this);
+    };
+    {
+        // A window takes the thread's awareness when it is made; the host's
+        // may be none at all. Under a parent that cannot host a window of
+        // other awareness ours ends up like the parent, and the density it
+        // reports is then the one the host sees.
+        const PerMonitorAwareness awareness;
+        window_ = create();
+    }
+    if (!window_) window_ = create();  // refused with the other awareness: as the host's
     if (!window_) {
         close();
         return false;
@@ -194,6 +305,18 @@ void Win32WindowBackend::releaseImage() {
     previousImage_ = nullptr;
     imagePixels_ = nullptr;
     imageWidth_ = imageHeight_ = 0;
+}
+
+// The image follows the canvas at the next present; until then the window
+// shows nothing stale: a paint asks the frame to draw at the new size.
+void Win32WindowBackend::resize(int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (client.right - client.left == width && client.bottom - client.top == height) return;
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (width != imageWidth_ || height != imageHeight_) presented_ = false;
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 // The canvas's 0xAARRGGBB pixels are the DIB's blue, green, red, unused
@@ -270,6 +393,13 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the canvas covers the whole window
+        case WM_DPICHANGED_AFTERPARENT:
+        case WM_DPICHANGED:
+            // The window is on a screen of another density. The editor finds
+            // the new scale at its next idle and resizes the window; a child
+            // takes no size the system suggests, and shows itself again.
+            InvalidateRect(window_, nullptr, FALSE);
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -313,7 +443,15 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-double PlatformDisplayScale() { return 0; }
+// The desktop's density as the calling thread sees it: a host that is not
+// aware of densities is told 96 dpi, and the window opened in it then
+// reports the same (see open()).
+double PlatformDisplayScale() {
+    if (auto forSystem = Dpi().dpiForSystem) {
+        if (const UINT dpi = forSystem()) return display_scale::FromDpi(dpi);
+    }
+    return display_scale::FromDpi(DpiOfDeviceContext(nullptr));
+}
 
 std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(WindowListener& listener) {
     return std::make_unique<Win32WindowBackend>(listener);
