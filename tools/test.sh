@@ -149,7 +149,7 @@ run_tree() {
         echo "creating the Wine prefix build/$tree/wineprefix"
         "$root/tools/wine-run.sh" "$prefix" --init || return 1
         "$root/tools/wine-run.sh" "$prefix" --stop  # its desktop had no display
-        wrapper=(xvfb-run -a -s "-screen 0 1280x1024x24")
+        wrapper=(xvfb-run -a -s "-screen 0 1920x1200x24")
     fi
 
     log=$(mktemp)
