@@ -17,7 +17,8 @@ public:
     // [ui thread] Builds the window inside the host's parent window; false
     // when the window system cannot make it.
     bool open(void* parentWindow) override;
-    // [ui thread] Tears the window down; nothing when closed.
+    // [ui thread] Tears the window down, the pointer leaving the panel with
+    // it; nothing when closed.
     void close() override;
     // [ui thread] The runtime's redraw pacing, then the window's own idle work.
     void idle() override;
@@ -26,6 +27,9 @@ public:
     CHostexView* view = nullptr;  // null while closed
     VstInt32 width;
     VstInt32 height;
+
+private:
+    void destroyWindow();
 };
 
 class CHostexView : public CView {
@@ -39,6 +43,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const std::int32_t& buttons) override;
+    bool onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) override;
+    void onMouseExited() override;
     std::int32_t onKeyDown(VstKeyCode& key) override;
     std::int32_t onKeyUp(VstKeyCode& key) override;
 

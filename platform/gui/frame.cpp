@@ -103,7 +103,12 @@ void CFrame::platformMouseMoved(CPoint where, std::int32_t buttons) {
     view->onMouseMoved(point, 0);
 }
 
-void CFrame::platformMouseExited() { hoveredView_ = nullptr; }
+// A view that holds the mouse keeps it until the release: it hears no exit.
+void CFrame::platformMouseExited() {
+    CView* left = hoveredView_;
+    hoveredView_ = nullptr;
+    if (left && !mouseDownView_) left->onMouseExited();
+}
 
 void CFrame::platformWheel(CPoint where, float distance, std::int32_t buttons) {
     if (CView* view = viewAt(where)) view->onWheel(where, distance, buttons);
