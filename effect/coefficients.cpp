@@ -13,8 +13,7 @@ constexpr double kMaxStages = 16;
 
 // Resonant second-order high-pass at the base rate.
 void InputHighPass(const CoefficientInputs& in, Coefficients& k) {
-    double note = 1.20103 * in.cutoff + 16;
-    k.hp_freq = std::floor(std::exp(note * 0.05732506661926935) * 8.17742);
+    k.hp_freq = HighPassCornerHz(in.cutoff);
     double w = (k.hp_freq + k.hp_freq) / in.sample_rate;  // fraction of the Nyquist frequency
     double d = std::pow(10.0, (1.5 - in.resonance_db) * 0.05);
     double ds = d * 0.5 * std::sin(w * kPi);
@@ -89,6 +88,11 @@ void ToneStack(const CoefficientInputs& in, Coefficients& k) {
 }
 
 }  // namespace
+
+double HighPassCornerHz(double cutoff) noexcept {
+    double note = 1.20103 * cutoff + 16;
+    return std::floor(std::exp(note * 0.05732506661926935) * 8.17742);
+}
 
 Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     Coefficients k;

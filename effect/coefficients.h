@@ -89,3 +89,8 @@ struct Coefficients : HighPassCoefficients, ToneStackCoefficients {
 };
 
 Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept;
+
+// The input high-pass's corner frequency for a cutoff slider value, in whole
+// hertz: the hp_freq of every set derived with that cutoff, at any sample
+// rate.
+double HighPassCornerHz(double cutoff) noexcept;

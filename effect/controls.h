@@ -33,11 +33,14 @@ enum class Widget { kNone, kKnob, kSwitch };
 // right and bottom outside.
 struct PanelRect {
     double left = 0, top = 0, right = 0, bottom = 0;
+
+    constexpr bool contains(double x, double y) const { return left <= x && x < right && top <= y && y < bottom; }
 };
 
 struct Control {
     int slider;
     const char* name;  // as hosts list it
+    const char* short_name;  // as the panel labels it (Oversample is not on the panel)
     double default_value, minimum, maximum;
     double host_step;  // the grid host values snap to
     const char* label;  // the unit hosts show
@@ -58,17 +61,18 @@ constexpr PanelRect Knob(double left) { return {left, kKnobTop, left + kKnobWidt
 // listed for the middle control; sessions and automation lanes refer to it,
 // so it stays.
 inline constexpr std::array<Control, 10> kControls = {{
-    {kCutoffSlider, "Input HP Cutoff", 50, 0, 100, 0.00001, "", {}, Widget::kKnob, control_layout::Knob(104), 1},
-    {kResonanceSlider, "Input HP Resonance", 0, -16, 16, 0.00001, "dB", {}, Widget::kKnob, control_layout::Knob(168),
-     0.5},
-    {kGainSlider, "Gain", 1, 0.1, 1, 0.001, "", {}, Widget::kKnob, control_layout::Knob(232), 0.01},
-    {kStagesSlider, "Stages", 9, 5, 10, 1, "", {}, Widget::kKnob, control_layout::Knob(296), 1},
-    {kStereoSlider, "Stereo", 1, 0, 1, 1, "", {"ON", "OFF"}, Widget::kSwitch, {616, 184, 668, 252}, 1},
-    {kBassSlider, "Bass", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(360), 0.01},
-    {kMiddleSlider, "Midddle", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(424), 0.01},
-    {kTrebleSlider, "Treble", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(488), 0.01},
-    {kOutputSlider, "Output", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552), 0.5},
-    {kOversampleSlider, "Oversample", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {}, 1},
+    {kCutoffSlider, "Input HP Cutoff", "HP CUT", 50, 0, 100, 0.00001, "", {}, Widget::kKnob,
+     control_layout::Knob(104), 1},
+    {kResonanceSlider, "Input HP Resonance", "HP RES", 0, -16, 16, 0.00001, "dB", {}, Widget::kKnob,
+     control_layout::Knob(168), 0.5},
+    {kGainSlider, "Gain", "GAIN", 1, 0.1, 1, 0.001, "", {}, Widget::kKnob, control_layout::Knob(232), 0.01},
+    {kStagesSlider, "Stages", "STAGES", 9, 5, 10, 1, "", {}, Widget::kKnob, control_layout::Knob(296), 1},
+    {kStereoSlider, "Stereo", "ST", 1, 0, 1, 1, "", {"ON", "OFF"}, Widget::kSwitch, {616, 184, 668, 252}, 1},
+    {kBassSlider, "Bass", "BASS", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(360), 0.01},
+    {kMiddleSlider, "Midddle", "MIDDLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(424), 0.01},
+    {kTrebleSlider, "Treble", "TREBLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(488), 0.01},
+    {kOutputSlider, "Output", "OUTPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552), 0.5},
+    {kOversampleSlider, "Oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {}, 1},
 }};
 
 // The order the panel operates and draws its controls in: the knobs left

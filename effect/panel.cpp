@@ -1,5 +1,6 @@
 // The front panel: a background, eight knobs and a switch drawn from film
-// strips, operated by polling the mouse snapshot once per drawing pass.
+// strips, operated by polling the mouse snapshot once per drawing pass, and
+// the readout of the control in hand (panel_readout.cpp).
 #include <cmath>
 
 #include "effect/zandrel_effect.h"
@@ -17,7 +18,7 @@ bool IsZero(double v) { return IsEqual(v, 0.0); }
 void TZandrelEffect::OnGfx() {
     SetFontSlot(kFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kFontSize, 0);
     draw_panel();
-    frame_rate = 1;
+    frame_rate = panel.readout_control >= 0 ? 30 : 1;  // while the readout shows or fades
 }
 
 void TZandrelEffect::draw_frame(double slot, double position, double left, double top, double right, double bottom) {
@@ -31,21 +32,19 @@ void TZandrelEffect::draw_frame(double slot, double position, double left, doubl
 
 void TZandrelEffect::control_grab(const Control& control, double& drag_flag, double& drag_start,
                                   Shared<double>& value) {
-    const PanelRect& r = control.rect;
     const bool drags = control.widget == Widget::kKnob;  // a knob's gesture lasts its drag; a toggle is one edit
-    bool inside = r.left <= snap_x && snap_x < r.right && r.top <= snap_y && snap_y < r.bottom;
-    if (inside) {
+    if (control.rect.contains(snap_x, snap_y)) {
         if (IsZero(panel.capture_flag) && !IsZero(panel.left_press_edge)) {
-            drag_flag = 1;
-            panel.capture_flag = 1;
-            drag_start = value;
-            if (drags) ReportEditBegin(*this, control.slider);
+            if (!IsZero(panel.double_click_edge)) {
+                panel_edit(control, value, control.default_value);  // and grabs nothing
+            } else {
+                drag_flag = 1;
+                panel.capture_flag = 1;
+                drag_start = value;
+                if (drags) ReportEditBegin(*this, control.slider);
+            }
         }
-        if (!IsZero(panel.right_press_edge)) {
-            value = control.default_value;
-            update_coefficients();
-            ReportEdit(*this, control.slider);
-        }
+        if (!IsZero(panel.right_press_edge)) panel_edit(control, value, control.default_value);
     }
     if (!IsZero(drag_flag)) {
         panel.capture_flag = panel.left_held;
@@ -54,11 +53,30 @@ void TZandrelEffect::control_grab(const Control& control, double& drag_flag, dou
     }
 }
 
+void TZandrelEffect::panel_edit(const Control& control, Shared<double>& value, double new_value) {
+    value = new_value;
+    update_coefficients();
+    ReportEdit(*this, control.slider);
+}
+
+bool TZandrelEffect::wheel_turns(const Control& control) const {
+    return !IsZero(snap_wheel) && IsZero(panel.capture_flag) && control.rect.contains(snap_wheel_x, snap_wheel_y);
+}
+
+void TZandrelEffect::knob_wheel(const Control& control, Shared<double>& value) {
+    const bool fine = (static_cast<long long>(snap_wheel_buttons) & 8) != 0;  // shift
+    const double step = fine ? Max(control.panel_step / 10, control.host_step) : control.panel_step;
+    double n = (std::round(value / step) + snap_wheel) * step;
+    n = Max(Min(n, control.maximum), control.minimum);
+    if (!IsZero(n - value)) panel_edit(control, value, n);
+}
+
 void TZandrelEffect::knob_control(const Control& control, double& drag_flag, double& drag_start,
                                   Shared<double>& value) {
     const double minimum = control.minimum, maximum = control.maximum, step = control.panel_step;
     const double range = maximum - minimum;
     control_grab(control, drag_flag, drag_start, value);
+    if (wheel_turns(control)) knob_wheel(control, value);
     const PanelRect& r = control.rect;
     draw_frame(kKnobImage, (value - minimum) / range, r.left, r.top, r.right, r.bottom);
     if (IsZero(drag_flag)) return;
@@ -74,17 +92,14 @@ void TZandrelEffect::knob_control(const Control& control, double& drag_flag, dou
 }
 
 // A left press toggles the switch once, in the pass of the press; holding
-// the button does nothing further.
+// the button does nothing further. A wheel turn over it toggles it too.
 void TZandrelEffect::switch_control(const Control& control, double& drag_flag, double& drag_start,
                                     Shared<double>& value) {
     control_grab(control, drag_flag, drag_start, value);
+    if (wheel_turns(control)) panel_edit(control, value, IsZero(value) ? 1 : 0);
     const PanelRect& r = control.rect;
     draw_frame(kSwitchImage, value, r.left, r.top, r.right, r.bottom);
-    if (!IsZero(drag_flag) && !IsZero(panel.left_press_edge)) {
-        value = IsZero(value) ? 1 : 0;
-        update_coefficients();
-        ReportEdit(*this, control.slider);
-    }
+    if (!IsZero(drag_flag) && !IsZero(panel.left_press_edge)) panel_edit(control, value, IsZero(value) ? 1 : 0);
 }
 
 void TZandrelEffect::draw_panel() {
@@ -96,6 +111,7 @@ void TZandrelEffect::draw_panel() {
     auto buttons = static_cast<long long>(std::isfinite(snap_buttons) ? std::trunc(snap_buttons) : 0);
     panel.left_press_edge = (buttons & 1) && IsZero(panel.left_held) ? 1 : 0;
     panel.right_press_edge = (buttons & 2) && IsZero(panel.right_held) ? 1 : 0;
+    panel.double_click_edge = !IsZero(panel.left_press_edge) && (buttons & 128) ? 1 : 0;
     panel.left_held = static_cast<double>(buttons & 1);
     panel.right_held = static_cast<double>(buttons & 2);
     if (!IsZero(panel.left_press_edge)) {
@@ -111,4 +127,5 @@ void TZandrelEffect::draw_panel() {
         else if (control.widget == Widget::kSwitch)
             switch_control(control, panel.drag_flag[index], panel.drag_start[index], value);
     }
+    draw_readout();
 }

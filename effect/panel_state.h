@@ -3,6 +3,8 @@
 // clears them.
 #pragma once
 
+#include <cstdint>
+
 #include "effect/controls.h"
 
 struct PanelState {
@@ -11,6 +13,7 @@ struct PanelState {
     double capture_flag = 0;  // non-zero while some control holds the left button
     double left_press_edge = 0;
     double right_press_edge = 0;
+    double double_click_edge = 0;  // the left press of this pass is a double click's second
     double left_held = 0;   // 1 or 0
     double right_held = 0;  // 2 or 0
     double press_x = 0, press_y = 0;
@@ -18,4 +21,8 @@ struct PanelState {
     // knob's value when its drag began.
     double drag_flag[kControlCount] = {};
     double drag_start[kControlCount] = {};
+    // The readout: the control it shows (kControls index, -1 for none) and
+    // the clock time that control was last hovered or dragged.
+    int readout_control = -1;
+    std::uint32_t readout_seen_ms = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "effect/coefficients.h"
 #include "effect/controls.h"
@@ -42,15 +43,40 @@ public:
     // One film-strip frame, centred in the rectangle, chosen by position 0..1.
     void draw_frame(double slot, double position, double left, double top, double right, double bottom);
     // What knobs and the switch share: a left press inside grabs the control
-    // while no other holds the mouse, a right press inside restores its
-    // default (even during another drag), and the first pass that sees the
-    // left button up ends its drag. Every gesture is reported to the host as
-    // an edit of the control's slider.
+    // while no other holds the mouse, a right press inside (even during
+    // another drag) or a double click's second press inside (which grabs
+    // nothing) restores its default, and the first pass that sees the left
+    // button up ends its drag. Every gesture is reported to the host as an
+    // edit of the control's slider.
     void control_grab(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
-    // One knob: grab and reset, draw, then the drag from the press point.
+    // One whole edit from the panel: the new value, the hand-over to the
+    // audio thread, and begin, value and end edit for the host.
+    void panel_edit(const Control& control, Shared<double>& value, double new_value);
+    // Whether this pass's wheel notches turned over the control, with no
+    // control holding the mouse.
+    bool wheel_turns(const Control& control) const;
+    // A knob turned by the wheel: one panel step per notch (with shift a
+    // tenth of it, never finer than the host's step), on that step's grid,
+    // within the range; one edit when the value changes.
+    void knob_wheel(const Control& control, Shared<double>& value);
+    // One knob: grab and reset, the wheel, draw, then the drag from the
+    // press point.
     void knob_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
-    // The switch: grab and reset, draw, then a toggle in the pass of the press.
+    // The switch: grab and reset, a toggle for the wheel, draw, then a
+    // toggle in the pass of the press.
     void switch_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+
+    // [ui thread] The readout's text for a control (a kControls index): its
+    // panel label and its value as the host shows it, with the unit; for
+    // the cutoff also the high-pass corner in hertz, "HP CUT 50.00 (639 Hz)".
+    std::string readout_text(int control);
+    // The control the readout is about in this pass: the one dragged, else
+    // the one under the pointer; -1 for none.
+    int readout_subject() const;
+    // [inside a paint] The readout of the control in hand below the knobs.
+    // It shows while the control is hovered or dragged, stays a second
+    // after that ends, then fades out over a quarter of a second.
+    void draw_readout();
 
     PanelState panel;
 

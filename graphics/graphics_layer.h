@@ -22,6 +22,7 @@ public:
         color_r = color_g = color_b = color_a = 0.0;
         surface_width = surface_height = clear_color = 0.0;
         snap_buttons = snap_x = snap_y = 0.0;
+        snap_wheel = snap_wheel_x = snap_wheel_y = snap_wheel_buttons = 0.0;
     }
 
     // [ui thread] Loads the slot's image on its first use: the embedded
@@ -34,11 +35,21 @@ public:
     // (x, y) (which becomes the pen); an error mark where the draw fails.
     void BlitImage(double slot);
     void BlitImageRect(double slot, double x, double y, double sourceX, double sourceY, double width, double height);
+    // [inside a paint] A rectangle filled with the drawing colour (color_r,
+    // color_g, color_b, color_a, each 0..1), blended over what is there.
+    void FillRect(double left, double top, double right, double bottom);
+    // [inside a paint] Text in the font last set by SetFontSlot and the
+    // drawing colour, clipped to the rectangle and centred in it vertically;
+    // alignment 0 left, 1 centred, 2 right.
+    void DrawTextInRect(const char* text, double left, double top, double right, double bottom, int alignment);
 
     double color_r = 0.0, color_g = 0.0, color_b = 0.0, color_a = 0.0;
     double surface_width = 0.0, surface_height = 0.0;
     double clear_color = 0.0;  // packed red + 256 green + 65536 blue; 0 = no fill
     double snap_buttons = 0.0, snap_x = 0.0, snap_y = 0.0;
+    // Whole wheel notches since the last pass (up positive), where the last
+    // of them turned and the mouse_buttons bits at the time.
+    double snap_wheel = 0.0, snap_wheel_x = 0.0, snap_wheel_y = 0.0, snap_wheel_buttons = 0.0;
     double pen_x = 0.0, pen_y = 0.0;
 
     std::map<std::int32_t, ImageSlot> image_slots;

@@ -5,12 +5,14 @@
 #include "platform/os/os.h"
 #include "plugin/hostex_services.h"
 
+std::uint32_t CZandrelMouse::TicksMs() const { return clock_ms ? clock_ms() : os::ClockTicksMs(); }
+
 void CZandrelMouse::RedrawCheck() {
     if (!(frame_rate > 0.0)) return;
-    auto elapsed = static_cast<std::int32_t>(os::ClockTicksMs() - last_redraw_ticks);
+    auto elapsed = static_cast<std::int32_t>(TicksMs() - last_redraw_ticks);
     if (static_cast<double>(elapsed) > 1000.0 / frame_rate) {
         HostexRedraw(wrapper);
-        last_redraw_ticks = os::ClockTicksMs();
+        last_redraw_ticks = TicksMs();
     }
 }
 
@@ -19,6 +21,8 @@ namespace {
 // View buttons word bits.
 constexpr std::int32_t kViewLeft = 0x2, kViewMiddle = 0x4, kViewRight = 0x8;
 constexpr std::int32_t kViewShift = 0x10, kViewControl = 0x20, kViewAlt = 0x40;
+constexpr std::int32_t kViewDoubleClick = 0x400;
+constexpr int kDoubleClickBit = 128;
 
 }  // namespace
 
@@ -30,6 +34,7 @@ double CZandrelMouse::MapButtons(std::int32_t buttons) {
     if (buttons & kViewShift) bits |= 8;
     if (buttons & kViewAlt) bits |= 16;
     if (buttons & kViewMiddle) bits |= 64;
+    if (buttons & kViewDoubleClick) bits |= kDoubleClickBit;
     return static_cast<double>(bits);
 }
 
@@ -38,7 +43,13 @@ void CZandrelMouse::MouseDown(double x, double y, std::int32_t buttons) {
     mouse_y = y;
     mouse_buttons = MapButtons(buttons);
     frame_rate = std::fmax(30.0, frame_rate);
-    if (!unseen_press.pending) unseen_press = {true, x, y, mouse_buttons};
+    if (!unseen_press.pending) {
+        unseen_press = {true, x, y, mouse_buttons};
+    } else if (buttons & kViewDoubleClick) {
+        // Both clicks of a double click before one pass: the pass sees the
+        // first press, marked as a double click's.
+        unseen_press.buttons = static_cast<double>(static_cast<int>(unseen_press.buttons) | kDoubleClickBit);
+    }
 }
 
 void CZandrelMouse::TakeMouseSnapshot() {
@@ -55,6 +66,13 @@ void CZandrelMouse::TakeMouseSnapshot() {
         snap_y = mouse_y;
     }
     unseen_press.pending = false;
+
+    const double whole = std::trunc(unseen_wheel.distance);
+    snap_wheel = whole;
+    snap_wheel_x = unseen_wheel.x;
+    snap_wheel_y = unseen_wheel.y;
+    snap_wheel_buttons = unseen_wheel.buttons;
+    unseen_wheel.distance -= whole;
 }
 
 void CZandrelMouse::MouseUp(double x, double y, std::int32_t) {
@@ -67,5 +85,22 @@ void CZandrelMouse::MouseUp(double x, double y, std::int32_t) {
 void CZandrelMouse::MouseMove(double x, double y, std::int32_t) {
     mouse_x = x;
     mouse_y = y;
+    frame_rate = std::fmax(30.0, frame_rate);
+}
+
+void CZandrelMouse::MouseWheel(double x, double y, double distance, std::int32_t buttons) {
+    if (!std::isfinite(distance)) return;
+    mouse_x = x;
+    mouse_y = y;
+    unseen_wheel.distance += distance;
+    unseen_wheel.x = x;
+    unseen_wheel.y = y;
+    unseen_wheel.buttons = MapButtons(buttons);
+    frame_rate = std::fmax(30.0, frame_rate);
+}
+
+void CZandrelMouse::MouseExited() {
+    mouse_x = -1.0;
+    mouse_y = -1.0;
     frame_rate = std::fmax(30.0, frame_rate);
 }

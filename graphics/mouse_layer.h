@@ -17,21 +17,37 @@ public:
     void MouseDown(double x, double y, std::int32_t buttons);
     void MouseUp(double x, double y, std::int32_t buttons);
     void MouseMove(double x, double y, std::int32_t buttons);
+    // [ui thread] The wheel turned by distance notches (up positive) with the
+    // pointer at (x, y). The turns add up until the next snapshot.
+    void MouseWheel(double x, double y, double distance, std::int32_t buttons);
+    // [ui thread] The pointer left the view (no button held): it is no
+    // longer over any point of it, so its position becomes (-1, -1).
+    void MouseExited();
 
     // The editor view's buttons word mapped to mouse_buttons bits.
     static double MapButtons(std::int32_t buttons);
+
+    // [ui thread] The wall clock of redraw pacing and of anything the panel
+    // times, in milliseconds: the system's, or the one a test set in
+    // clock_ms.
+    std::uint32_t TicksMs() const;
 
     // [ui thread, start of a drawing pass] The pass's snapshot of the mouse
     // (snap_x, snap_y, snap_buttons). A press whose button was released again
     // before this pass is seen here as the press it was, where it was; the
     // next pass then sees the release. So every click counts, however short.
+    // The whole wheel notches turned since the last snapshot go into
+    // snap_wheel; a fraction of a notch waits for the rest.
     void TakeMouseSnapshot();
 
     double mouse_x = 0.0;
     double mouse_y = 0.0;
-    double mouse_buttons = 0.0;  // 1 left, 2 right, 4 control, 8 shift, 16 alt, 64 middle
+    // 1 left, 2 right, 4 control, 8 shift, 16 alt, 64 middle, 128 the press
+    // was the second of a double click.
+    double mouse_buttons = 0.0;
     double frame_rate = 0.0;     // passes per second
     std::uint32_t last_redraw_ticks = 0;
+    std::uint32_t (*clock_ms)() = nullptr;  // null: the system's clock
 
 protected:
     // The first press since the last snapshot, kept for it.
@@ -40,6 +56,12 @@ protected:
         double x = 0.0, y = 0.0, buttons = 0.0;
     };
     UnseenPress unseen_press;
+    // The wheel turns since the last snapshot, and where the last one was.
+    struct UnseenWheel {
+        double distance = 0.0;
+        double x = 0.0, y = 0.0, buttons = 0.0;
+    };
+    UnseenWheel unseen_wheel;
 
     CZandrelMouse() = default;
     ~CZandrelMouse() = default;

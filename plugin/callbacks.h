@@ -1,5 +1,6 @@
 // The table of functions through which the wrapper reaches the runtime. The
-// order of the 29 slots is fixed: the wrapper copies the table as a block.
+// order of the 31 slots is fixed: the wrapper copies the table as a block.
+// Slots are only ever added at the end.
 // Any slot may be null; the wrapper tests each before calling it.
 #pragma once
 
@@ -52,6 +53,11 @@ struct THostexCallbacks {
     // [ui thread] state: byte size of *data (0 for none); restore.
     VstInt32 (*cbGetChunk)(CHostex*, void** data, bool isPreset);
     VstInt32 (*cbSetChunk)(CHostex*, void* data, VstInt32 byteSize, bool isPreset);
+    // [ui thread, window open] the wheel turned over (x, y): distance in
+    // notches, up positive; the buttons word at the time.
+    void (*cbMouseWheel)(CHostex*, double x, double y, float distance, VstInt32 buttons);
+    // [ui thread, window open] the pointer left the view with no button held.
+    void (*cbMouseExit)(CHostex*);
 };
 
-static_assert(sizeof(THostexCallbacks) == 29 * sizeof(void (*)()), "29 slots, no padding");
+static_assert(sizeof(THostexCallbacks) == 31 * sizeof(void (*)()), "31 slots, no padding");

@@ -24,7 +24,8 @@ CHostexEditor::CHostexEditor(CHostex* owner_, VstInt32 width_, VstInt32 height_)
     rect_.right = static_cast<VstInt16>(width);
 }
 
-CHostexEditor::~CHostexEditor() { close(); }
+// The wrapper is being destroyed: its runtime hears nothing more.
+CHostexEditor::~CHostexEditor() { destroyWindow(); }
 
 double CHostexEditor::resolveScale(double systemScale) const {
     if (const double chosen = display_scale::FromEnvironment(); chosen > 0) return chosen;
@@ -77,6 +78,11 @@ bool CHostexEditor::open(void* parentWindow) {
 }
 
 void CHostexEditor::close() {
+    if (view) view->onMouseExited();  // the pointer is over the panel no more
+    destroyWindow();
+}
+
+void CHostexEditor::destroyWindow() {
     if (!frame) return;
     CFrame* closing = frame;
     frame = nullptr;
@@ -112,6 +118,15 @@ CMouseEventResult CHostexView::onMouseUp(CPoint& where, const std::int32_t& butt
 CMouseEventResult CHostexView::onMouseMoved(CPoint& where, const std::int32_t& buttons) {
     if (owner->callbacks.cbMouseMove) owner->callbacks.cbMouseMove(owner, where.x, where.y, buttons);
     return kMouseEventHandled;
+}
+
+bool CHostexView::onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) {
+    if (owner->callbacks.cbMouseWheel) owner->callbacks.cbMouseWheel(owner, where.x, where.y, distance, buttons);
+    return true;
+}
+
+void CHostexView::onMouseExited() {
+    if (owner->callbacks.cbMouseExit) owner->callbacks.cbMouseExit(owner);
 }
 
 std::int32_t CHostexView::onKeyDown(VstKeyCode& key) {

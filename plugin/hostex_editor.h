@@ -24,7 +24,8 @@ public:
     // [ui thread] Builds the window inside the host's parent window; false
     // when the window system cannot make it.
     bool open(void* parentWindow) override;
-    // [ui thread] Tears the window down; nothing when closed.
+    // [ui thread] Tears the window down, the pointer leaving the panel with
+    // it; nothing when closed.
     void close() override;
     // [ui thread] The runtime's redraw pacing, then the window's own idle work.
     void idle() override;
@@ -40,6 +41,7 @@ public:
     VstInt32 height;
 
 private:
+    void destroyWindow();
     // The scale by the order above, the window system's being systemScale.
     double resolveScale(double systemScale) const;
     // The scale for now: while open, the window's screen's.
@@ -63,6 +65,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const std::int32_t& buttons) override;
+    bool onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) override;
+    void onMouseExited() override;
     std::int32_t onKeyDown(VstKeyCode& key) override;
     std::int32_t onKeyUp(VstKeyCode& key) override;
 

@@ -61,6 +61,14 @@ void MouseMove(CHostex* wrapper, double x, double y, VstInt32 buttons) {
     if (TZandrel* z = Runtime(wrapper)) z->MouseMove(x, y, buttons);
 }
 
+void MouseWheel(CHostex* wrapper, double x, double y, float distance, VstInt32 buttons) {
+    if (TZandrel* z = Runtime(wrapper)) z->MouseWheel(x, y, distance, buttons);
+}
+
+void MouseExit(CHostex* wrapper) {
+    if (TZandrel* z = Runtime(wrapper)) z->MouseExited();
+}
+
 VstInt32 GetVendorVersion(CHostex* wrapper) {
     TZandrel* z = Runtime(wrapper);
     return z ? z->vendor_version : 0;
@@ -166,5 +174,7 @@ THostexCallbacks RuntimeCallbacks() {
     table.cbProcessDoubleReplacing = ProcessDoubleReplacing;
     table.cbGetChunk = GetChunk;
     table.cbSetChunk = SetChunk;
+    table.cbMouseWheel = MouseWheel;
+    table.cbMouseExit = MouseExit;
     return table;
 }

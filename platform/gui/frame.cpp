@@ -126,7 +126,12 @@ void CFrame::platformMouseMoved(CPoint windowWhere, std::int32_t buttons) {
     view->onMouseMoved(point, 0);
 }
 
-void CFrame::platformMouseExited() { hoveredView_ = nullptr; }
+// A view that holds the mouse keeps it until the release: it hears no exit.
+void CFrame::platformMouseExited() {
+    CView* left = hoveredView_;
+    hoveredView_ = nullptr;
+    if (left && !mouseDownView_) left->onMouseExited();
+}
 
 void CFrame::platformWheel(CPoint windowWhere, float distance, std::int32_t buttons) {
     const CPoint where = toView(windowWhere);

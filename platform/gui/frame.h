@@ -47,7 +47,8 @@ public:
     // a press makes the view under it the mouse-down view and captures the
     // mouse; moves go to the mouse-down view while it is set; the first
     // release goes to it and ends the capture; without one, a move reaches
-    // the view under the pointer only once it is marked hovered.
+    // the view under the pointer only once it is marked hovered; leaving the
+    // window tells the hovered view, unless a mouse-down view is set.
     void platformMouseDown(CPoint where, std::int32_t buttons) override;
     void platformMouseUp(CPoint where, std::int32_t buttons) override;
     void platformMouseMoved(CPoint where, std::int32_t buttons) override;

@@ -34,6 +34,7 @@ public:
         calls.push_back({"moved", where.x, where.y, buttons});
         return kMouseEventHandled;
     }
+    void onMouseExited() override { ++exits; }
     bool onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) override {
         calls.push_back({"wheel", where.x, where.y, buttons});
         wheelDistance = distance;
@@ -44,6 +45,7 @@ public:
     int draws = 0;
     bool handlesPress = true;
     float wheelDistance = 0;
+    int exits = 0;
     std::function<void()> duringDraw;
 
 protected:
@@ -127,6 +129,22 @@ TEST_F(FrameDelivery, HoverNeedsOneMoveAfterEnteringAndEndsWhenThePointerLeaves)
     frame->platformMouseMoved({9, 9}, 0);
     std::vector<Call> expected = {{"moved", 6, 7, 0}, {"moved", 9, 9, 0}};
     EXPECT_EQ(view->calls, expected);
+}
+
+TEST_F(FrameDelivery, LeavingTheWindowTellsTheHoveredViewUnlessAPressHoldsIt) {
+    frame->platformMouseExited();  // nothing hovered
+    EXPECT_EQ(view->exits, 0);
+    frame->platformMouseMoved({5, 5}, 0);  // marked hovered
+    frame->platformMouseExited();
+    EXPECT_EQ(view->exits, 1);
+    frame->platformMouseExited();  // already left
+    EXPECT_EQ(view->exits, 1);
+
+    frame->platformMouseMoved({5, 5}, 0);
+    frame->platformMouseDown({5, 5}, kLButton);
+    frame->platformMouseExited();  // dragged out: the view keeps the mouse
+    frame->platformMouseUp({-5, 5}, 0);
+    EXPECT_EQ(view->exits, 1);
 }
 
 TEST_F(FrameDelivery, MovesOutsideEveryViewEndHover) {

@@ -167,7 +167,7 @@ TEST_F(Editor, MouseEventsReachTheRuntimeAsMappedState) {
     EXPECT_EQ(e.mouse_x, -5);
     EXPECT_EQ(e.mouse_buttons, 9);  // moves keep the buttons
     frame->platformMouseDown(CPoint{1, 1}, kLButton | kRButton | kShift | kControl | kDoubleClick);
-    EXPECT_EQ(e.mouse_buttons, 15);
+    EXPECT_EQ(e.mouse_buttons, 15 + 128);  // 128: the press is a double click's
     frame->platformMouseUp(CPoint{2, 2}, kLButton);
     EXPECT_EQ(e.mouse_buttons, 0);  // any release clears, whatever is still held
     frame->platformMouseDown(CPoint{3, 3}, kMButton | kAlt | kButton4);

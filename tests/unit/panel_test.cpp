@@ -17,6 +17,10 @@ namespace {
 
 using namespace testing_support;
 
+// The panel's clock, driven by the tests.
+std::uint32_t now_ms = 0;
+std::uint32_t TestClock() { return now_ms; }
+
 struct Panel : ::testing::Test {
     void SetUp() override {
         RegisterTestPanelImages();
@@ -27,6 +31,8 @@ struct Panel : ::testing::Test {
         instance->Resume();
         ASSERT_EQ(instance->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(1)), 1);
         frame = static_cast<CHostexEditor*>(instance.wrapper->getEditor())->getFrame();
+        now_ms = 100000;
+        instance.effect->clock_ms = &TestClock;
         Pass();
     }
     void TearDown() override { SetWindowBackendFactory(previous); }
@@ -42,6 +48,21 @@ struct Panel : ::testing::Test {
     }
     void Release(double x, double y) {
         frame->platformMouseUp(CPoint{x, y}, 0);
+        Pass();
+    }
+    // The pointer over (x, y) with no button held: the first move into the
+    // window only marks the view hovered, so two.
+    void Hover(double x, double y) {
+        frame->platformMouseMoved(CPoint{x - 1, y}, 0);
+        frame->platformMouseMoved(CPoint{x, y}, 0);
+        Pass();
+    }
+    void Wheel(double x, double y, float notches, std::int32_t buttons = 0) {
+        frame->platformWheel(CPoint{x, y}, notches, buttons);
+        Pass();
+    }
+    void Later(std::uint32_t ms) {
+        now_ms += ms;
         Pass();
     }
     double Slider(int slot) { return instance.effect->slider_values[slot].load(); }
@@ -255,6 +276,188 @@ TEST_F(Panel, TheSoundFollowsAKnobAtTheNextBlock) {
     instance->ProcessDoubleReplacing(io, io, 1);
     EXPECT_NEAR(instance.effect->ActiveCoefficients().out_gain, 2.399999996412961, 1e-12);
     EXPECT_FLOAT_EQ(instance->GetParameter(8), 1.0f);  // the host reads the new value
+}
+
+// The readout's text: the panel label, the value as the host shows it with
+// its unit, and for the cutoff the high-pass corner it sets.
+TEST_F(Panel, TheReadoutNamesTheControlAndItsValueAsThePlayerReadsIt) {
+    const struct {
+        int index;  // into kControls, which is also the host parameter
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, 50, "HP CUT 50.00 (639 Hz)"}, {0, 0, "HP CUT 0.00 (20 Hz)"}, {0, 100, "HP CUT 100.00 (20000 Hz)"},
+        {0, 25, "HP CUT 25.00 (114 Hz)"}, {1, -3.5, "HP RES -3.50 dB"},   {2, 0.75, "GAIN 0.75"},
+        {3, 9, "STAGES 9.00"},            {4, 1, "ST OFF"},               {4, 0, "ST ON"},
+        {5, 0.5, "BASS 0.50"},            {6, 0.25, "MIDDLE 0.25"},       {7, 1, "TREBLE 1.00"},
+        {8, 6, "OUTPUT 6.00 dB"},         {8, -24, "OUTPUT -24.00 dB"},
+    };
+    for (const auto& c : cases) {
+        SetSlider(kControls[static_cast<std::size_t>(c.index)].slider, c.value);
+        EXPECT_EQ(instance.effect->readout_text(c.index), c.text);
+    }
+    // The frequency is the one the audio thread's high-pass runs at.
+    SetSlider(kCutoffSlider, 25);
+    instance.effect->update_coefficients();
+    double l[1] = {0}, r[1] = {0};
+    double* io[2] = {l, r};
+    instance->ProcessDoubleReplacing(io, io, 1);
+    EXPECT_EQ(instance.effect->ActiveCoefficients().hp_freq, 114);
+}
+
+// The readout box lies in the strip below the knobs.
+constexpr int kBoxCorner[2] = {261, 268};
+int Brightness(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)); }
+
+TEST_F(Panel, TheReadoutShowsWhileHoveredThenStaysASecondAndFadesAway) {
+    const std::vector<std::uint32_t> plain = frame->canvas().pixels;
+    Hover(250, 220);  // GAIN
+    EXPECT_EQ(instance.effect->panel.readout_control, 2);
+    const std::uint32_t shown = Pixel(kBoxCorner[0], kBoxCorner[1]);
+    EXPECT_LT(Brightness(shown), Brightness(kSkinColour));  // a dark box
+    EXPECT_EQ(instance.effect->frame_rate, 30);
+    Later(5000);  // still hovered
+    EXPECT_EQ(Pixel(kBoxCorner[0], kBoxCorner[1]), shown);
+
+    Hover(20, 20);  // off every control
+    Later(1000);
+    EXPECT_EQ(Pixel(kBoxCorner[0], kBoxCorner[1]), shown);
+    Later(125);  // half way through the fade
+    const int fading = Brightness(Pixel(kBoxCorner[0], kBoxCorner[1]));
+    EXPECT_GT(fading, Brightness(shown));
+    EXPECT_LT(fading, Brightness(kSkinColour));
+    EXPECT_EQ(instance.effect->frame_rate, 30);
+    Later(125);
+    EXPECT_EQ(instance.effect->panel.readout_control, -1);
+    EXPECT_EQ(instance.effect->frame_rate, 1);
+    EXPECT_TRUE(frame->canvas().pixels == plain);  // exactly the panel as before
+}
+
+TEST_F(Panel, TheReadoutFollowsADragAndEndsWhenThePointerLeavesTheWindow) {
+    const std::vector<std::uint32_t> plain = frame->canvas().pixels;
+    Press(570, 220);  // OUTPUT
+    Move(700, 20);    // far off the knob, still dragging
+    Later(5000);
+    EXPECT_EQ(instance.effect->panel.readout_control, 8);
+    EXPECT_EQ(instance.effect->readout_text(8), "OUTPUT 24.00 dB");
+    Release(700, 20);
+    SetSlider(kOutputSlider, 0);  // as before the drag
+    Hover(320, 220);              // STAGES takes over
+    EXPECT_EQ(instance.effect->panel.readout_control, 3);
+
+    frame->platformMouseExited();
+    Later(1249);
+    EXPECT_EQ(instance.effect->panel.readout_control, 3);
+    Later(1);
+    EXPECT_TRUE(frame->canvas().pixels == plain) << "gone";
+    // Closing the window takes the pointer with it.
+    Hover(320, 220);
+    instance->Dispatch(effEditClose);
+    now_ms += 1250;
+    ASSERT_EQ(instance->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(1)), 1);
+    frame = static_cast<CHostexEditor*>(instance.wrapper->getEditor())->getFrame();
+    Pass();
+    EXPECT_EQ(instance.effect->panel.readout_control, -1);
+}
+
+TEST_F(Panel, TheWheelTurnsAKnobByPanelStepsOrFinerWithShift) {
+    const struct {
+        int index;
+        double start;
+        float notches;
+        std::int32_t buttons;
+        double expected;
+    } cases[] = {
+        {2, 0.5, 1, 0, 0.51},        {2, 0.5, 1, kShift, 0.501},  // a tenth, which is the host's step
+        {2, 0.5, -2, 0, 0.48},       {0, 50, 1, 0, 51},
+        {0, 50, 1, kShift, 50.1},    {0, 50.3, -1, 0, 49},        // onto the grid
+        {1, 0, -1, 0, -0.5},         {1, -3.5, -1, kShift, -3.55},
+        {3, 9, 1, kShift, 10},       // the host's step is the panel's: it stays
+        {5, 0.5, 1, kShift, 0.51},   {8, 23.5, 3, 0, 24},         // clamped
+        {8, -24, -1, 0, -24},        {3, 10, 1, 0, 10},
+    };
+    for (const auto& c : cases) {
+        const Control& control = kControls[static_cast<std::size_t>(c.index)];
+        SetSlider(control.slider, c.start);
+        const double x = control.rect.left + 20;
+        instance->ClearRequests();
+        Wheel(x, 220, c.notches, c.buttons);
+        EXPECT_NEAR(Slider(control.slider), c.expected, 1e-9) << c.index << " from " << c.start;
+        std::vector<std::string> heard = Heard(*instance.plugin);
+        if (c.expected == c.start) {
+            EXPECT_TRUE(heard.empty()) << c.index;
+        } else {
+            ASSERT_EQ(heard.size(), 3u) << c.index;
+            const std::string i = std::to_string(c.index);
+            EXPECT_EQ(heard[0], "b" + i);
+            EXPECT_EQ(heard[1].substr(0, i.size() + 2), "a" + i + "=");
+            EXPECT_EQ(heard[2], "e" + i);
+        }
+    }
+    // The audio thread hears it at its next block.
+    SetSlider(kOutputSlider, 0);
+    Wheel(570, 220, 2);
+    double l[1] = {0}, r[1] = {0};
+    double* io[2] = {l, r};
+    instance->ProcessDoubleReplacing(io, io, 1);
+    EXPECT_NEAR(instance.effect->ActiveCoefficients().source.output_db, 1, 1e-12);
+}
+
+TEST_F(Panel, WheelTurnsBetweenPassesAddUpAndFlipTheSwitchOnce) {
+    SetSlider(kGainSlider, 0.5);
+    frame->platformWheel(CPoint{250, 220}, 1, 0);
+    frame->platformWheel(CPoint{250, 220}, 0.5f, 0);
+    frame->platformWheel(CPoint{250, 220}, 0.25f, 0);
+    instance->ClearRequests();
+    Pass();
+    EXPECT_NEAR(Slider(kGainSlider), 0.51, 1e-9);  // the fraction waits
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b2", "a2=0.455556", "e2"}));
+    Wheel(250, 220, 0.25f);
+    EXPECT_NEAR(Slider(kGainSlider), 0.52, 1e-9);
+
+    SetSlider(kStereoSlider, 1);
+    Wheel(640, 200, -3);
+    EXPECT_EQ(Slider(kStereoSlider), 0);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b2", "a2=0.466667", "e2", "b4", "a4=0", "e4"}));
+    Wheel(640, 200, 1);
+    EXPECT_EQ(Slider(kStereoSlider), 1);
+
+    Press(120, 220);  // while HP CUT is dragged the wheel turns nothing
+    Wheel(250, 220, 1);
+    EXPECT_NEAR(Slider(kGainSlider), 0.52, 1e-9);
+    Release(120, 220);
+}
+
+TEST_F(Panel, ADoubleClickRestoresTheDefaultAndStartsNoDrag) {
+    SetSlider(kGainSlider, 0.5);
+    instance->ClearRequests();
+    Press(250, 220);
+    Release(250, 220);
+    Press(250, 220, kLButton | kDoubleClick);
+    EXPECT_EQ(Slider(kGainSlider), 1);
+    Move(150, 300, kLButton | kDoubleClick);
+    Release(150, 300);
+    EXPECT_EQ(Slider(kGainSlider), 1);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b2", "e2", "b2", "a2=1", "e2"}));
+
+    SetSlider(kStereoSlider, 1);
+    Press(640, 200);  // OFF to ON, then back to the default, OFF
+    Release(640, 200);
+    Press(640, 200, kLButton | kDoubleClick);
+    Release(640, 200);
+    EXPECT_EQ(Slider(kStereoSlider), 1);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b4", "a4=0", "e4", "b4", "a4=1", "e4"}));
+
+    // Both clicks between two passes.
+    SetSlider(kOutputSlider, 12);
+    frame->platformMouseDown(CPoint{570, 220}, kLButton);
+    frame->platformMouseUp(CPoint{570, 220}, 0);
+    frame->platformMouseDown(CPoint{570, 220}, kLButton | kDoubleClick);
+    frame->platformMouseUp(CPoint{570, 220}, 0);
+    Pass();
+    Pass();
+    EXPECT_EQ(Slider(kOutputSlider), 0);
+    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b8", "a8=0.5", "e8"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -136,6 +137,8 @@ TEST_F(ModuleEditor, DraggingAKnobChangesItsParameter) {
     EXPECT_EQ(plugin->Text(effGetParamDisplay, 0), "60.00");
 }
 
+using Edit = std::pair<VstInt32, float>;
+
 // The host hears every gesture: begin edit, the values, end edit.
 TEST_F(ModuleEditor, GesturesReachTheHostAsEdits) {
     ASSERT_TRUE(OpenEditor());
@@ -154,7 +157,6 @@ TEST_F(ModuleEditor, GesturesReachTheHostAsEdits) {
     for (std::size_t i = 1; i + 1 < drag.size(); ++i) EXPECT_EQ(drag[i].first, audioMasterAutomate) << i;
     EXPECT_NEAR(drag[drag.size() - 2].second, 0.6f, 1e-6);  // the final value
 
-    using Edit = std::pair<VstInt32, float>;
     Button(true, 3);  // right-click: reset to 50
     Button(false, 3);
     EXPECT_EQ(Edits(0), (std::vector<Edit>{{audioMasterBeginEdit, 0}, {audioMasterAutomate, 0.5f}, {audioMasterEndEdit, 0}}));
@@ -177,6 +179,69 @@ TEST_F(ModuleEditor, ATapTogglesTheSwitchAndResetsAKnob) {
     Tap(3);
     Idle(60);
     EXPECT_EQ(plugin->GetParameter(2), 1.0f);
+}
+
+// X buttons 4 and 5 are the wheel's notches up and down.
+TEST_F(ModuleEditor, AWheelNotchTurnsTheKnobUnderThePointerOneStep) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    Pointer(130, 220);  // HP CUT at 50, parameter 0
+    plugin->ClearRequests();
+    Tap(4);
+    Idle(20);
+    EXPECT_EQ(plugin->Text(effGetParamDisplay, 0), "51.00");
+    EXPECT_EQ(Edits(0), (std::vector<Edit>{
+                            {audioMasterBeginEdit, 0}, {audioMasterAutomate, 0.51f}, {audioMasterEndEdit, 0}}));
+    Tap(5);
+    Tap(5);
+    Idle(20);
+    EXPECT_EQ(plugin->Text(effGetParamDisplay, 0), "49.00");
+}
+
+TEST_F(ModuleEditor, ADoubleClickResetsAKnob) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    plugin->SetParameter(2, 0.5f);  // GAIN at 0.55, away from its default, on the panel's grid
+    Pointer(250, 220);
+    plugin->ClearRequests();
+    Button(true);
+    Button(false);
+    Button(true);
+    Button(false);
+    Idle(20);
+    EXPECT_EQ(plugin->GetParameter(2), 1.0f);
+    // The first click grabs the knob and lets it go; the second resets it.
+    EXPECT_EQ(Edits(2), (std::vector<Edit>{{audioMasterBeginEdit, 0},
+                                           {audioMasterEndEdit, 0},
+                                           {audioMasterBeginEdit, 0},
+                                           {audioMasterAutomate, 1.0f},
+                                           {audioMasterEndEdit, 0}}));
+}
+
+// The readout box below the knobs appears while a knob is hovered and is
+// gone again a while after the pointer has left the window.
+TEST_F(ModuleEditor, HoveringAKnobShowsItsReadoutUntilThePointerHasLeft) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    const std::pair<int, int> box[] = {{262, 269}, {300, 276}, {360, 276}, {420, 276}, {457, 283}};
+    std::vector<std::uint32_t> plain;
+    for (auto [x, y] : box) plain.push_back(Shown(x, y));
+    auto changed = [&] {
+        int count = 0;
+        for (std::size_t i = 0; i < std::size(box); ++i) count += Shown(box[i].first, box[i].second) != plain[i];
+        return count;
+    };
+    Pointer(248, 220);  // entering, then onto GAIN
+    Pointer(250, 220);
+    Idle(20);
+    EXPECT_EQ(changed(), static_cast<int>(std::size(box)));
+
+    Pointer(1000, 700);  // out of the window
+    const auto left = std::chrono::steady_clock::now();
+    Idle(4);
+    EXPECT_GT(changed(), 0) << "it stays a while";
+    while (std::chrono::steady_clock::now() - left < std::chrono::seconds(2)) Idle(10);
+    EXPECT_EQ(changed(), 0);
 }
 
 TEST_F(ModuleEditor, OpensAndClosesRepeatedlyAndClosesWithThePlugin) {
