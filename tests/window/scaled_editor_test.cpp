@@ -245,4 +245,34 @@ TEST_F(ScaledEditor, AFractionalScaleShowsTheDenseArtShrunk) {
     dense->forget();
 }
 
+// The readout at scale 2: up while a knob is hovered and while it is
+// dragged, gone a second or two after the pointer has left.
+TEST_F(ScaledEditor, TheReadoutShowsOnHoverAndDragAndGoes) {
+    ASSERT_TRUE(OpenEditor());
+    Pointer(4, 4);
+    Idle(40);
+    // The readout box (panel 260..460 x 267..285) in window pixels.
+    const std::vector<std::uint32_t> plain = x11_image::ReadWindow(display, Child(), 520, 534, 400, 36);
+    ASSERT_EQ(plain.size(), 400u * 36u);
+    auto changed = [&] {
+        const std::vector<std::uint32_t> now = x11_image::ReadWindow(display, Child(), 520, 534, 400, 36);
+        int count = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) count += (now[i] & 0xFFFFFFu) != (plain[i] & 0xFFFFFFu);
+        return count;
+    };
+    Pointer(496, 440);  // GAIN
+    Pointer(500, 440);
+    Idle(20);
+    EXPECT_GT(changed(), 400 * 36 / 2);
+    Button(true);
+    Pointer(500, 470);
+    Idle(20);
+    EXPECT_GT(changed(), 400 * 36 / 2) << "during the drag";
+    Button(false);
+    Pointer(1500, 700);  // out of the window
+    const auto left = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - left < std::chrono::seconds(2)) Idle(10);
+    EXPECT_EQ(changed(), 0);
+}
+
 }  // namespace
