@@ -20,7 +20,7 @@
 #include "platform/gui/bitmap_resample.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/draw_context.h"
-#include "window/x_display.h"
+#include "window/editor_window.h"
 
 namespace {
 
@@ -56,72 +56,22 @@ private:
     std::string saved_;
 };
 
-struct ScaledEditor : ::testing::Test {
+struct ScaledEditor : window_testing::EditorWindow {
+    ScaledEditor() : EditorWindow(1600, 700) {}
     void SetUp() override {
         display = window_testing::SharedDisplay();
         REQUIRE_X_DISPLAY(display);
         unsetenv("BRUMHOLD_SCALE");
         resources = std::make_unique<DesktopResources>(display, "Xft.dpi:\t192\n");
-        std::string error;
-        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
-        ASSERT_TRUE(module) << error;
-        plugin = host::PluginInstance::Create(module->Entry());
-        ASSERT_TRUE(plugin);
-        plugin->Open();
-        plugin->SetSampleRate(48000.0f);
-        plugin->Resume();
-        top = window_testing::MapHostWindow(display, 1600, 700);
+        EditorWindow::SetUp();
     }
     void TearDown() override {
         unsetenv("BRUMHOLD_SCALE");
-        plugin.reset();
-        if (display) XDestroyWindow(display, top);
+        EditorWindow::TearDown();
         resources.reset();
     }
 
-    std::pair<int, int> Rect() {
-        ERect* rect = nullptr;
-        if (plugin->Dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect) return {0, 0};
-        return {rect->right - rect->left, rect->bottom - rect->top};
-    }
-    bool OpenEditor() {
-        return plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(top))) == 1;
-    }
-    void Idle(int times = 20) {
-        for (int i = 0; i < times; ++i) {
-            plugin->Dispatch(effEditIdle);
-            XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    Window Child() {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display, top, &root, &parent, &children, &count);
-        Window child = count ? children[0] : 0;
-        if (children) XFree(children);
-        return child;
-    }
-    // Window pixels, as the host shows them.
-    void Pointer(int x, int y) {
-        int rootX = 0, rootY = 0;
-        Window unused;
-        XTranslateCoordinates(display, Child(), DefaultRootWindow(display), x, y, &rootX, &rootY, &unused);
-        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-        XSync(display, False);
-        Idle(8);
-    }
-    void Button(bool press) {
-        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
-        XSync(display, False);
-        Idle(8);
-    }
-
-    Display* display = nullptr;
-    Window top = 0;
     std::unique_ptr<DesktopResources> resources;
-    std::unique_ptr<host::Module> module;
-    std::unique_ptr<host::PluginInstance> plugin;
 };
 
 // The panel at its defaults composed straight from the 2x art: the skin,
