@@ -57,7 +57,9 @@ for build in "${builds[@]}"; do
     fi
     targets=(brumhold)
     # The LV2 bundle, where the tree builds one (the native Linux tree).
-    cmake --build "$dir" --target help | grep -q '^brumhold_lv2_bundle:' && targets+=(brumhold_lv2_bundle)
+    # (The whole list is read: a reader stopping at the first match would cut
+    # the build tool off, which pipefail counts as a failure.)
+    [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_lv2_bundle:'* ]] && targets+=(brumhold_lv2_bundle)
     cmake --build "$dir" --target "${targets[@]}"
 
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")

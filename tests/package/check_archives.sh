@@ -62,13 +62,15 @@ for archive in "${archives[@]}"; do
         [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
     done
     [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"
+    # Whole outputs are matched: a reader that stops at its first match cuts
+    # the writer off, and pipefail counts that as a failure.
     if [[ -n $missing ]]; then
         fail "$name" "missing:$missing"
     elif [[ $platform == linux-x86_64 ]] &&
-        ! LV2_PATH=$top lv2info urn:brumhold:preamp 2>/dev/null | grep -q 'Brumhold (Guitar Preamp)'; then
+        [[ $(LV2_PATH=$top lv2info urn:brumhold:preamp 2>/dev/null) != *'Brumhold (Guitar Preamp)'* ]]; then
         fail "$name" "its LV2 bundle does not load in lv2info"
     elif [[ $platform == windows-i386 ]]; then
-        if file "$module" | grep -q 'PE32 executable (DLL).*Intel 80386'; then
+        if [[ $(file -b "$module") =~ PE32\ executable\ \(DLL\).*Intel\ 80386 ]]; then
             echo "archive $name: ok (i386 DLL, checked statically)"
         else
             fail "$name" "not an i386 DLL: $(file -b "$module")"
