@@ -66,7 +66,7 @@ std::string DensePath(const std::string& path) {
 
 // The bitmap to draw at the scale: made (once per scale) when needed.
 const CBitmap* BitmapForScale(HostexImage& holder, double scale) {
-    if (scale == 1 || (!holder.dense && holder.bitmap->getDensity() == scale)) return holder.bitmap;
+    if (scale == 1) return holder.bitmap;
     if (holder.dense && scale == holder.dense->getDensity()) return holder.dense;
     if (holder.scaled && holder.scaled->getDensity() == scale) return holder.scaled;
     Drop(holder.scaled);

@@ -46,7 +46,6 @@ void CDrawContext::setFont(const CFontDesc* font, double size, std::int32_t styl
 double CDrawContext::getStringWidth(const char* utf8) {
     if (!face_) return -1;
     if (utf8 == nullptr) return 0;
-    if (scale_ == 1) return face_->advance(DecodeUtf8(utf8), fontSize_);
     return face_->advance(DecodeUtf8(utf8), fontSize_ * scale_) / scale_;
 }
 

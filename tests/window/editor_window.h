@@ -64,6 +64,12 @@ struct EditorWindow : ::testing::Test {
         if (children) XFree(children);
         return child;
     }
+    // The editor window's width and height as the X server has them.
+    std::pair<int, int> ChildSize() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, Child(), &attributes);
+        return {attributes.width, attributes.height};
+    }
     // The editor's rectangle as effEditGetRect gives it: width and height.
     std::pair<int, int> Rect() {
         ERect* rect = nullptr;

@@ -30,10 +30,7 @@ TEST_F(ModuleEditor, ThePanelIsShownInTheHostsWindow) {
     ASSERT_TRUE(OpenEditor());
     Idle();
     ASSERT_NE(Child(), 0u);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, Child(), &attributes);
-    EXPECT_EQ(attributes.width, kWidth);
-    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(ChildSize(), (std::pair{kWidth, kHeight}));
 
     // The background image as the module embeds it, away from the controls.
     CBitmap* skin = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/skin2.png");

@@ -104,10 +104,7 @@ TEST_F(ScaledEditor, ReportsAndShowsThePanelAtTwiceItsSize) {
     ASSERT_TRUE(OpenEditor());
     Idle();
     ASSERT_NE(Child(), 0u);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, Child(), &attributes);
-    EXPECT_EQ(attributes.width, kWidth);
-    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(ChildSize(), (std::pair{kWidth, kHeight}));
     EXPECT_EQ(Rect(), (std::pair{kWidth, kHeight}));
 
     Pointer(4, 4);  // on no control
@@ -164,10 +161,7 @@ TEST_F(ScaledEditor, AHostsScaleChangeResizesTheOpenWindow) {
         EXPECT_EQ(r.value, kHeight);
     }
     EXPECT_EQ(requests, 1);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, Child(), &attributes);
-    EXPECT_EQ(attributes.width, kWidth);
-    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(ChildSize(), (std::pair{kWidth, kHeight}));
 }
 
 // At 1.5 the window shows the 2x art shrunk by three quarters (not the 1x
