@@ -125,6 +125,12 @@ bool CHostexView::onWheel(const CPoint& where, const float& distance, const std:
     return true;
 }
 
+// Entering is a move for the runtime: the panel sees the pointer (and the
+// readout its control) from the first pass after the pointer arrives.
+void CHostexView::onMouseEntered(CPoint& where, const std::int32_t& buttons) {
+    if (owner->callbacks.cbMouseMove) owner->callbacks.cbMouseMove(owner, where.x, where.y, buttons);
+}
+
 void CHostexView::onMouseExited() {
     if (owner->callbacks.cbMouseExit) owner->callbacks.cbMouseExit(owner);
 }

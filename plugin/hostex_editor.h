@@ -66,6 +66,7 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, const std::int32_t& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const std::int32_t& buttons) override;
     bool onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) override;
+    void onMouseEntered(CPoint& where, const std::int32_t& buttons) override;
     void onMouseExited() override;
     std::int32_t onKeyDown(VstKeyCode& key) override;
     std::int32_t onKeyUp(VstKeyCode& key) override;

@@ -108,7 +108,8 @@ void CFrame::platformMouseUp(CPoint windowWhere, std::int32_t buttons) {
 }
 
 // Only moves without a mouse-down view (and leaving the window) change
-// which view is marked hovered.
+// which view is marked hovered. The move that marks a view is its entry:
+// the view hears onMouseEntered, not a move.
 void CFrame::platformMouseMoved(CPoint windowWhere, std::int32_t buttons) {
     const CPoint where = toView(windowWhere);
     if (mouseDownView_) {
@@ -118,7 +119,11 @@ void CFrame::platformMouseMoved(CPoint windowWhere, std::int32_t buttons) {
     }
     CView* view = viewAt(where);
     if (view != hoveredView_) {
-        hoveredView_ = view;  // entering: marked, nothing delivered
+        hoveredView_ = view;
+        if (view) {
+            CPoint point = where;
+            view->onMouseEntered(point, 0);
+        }
         return;
     }
     if (!view) return;

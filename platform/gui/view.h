@@ -22,6 +22,9 @@ public:
     virtual std::int32_t onKeyDown(VstKeyCode&) { return -1; }
     virtual std::int32_t onKeyUp(VstKeyCode&) { return -1; }
     virtual bool onWheel(const CPoint&, const float&, const std::int32_t&) { return false; }
+    // The pointer entered the view: the move that marked it hovered, with no
+    // view holding the mouse; buttons is 0, as for hovered moves.
+    virtual void onMouseEntered(CPoint&, const std::int32_t&) {}
     // The pointer left the window while the view was hovered and no button
     // was held on any view.
     virtual void onMouseExited() {}

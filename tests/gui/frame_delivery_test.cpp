@@ -34,6 +34,9 @@ public:
         calls.push_back({"moved", where.x, where.y, buttons});
         return kMouseEventHandled;
     }
+    void onMouseEntered(CPoint& where, const std::int32_t& buttons) override {
+        calls.push_back({"entered", where.x, where.y, buttons});
+    }
     void onMouseExited() override { ++exits; }
     bool onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) override {
         calls.push_back({"wheel", where.x, where.y, buttons});
@@ -111,23 +114,24 @@ TEST_F(FrameDelivery, SecondPressReachesTheViewAndOnlyTheFirstReleaseCounts) {
     frame->platformMouseDown({10, 10}, kLButton);
     frame->platformMouseDown({12, 10}, kLButton | kRButton);
     frame->platformMouseUp({12, 10}, kLButton);
-    frame->platformMouseMoved({14, 10}, kLButton);  // no mouse-down view; marks hover only
+    frame->platformMouseMoved({14, 10}, kLButton);  // no mouse-down view: enters
     frame->platformMouseUp({14, 10}, 0);
     std::vector<Call> expected = {
         {"down", 10, 10, kLButton},
         {"down", 12, 10, kLButton | kRButton},
         {"up", 12, 10, kLButton},
+        {"entered", 14, 10, 0},
     };
     EXPECT_EQ(view->calls, expected);
 }
 
-TEST_F(FrameDelivery, HoverNeedsOneMoveAfterEnteringAndEndsWhenThePointerLeaves) {
-    frame->platformMouseMoved({5, 5}, 0);  // enters: marked only
+TEST_F(FrameDelivery, TheFirstMoveEntersTheViewAndLeavingEndsHover) {
+    frame->platformMouseMoved({5, 5}, kShift);  // enters: no move yet
     frame->platformMouseMoved({6, 7}, kShift);
     frame->platformMouseExited();
     frame->platformMouseMoved({8, 8}, 0);  // enters again
     frame->platformMouseMoved({9, 9}, 0);
-    std::vector<Call> expected = {{"moved", 6, 7, 0}, {"moved", 9, 9, 0}};
+    std::vector<Call> expected = {{"entered", 5, 5, 0}, {"moved", 6, 7, 0}, {"entered", 8, 8, 0}, {"moved", 9, 9, 0}};
     EXPECT_EQ(view->calls, expected);
 }
 
@@ -150,9 +154,9 @@ TEST_F(FrameDelivery, LeavingTheWindowTellsTheHoveredViewUnlessAPressHoldsIt) {
 TEST_F(FrameDelivery, MovesOutsideEveryViewEndHover) {
     frame->platformMouseMoved({5, 5}, 0);
     frame->platformMouseMoved({-1, 5}, 0);  // outside the view
-    frame->platformMouseMoved({5, 5}, 0);   // enters again: marked only
+    frame->platformMouseMoved({5, 5}, 0);   // enters again
     frame->platformMouseMoved({6, 5}, 0);
-    std::vector<Call> expected = {{"moved", 6, 5, 0}};
+    std::vector<Call> expected = {{"entered", 5, 5, 0}, {"entered", 5, 5, 0}, {"moved", 6, 5, 0}};
     EXPECT_EQ(view->calls, expected);
 }
 
@@ -160,10 +164,10 @@ TEST_F(FrameDelivery, UnhandledPressCapturesNothing) {
     view->handlesPress = false;
     frame->platformMouseDown({10, 10}, kLButton);
     frame->platformMouseMoved({-20, 10}, kLButton);  // not captured: nothing
-    frame->platformMouseMoved({20, 10}, kLButton);   // enters: marked only
+    frame->platformMouseMoved({20, 10}, kLButton);   // enters: buttons 0
     frame->platformMouseMoved({21, 10}, kLButton);   // hovered: buttons 0
     frame->platformMouseUp({21, 10}, 0);
-    std::vector<Call> expected = {{"down", 10, 10, kLButton}, {"moved", 21, 10, 0}};
+    std::vector<Call> expected = {{"down", 10, 10, kLButton}, {"entered", 20, 10, 0}, {"moved", 21, 10, 0}};
     EXPECT_EQ(view->calls, expected);
 }
 

@@ -136,9 +136,16 @@ TEST_F(ModuleEditor, ADoubleClickResetsAKnob) {
                                            {audioMasterEndEdit, 0}}));
 }
 
-// The readout box below the knobs appears while a knob is hovered and is
-// gone again a while after the pointer has left the window.
+// The readout box below the knobs appears while a knob is hovered, from the
+// pointer's first move into the window, and is gone again a while after the
+// pointer has left the window.
 TEST_F(ModuleEditor, HoveringAKnobShowsItsReadoutUntilThePointerHasLeft) {
+    // The pointer away from where the window opens: a window opened under
+    // a pointer resting on a knob shows that knob's readout at once.
+    const int screen = DefaultScreen(display);
+    XTestFakeMotionEvent(display, screen, DisplayWidth(display, screen) - 1, DisplayHeight(display, screen) - 1,
+                         CurrentTime);
+    XSync(display, False);
     ASSERT_TRUE(OpenEditor());
     Idle();
     const std::pair<int, int> box[] = {{262, 269}, {300, 276}, {360, 276}, {420, 276}, {457, 283}};
@@ -149,8 +156,7 @@ TEST_F(ModuleEditor, HoveringAKnobShowsItsReadoutUntilThePointerHasLeft) {
         for (std::size_t i = 0; i < std::size(box); ++i) count += Shown(box[i].first, box[i].second) != plain[i];
         return count;
     };
-    Pointer(248, 220);  // entering, then onto GAIN
-    Pointer(250, 220);
+    Pointer(250, 220);  // from outside straight onto GAIN: one move
     Idle(20);
     EXPECT_EQ(changed(), static_cast<int>(std::size(box)));
 

@@ -71,6 +71,9 @@ public:
         calls.push_back({"moved", where.x, where.y, buttons});
         return kMouseEventHandled;
     }
+    void onMouseEntered(CPoint& where, const std::int32_t& buttons) override {
+        calls.push_back({"entered", where.x, where.y, buttons});
+    }
     bool onWheel(const CPoint& where, const float& distance, const std::int32_t& buttons) override {
         calls.push_back({distance > 0 ? "wheel+" : "wheel-", where.x, where.y, buttons});
         return true;
@@ -221,8 +224,10 @@ TEST_F(X11Frame, DeliversSynthesisedPointerEvents) {
     OpenFrame();
     std::vector<Call> expected;
 
-    PointerTo(100, 50);  // enters: marks hover only
+    PointerTo(100, 50);  // the crossing enters, the motion moves
     PointerTo(101, 52);
+    expected.push_back({"entered", 100, 50, 0});
+    expected.push_back({"moved", 100, 50, 0});
     expected.push_back({"moved", 101, 52, 0});
     ExpectCalls(expected.size());
 
@@ -236,8 +241,10 @@ TEST_F(X11Frame, DeliversSynthesisedPointerEvents) {
     expected.push_back({"up", -10, -5, 0});
     ExpectCalls(expected.size());
 
-    PointerTo(50, 60);  // back in: marks hover only
+    PointerTo(50, 60);  // back in
     PointerTo(51, 60);
+    expected.push_back({"entered", 50, 60, 0});
+    expected.push_back({"moved", 50, 60, 0});
     expected.push_back({"moved", 51, 60, 0});
     ExpectCalls(expected.size());
 

@@ -300,9 +300,15 @@ void X11WindowBackend::dispatch(const XEvent& event) {
             listener_.platformMouseMoved({static_cast<double>(event.xmotion.x), static_cast<double>(event.xmotion.y)},
                                          ButtonsFromState(event.xmotion.state) | extraButtons_);
             break;
+        case EnterNotify:
+            // A window opened under a still pointer hears no motion: the
+            // entry is the first move the frame sees.
+            if (event.xcrossing.detail != NotifyInferior)
+                listener_.platformMouseMoved(
+                    {static_cast<double>(event.xcrossing.x), static_cast<double>(event.xcrossing.y)},
+                    ButtonsFromState(event.xcrossing.state) | extraButtons_);
+            break;
         case LeaveNotify:
-            // Entering needs nothing: the frame marks the view under the
-            // pointer hovered at the first move it sees.
             if (event.xcrossing.detail != NotifyInferior) listener_.platformMouseExited();
             break;
         case DestroyNotify:
