@@ -230,8 +230,8 @@ void AudioWriter::Finish() {
     if (!check) throw Failure("write failed: " + shown_ + " cannot be read back (" + sf_strerror(nullptr) + ")");
     sf_close(check);
     if (info.frames != static_cast<sf_count_t>(frames_))
-        throw Failure("write failed: " + shown_ + " says it holds " + std::to_string(info.frames) + " frames, not the " +
-                      std::to_string(frames_) + " written");
+        throw Failure("write failed: " + shown_ + " says it holds " + std::to_string(info.frames) +
+                      " frames, not the " + std::to_string(frames_) + " written");
 }
 
 }  // namespace render

@@ -51,7 +51,8 @@ void PadToFour(RiffChunk& chunk) {
         ++size;
     }
     if (size & 1u) body.push_back(0);
-    for (int i = 0; i < 4; ++i) body[last + 4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        body[last + 4 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (8 * i));
 }
 
 void ReadRiff(std::ifstream& in, bool rf64, ContainerTexts& texts) {
@@ -82,7 +83,8 @@ void ReadRiff(std::ifstream& in, bool rf64, ContainerTexts& texts) {
                 texts.chunks.push_back(std::move(chunk));
             }
         } else if (text) {
-            texts.unreadable.push_back("a " + id + " chunk of " + std::to_string(size) + " bytes, too large for a text");
+            texts.unreadable.push_back("a " + id + " chunk of " + std::to_string(size) +
+                                       " bytes, too large for a text");
         }
         if (!in.seekg(static_cast<std::streamoff>(size + (size & 1u)), std::ios::cur)) return;
     }
@@ -94,8 +96,8 @@ void ReadFlac(std::ifstream& in, ContainerTexts& texts) {
         if (!in.read(reinterpret_cast<char*>(header.data()), 4)) return;
         bool last = (header[0] & 0x80u) != 0;
         int type = header[0] & 0x7F;
-        std::uint32_t size = static_cast<std::uint32_t>(header[1]) << 16 | static_cast<std::uint32_t>(header[2]) << 8 |
-                             header[3];
+        std::uint32_t size =
+            static_cast<std::uint32_t>(header[1]) << 16 | static_cast<std::uint32_t>(header[2]) << 8 | header[3];
         if (type != 4) {
             if (last || !in.seekg(size, std::ios::cur)) return;
             continue;

@@ -38,10 +38,9 @@ std::vector<unsigned char> CommentBlock(const std::vector<std::string>& comments
 }
 
 void PutHeader(std::ofstream& out, bool last, int type, std::size_t size) {
-    const std::array<unsigned char, 4> header = {static_cast<unsigned char>((last ? 0x80 : 0) | type),
-                                                 static_cast<unsigned char>(size >> 16),
-                                                 static_cast<unsigned char>(size >> 8),
-                                                 static_cast<unsigned char>(size)};
+    const std::array<unsigned char, 4> header = {
+        static_cast<unsigned char>((last ? 0x80 : 0) | type), static_cast<unsigned char>(size >> 16),
+        static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
     out.write(reinterpret_cast<const char*>(header.data()), 4);
 }
 
@@ -63,8 +62,8 @@ void ReplaceFlacComments(const std::string& path, const std::string& shown, cons
             throw Failure("cannot write " + shown + ": its blocks end early");
         last = (header[0] & 0x80u) != 0;
         int type = header[0] & 0x7F;
-        std::size_t size = static_cast<std::size_t>(header[1]) << 16 | static_cast<std::size_t>(header[2]) << 8 |
-                           header[3];
+        std::size_t size =
+            static_cast<std::size_t>(header[1]) << 16 | static_cast<std::size_t>(header[2]) << 8 | header[3];
         std::vector<char> body(size);
         if (!in.read(body.data(), static_cast<std::streamsize>(size)))
             throw Failure("cannot write " + shown + ": its blocks end early");

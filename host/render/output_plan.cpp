@@ -102,8 +102,8 @@ void PlanOne(const Options& options, const Destination& destination, const std::
         case Destination::Mode::File:
             output = destination.path;
             if (!ExtensionFits(job.container, job.format, output.string())) {
-                bool plain = job.container == Container::Aiff && ExtensionFits(job.container, SampleFormat::Float,
-                                                                                output.string());
+                bool plain = job.container == Container::Aiff &&
+                             ExtensionFits(job.container, SampleFormat::Float, output.string());
                 throw Failure("the output " + output.string() + " needs the input's container (" +
                               ContainerName(info.container) + ") and its file extension" +
                               (plain ? " (a pcm24 AIFF file is plain AIFF: .aif or .aiff, not .aifc)" : ""));

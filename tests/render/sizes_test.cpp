@@ -28,8 +28,8 @@ struct SizeCase {
     const char* input;
     int format;
     std::vector<std::string> options;
-    int expected;           // the output's libsndfile container, or 0 when refused
-    const char* message;    // the line on stderr when refused
+    int expected;         // the output's libsndfile container, or 0 when refused
+    const char* message;  // the line on stderr when refused
 };
 
 // A half-second 16-bit mono take at 48 kHz: 24000 frames, 48000 bytes of
@@ -37,16 +37,22 @@ struct SizeCase {
 TEST(Sizes, PastTheLimitWavBecomesRf64AndAiffIsRefused) {
     const std::vector<SizeCase> cases = {
         {"WAV that fits", "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--tail", "0"}, SF_FORMAT_WAV, ""},
-        {"WAV grown to float", "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--tail", "0", "--format", "float"},
-         SF_FORMAT_RF64, ""},
+        {"WAV grown to float",
+         "take.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+         {"--tail", "0", "--format", "float"},
+         SF_FORMAT_RF64,
+         ""},
         {"WAV grown by its tail", "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, {"--tail", "0.2"}, SF_FORMAT_RF64, ""},
-        {"extensible WAV grown", "take.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, {"--tail", "0.2"}, SF_FORMAT_RF64,
-         ""},
+        {"extensible WAV grown", "take.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, {"--tail", "0.2"}, SF_FORMAT_RF64, ""},
         {"AIFF that fits", "take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, {"--tail", "0"}, SF_FORMAT_AIFF, ""},
-        {"AIFF grown", "take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, {"--tail", "0", "--format", "float"}, 0,
+        {"AIFF grown",
+         "take.aiff",
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+         {"--tail", "0", "--format", "float"},
+         0,
          "take.aiff: the output would take "},
-        {"FLAC has no such limit", "take.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {"--tail", "1"}, SF_FORMAT_FLAC,
-         ""},
+        {"FLAC has no such limit", "take.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {"--tail", "1"}, SF_FORMAT_FLAC, ""},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,12 +56,11 @@ Bytes Label(std::uint32_t cue, const std::string& text) {
 }
 
 const std::vector<std::pair<std::string, Bytes>> kInfo = {
-    {"INAM", Text("Verse")},          {"IENG", Text("A. Engineer")}, {"ISRC", Text("GB-XYZ-24-00042")},
-    {"IKEY", Text("guitar; DI")},     {"ICMT", Text("Bridge pickup")}, {"ICMT", Text("Second comment")},
+    {"INAM", Text("Verse")},      {"IENG", Text("A. Engineer")},   {"ISRC", Text("GB-XYZ-24-00042")},
+    {"IKEY", Text("guitar; DI")}, {"ICMT", Text("Bridge pickup")}, {"ICMT", Text("Second comment")},
 };
-const std::vector<std::pair<std::string, Bytes>> kLabels = {{"labl", Label(1, "Verse start")},
-                                                            {"labl", Label(2, "Chorus")},
-                                                            {"note", Label(2, "louder here")}};
+const std::vector<std::pair<std::string, Bytes>> kLabels = {
+    {"labl", Label(1, "Verse start")}, {"labl", Label(2, "Chorus")}, {"note", Label(2, "louder here")}};
 const std::string kXml = "<BWFXML><PROJECT>Song</PROJECT><TAKE>3</TAKE></BWFXML>";
 
 // A WAV take with two cue points, and after its samples an INFO list,
@@ -103,7 +102,8 @@ std::vector<std::pair<std::string, Bytes>> Chunks(const fs::path& path) {
     const Bytes bytes = ReadBytes(path);
     std::vector<std::pair<std::string, Bytes>> chunks;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
         std::uint64_t size = Get32(bytes, at + 4);
         if (id == "data") {
             chunks.emplace_back(id, Bytes());
@@ -207,8 +207,8 @@ std::vector<std::string> Comments(const fs::path& path) {
     for (std::size_t at = 4; at + 4 <= bytes.size();) {
         bool last = bytes[at] & 0x80u;
         int type = bytes[at] & 0x7F;
-        std::size_t size = static_cast<std::size_t>(bytes[at + 1]) << 16 | static_cast<std::size_t>(bytes[at + 2]) << 8 |
-                           bytes[at + 3];
+        std::size_t size = static_cast<std::size_t>(bytes[at + 1]) << 16 |
+                           static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
         if (type == 4) {
             std::size_t p = at + 4;
             p += 4 + Get32(bytes, p);
@@ -230,8 +230,9 @@ std::vector<std::string> Comments(const fs::path& path) {
 TEST(Texts, AFlacTakeKeepsEveryVorbisComment) {
     TempDir dir;
     WriteAudio(dir / "take.flac", Tone(48000, 1, 0.3, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
-    const std::vector<std::string> comments = {"TITLE=Verse", "COMMENT=Bridge pickup", "COMMENT=Second comment",
-                                               "ISRC=GB-XYZ-24-00042", "ENGINEER=A. Engineer", "ARTIST=The Band"};
+    const std::vector<std::string> comments = {
+        "TITLE=Verse",          "COMMENT=Bridge pickup", "COMMENT=Second comment",
+        "ISRC=GB-XYZ-24-00042", "ENGINEER=A. Engineer",  "ARTIST=The Band"};
     render::ReplaceFlacComments((dir / "take.flac").string(), "take.flac", comments);
     ASSERT_EQ(Comments(dir / "take.flac"), comments);
     RunResult run = RunTool({"-o", (dir / "out.flac").string(), (dir / "take.flac").string()});
