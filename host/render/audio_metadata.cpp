@@ -33,7 +33,7 @@ bool IsWav(Container container) {
 }
 
 bool HasInfoList(const ContainerTexts& texts) {
-    for (const RiffChunk& chunk : texts.chunks)
+    for (const TextChunk& chunk : texts.chunks)
         if (chunk.id == "LIST" && std::memcmp(chunk.body.data(), "INFO", 4) == 0) return true;
     return false;
 }
@@ -70,7 +70,7 @@ bool SetChunk(sf_private_tag* file, const std::string& id, std::vector<unsigned 
     return sf_set_chunk(file, &chunk) == SF_ERR_NO_ERROR;
 }
 
-std::string Described(const RiffChunk& chunk) {
+std::string Described(const TextChunk& chunk) {
     if (chunk.id != "LIST") return "the " + chunk.id + " chunk";
     return std::memcmp(chunk.body.data(), "adtl", 4) == 0 ? "the cue labels" : "the INFO texts";
 }
@@ -110,13 +110,16 @@ std::vector<std::string> WriteMetadata(sf_private_tag* file, Container container
         if (sf_command(file, SFC_SET_BROADCAST_INFO, copy.data(), static_cast<int>(copy.size())) != SF_TRUE)
             dropped.push_back("the broadcast-wave chunk");
     }
-    // A WAV file's INFO list and a FLAC file's comments are carried whole;
-    // libsndfile's strings stand in for them otherwise.
+    // A WAV file's INFO list, an AIFF file's text chunks and a FLAC file's
+    // comments are carried whole; libsndfile's strings stand in for them
+    // otherwise (and for AIFF's software name, which is no text chunk).
     bool whole = (IsWav(container) && HasInfoList(metadata.texts)) ||
                  (container == Container::Flac && !metadata.texts.comments.empty());
-    if (!whole)
-        for (const auto& [kind, text] : metadata.strings)
-            if (sf_set_string(file, kind, text.c_str()) != SF_ERR_NO_ERROR) dropped.push_back("a text field");
+    bool aiffTexts = container == Container::Aiff && !metadata.texts.chunks.empty();
+    for (const auto& [kind, text] : metadata.strings) {
+        if (whole || (aiffTexts && kind != SF_STR_SOFTWARE)) continue;
+        if (sf_set_string(file, kind, text.c_str()) != SF_ERR_NO_ERROR) dropped.push_back("a text field");
+    }
     if (!metadata.cues.empty()) {
         bool kept = container == Container::Rf64 ? SetChunk(file, "cue ", CueChunk(metadata.cues)) : [&] {
             std::vector<unsigned char> copy = metadata.cues;
@@ -124,8 +127,8 @@ std::vector<std::string> WriteMetadata(sf_private_tag* file, Container container
         }();
         if (!kept || container == Container::Flac) dropped.push_back("the cue points");
     }
-    for (const RiffChunk& chunk : metadata.texts.chunks)
-        if (!IsWav(container) || !SetChunk(file, chunk.id, chunk.body)) dropped.push_back(Described(chunk));
+    for (const TextChunk& chunk : metadata.texts.chunks)
+        if (container == Container::Flac || !SetChunk(file, chunk.id, chunk.body)) dropped.push_back(Described(chunk));
     return dropped;
 }
 

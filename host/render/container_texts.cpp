@@ -31,7 +31,7 @@ bool IsXml(const std::string& id) {
 
 // Pads a body to a multiple of four bytes: an XML text with NULs after it,
 // a list by lengthening its last field with NULs (its text ends in one).
-void PadToFour(RiffChunk& chunk) {
+void PadToFour(TextChunk& chunk) {
     if (chunk.id != "LIST") {
         while (chunk.body.size() % 4 != 0) chunk.body.push_back(0);
         return;
@@ -61,21 +61,21 @@ void ReadRiff(std::ifstream& in, bool rf64, ContainerTexts& texts) {
         std::array<unsigned char, 8> header{};
         if (!in.read(reinterpret_cast<char*>(header.data()), 8)) return;
         std::string id = Id(header.data());
-        std::uint64_t size = Little32(header.data() + 4);
+        std::uint64_t size = Little32(header.data() + 4), read = 0;
         if (rf64 && id == "data" && size == 0xFFFFFFFFu) size = dataSize;
         bool text = id == "LIST" || IsXml(id);
         if (id == "ds64" && size >= 16) {
             std::array<unsigned char, 16> sizes{};
             if (!in.read(reinterpret_cast<char*>(sizes.data()), 16)) return;
             dataSize = Little64(sizes.data() + 8);
-            size -= 16;
+            read = 16;
         } else if (text && size <= kMaxTextChunk) {
-            RiffChunk chunk{id, std::vector<unsigned char>(size)};
+            TextChunk chunk{id, std::vector<unsigned char>(size)};
             if (!in.read(reinterpret_cast<char*>(chunk.body.data()), static_cast<std::streamsize>(size))) {
                 texts.unreadable.push_back("a " + id + " chunk cut short");
                 return;
             }
-            size = 0;
+            read = size;
             if (id == "LIST" && !ListIsWhole(chunk.body)) {
                 texts.unreadable.push_back("a damaged LIST chunk");
             } else if (id != "LIST" || Id(chunk.body.data()) == "INFO" || Id(chunk.body.data()) == "adtl") {
@@ -86,7 +86,41 @@ void ReadRiff(std::ifstream& in, bool rf64, ContainerTexts& texts) {
             texts.unreadable.push_back("a " + id + " chunk of " + std::to_string(size) +
                                        " bytes, too large for a text");
         }
-        if (!in.seekg(static_cast<std::streamoff>(size + (size & 1u)), std::ios::cur)) return;
+        // Past the rest of the body and the pad byte that evens an odd size.
+        if (!in.seekg(static_cast<std::streamoff>(size + (size & 1u) - read), std::ios::cur)) return;
+    }
+}
+
+std::uint32_t Big32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+bool IsAiffText(const std::string& id) {
+    return id == "NAME" || id == "AUTH" || id == "(c) " || id == "ANNO" || id == "COMT";
+}
+
+void ReadAiff(std::ifstream& in, ContainerTexts& texts) {
+    for (int count = 0; count < kMaxChunks; ++count) {
+        std::array<unsigned char, 8> header{};
+        if (!in.read(reinterpret_cast<char*>(header.data()), 8)) return;
+        std::string id = Id(header.data());
+        std::uint64_t size = Big32(header.data() + 4), read = 0;
+        if (IsAiffText(id) && size <= kMaxTextChunk) {
+            TextChunk chunk{id, std::vector<unsigned char>(size)};
+            if (!in.read(reinterpret_cast<char*>(chunk.body.data()), static_cast<std::streamsize>(size))) {
+                texts.unreadable.push_back("a " + id + " chunk cut short");
+                return;
+            }
+            read = size;
+            PadToFour(chunk);
+            texts.chunks.push_back(std::move(chunk));
+        } else if (IsAiffText(id)) {
+            texts.unreadable.push_back("a " + id + " chunk of " + std::to_string(size) +
+                                       " bytes, too large for a text");
+        }
+        // Past the rest of the body and the pad byte that evens an odd size.
+        if (!in.seekg(static_cast<std::streamoff>(size + (size & 1u) - read), std::ios::cur)) return;
     }
 }
 
@@ -133,7 +167,7 @@ void ReadFlac(std::ifstream& in, ContainerTexts& texts) {
 
 std::uint64_t ContainerTexts::Bytes() const {
     std::uint64_t bytes = 0;
-    for (const RiffChunk& chunk : chunks) bytes += 8 + chunk.body.size();
+    for (const TextChunk& chunk : chunks) bytes += 8 + chunk.body.size();
     for (const std::string& comment : comments) bytes += 4 + comment.size();
     return bytes;
 }
@@ -158,8 +192,10 @@ ContainerTexts ReadContainerTexts(const std::string& path) {
         ReadFlac(in, texts);
         return texts;
     }
-    if (!in.read(reinterpret_cast<char*>(start.data() + 4), 8) || Id(start.data() + 8) != "WAVE") return texts;
-    if (Id(start.data()) == "RIFF" || Id(start.data()) == "RF64") ReadRiff(in, Id(start.data()) == "RF64", texts);
+    if (!in.read(reinterpret_cast<char*>(start.data() + 4), 8)) return texts;
+    const std::string kind = Id(start.data()), form = Id(start.data() + 8);
+    if ((kind == "RIFF" || kind == "RF64") && form == "WAVE") ReadRiff(in, kind == "RF64", texts);
+    if (kind == "FORM" && (form == "AIFF" || form == "AIFC")) ReadAiff(in, texts);
     return texts;
 }
 

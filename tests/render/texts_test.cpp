@@ -1,7 +1,8 @@
 // Every text an input holds reaches its output when the output's container
 // can hold it: a WAV file's whole INFO list (fields libsndfile has no name
 // for, repeated ones), its cue labels and its iXML chunk, in WAV and in RF64;
-// a FLAC file's every Vorbis comment. What cannot be kept gets a note.
+// an AIFF file's every text chunk; a FLAC file's every Vorbis comment. What
+// cannot be kept gets a note.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -61,7 +62,7 @@ const std::vector<std::pair<std::string, Bytes>> kInfo = {
 };
 const std::vector<std::pair<std::string, Bytes>> kLabels = {
     {"labl", Label(1, "Verse start")}, {"labl", Label(2, "Chorus")}, {"note", Label(2, "louder here")}};
-const std::string kXml = "<BWFXML><PROJECT>Song</PROJECT><TAKE>3</TAKE></BWFXML>";
+const std::string kXml = "<BWFXML><PROJECT>Song</PROJECT><TAKE>12</TAKE></BWFXML>";
 
 // A WAV take with two cue points, and after its samples an INFO list,
 // labels for its cues and an iXML chunk, as recorders write them.
@@ -91,9 +92,9 @@ void WriteTake(const fs::path& path, const Bytes& extra) {
 
 Bytes Extra() {
     Bytes extra;
+    PutChunk(extra, "iXML", Bytes(kXml.begin(), kXml.end()));  // of an odd size, so a pad byte follows
     PutChunk(extra, "LIST", List("INFO", kInfo));
     PutChunk(extra, "LIST", List("adtl", kLabels));
-    PutChunk(extra, "iXML", Bytes(kXml.begin(), kXml.end()));
     return extra;
 }
 
@@ -198,6 +199,65 @@ TEST(Texts, WhatCannotBeKeptIsNoted) {
         << run.err;
     EXPECT_NE(run.out.find("; metadata not kept: a damaged LIST chunk"), std::string::npos) << run.out;
     EXPECT_EQ(Find(dir / "out.wav").xml, kXml);
+}
+
+std::uint32_t GetBig32(const Bytes& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | bytes.at(at + i);
+    return value;
+}
+
+void PutBigChunk(Bytes& out, const std::string& id, const std::string& body) {
+    out.insert(out.end(), id.begin(), id.end());
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(body.size() >> shift));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2) out.push_back(0);
+}
+
+// An AIFF file's text chunks, in order, with the NULs after each text dropped.
+std::vector<std::pair<std::string, std::string>> AiffTexts(const fs::path& path) {
+    const Bytes bytes = ReadBytes(path);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        std::uint32_t size = GetBig32(bytes, at + 4);
+        if (id == "NAME" || id == "AUTH" || id == "(c) " || id == "ANNO") {
+            std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+            while (!text.empty() && text.back() == '\0') text.pop_back();
+            texts.emplace_back(id, text);
+        }
+        at += 8 + size + (size & 1u);
+    }
+    return texts;
+}
+
+TEST(Texts, AnAiffTakeKeepsEveryTextChunk) {
+    TempDir dir;
+    WriteAudio(dir / "take.aiff", Tone(48000, 1, 0.3, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
+    const std::vector<std::pair<std::string, std::string>> texts = {{"NAME", "Verse"},
+                                                                    {"AUTH", "The Band"},
+                                                                    {"(c) ", "2024 The Band"},
+                                                                    {"ANNO", "Bridge pickup"},
+                                                                    {"ANNO", "Second annotation"}};
+    Bytes bytes = ReadBytes(dir / "take.aiff");
+    for (const auto& [id, text] : texts) PutBigChunk(bytes, id, text);
+    const auto form = static_cast<std::uint32_t>(bytes.size() - 8);
+    for (std::size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<unsigned char>(form >> (24 - 8 * i));
+    WriteBytes(dir / "take.aiff", bytes);
+    ASSERT_EQ(AiffTexts(dir / "take.aiff"), texts);
+
+    RunResult run = RunTool({"-o", (dir / "out.aiff").string(), (dir / "take.aiff").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(AiffTexts(dir / "out.aiff"), texts);
+    SF_INFO info{};
+    SNDFILE* file = sf_open((dir / "out.aiff").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(sf_get_string(file, SF_STR_TITLE), "Verse");
+    EXPECT_STREQ(sf_get_string(file, SF_STR_ARTIST), "The Band");
+    sf_close(file);
 }
 
 // A FLAC file's Vorbis comments, in order.
