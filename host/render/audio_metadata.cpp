@@ -110,11 +110,11 @@ std::vector<std::string> WriteMetadata(sf_private_tag* file, Container container
         if (sf_command(file, SFC_SET_BROADCAST_INFO, copy.data(), static_cast<int>(copy.size())) != SF_TRUE)
             dropped.push_back("the broadcast-wave chunk");
     }
-    // A WAV file's INFO list, an AIFF file's text chunks and a FLAC file's
-    // comments are carried whole; libsndfile's strings stand in for them
-    // otherwise (and for AIFF's software name, which is no text chunk).
-    bool whole = (IsWav(container) && HasInfoList(metadata.texts)) ||
-                 (container == Container::Flac && !metadata.texts.comments.empty());
+    // A WAV file's INFO list and an AIFF file's text chunks are carried
+    // whole; libsndfile's strings stand in for them otherwise (and for
+    // AIFF's software name, which is no text chunk). A FLAC file's strings
+    // are replaced by its whole comment list once it is complete.
+    bool whole = IsWav(container) && HasInfoList(metadata.texts);
     bool aiffTexts = container == Container::Aiff && !metadata.texts.chunks.empty();
     for (const auto& [kind, text] : metadata.strings) {
         if (whole || (aiffTexts && kind != SF_STR_SOFTWARE)) continue;

@@ -25,10 +25,20 @@ void PutLittle32(std::vector<unsigned char>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-std::vector<unsigned char> CommentBlock(const std::vector<std::string>& comments) {
+// The encoder's name a comment block begins with, or nothing when the block is damaged.
+std::string VendorOf(const std::vector<char>& block) {
+    if (block.size() < 4) return {};
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i)
+        length = (length << 8) | static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
+    if (length > block.size() - 4) return {};
+    return std::string(block.data() + 4, length);
+}
+
+std::vector<unsigned char> CommentBlock(const std::string& vendor, const std::vector<std::string>& comments) {
     std::vector<unsigned char> body;
-    PutLittle32(body, sizeof kVendor - 1);
-    body.insert(body.end(), kVendor, kVendor + sizeof kVendor - 1);
+    PutLittle32(body, static_cast<std::uint32_t>(vendor.size()));
+    body.insert(body.end(), vendor.begin(), vendor.end());
     PutLittle32(body, static_cast<std::uint32_t>(comments.size()));
     for (const std::string& comment : comments) {
         PutLittle32(body, static_cast<std::uint32_t>(comment.size()));
@@ -47,15 +57,14 @@ void PutHeader(std::ofstream& out, bool last, int type, std::size_t size) {
 }  // namespace
 
 void ReplaceFlacComments(const std::string& path, const std::string& shown, const std::vector<std::string>& comments) {
-    const std::vector<unsigned char> block = CommentBlock(comments);
-    if (block.size() > kMaxBlock) throw Failure("the input's Vorbis comments are too long for a FLAC file");
     std::ifstream in(path, std::ios::binary);
     std::array<char, 4> magic{};
     if (!in.read(magic.data(), 4) || std::string(magic.data(), 4) != "fLaC")
         throw Failure("cannot write " + shown + ": not the FLAC file written");
 
-    // The blocks other than comments and padding, as they are.
+    // The blocks other than comments and padding, as they are; the encoder's name from the comments.
     std::vector<std::pair<int, std::vector<char>>> blocks;
+    std::string vendor = kVendor;
     for (bool last = false; !last;) {
         std::array<unsigned char, 4> header{};
         if (!in.read(reinterpret_cast<char*>(header.data()), 4))
@@ -67,8 +76,11 @@ void ReplaceFlacComments(const std::string& path, const std::string& shown, cons
         std::vector<char> body(size);
         if (!in.read(body.data(), static_cast<std::streamsize>(size)))
             throw Failure("cannot write " + shown + ": its blocks end early");
+        if (type == kComments && !VendorOf(body).empty()) vendor = VendorOf(body);
         if (type != kComments && type != 1) blocks.emplace_back(type, std::move(body));
     }
+    const std::vector<unsigned char> block = CommentBlock(vendor, comments);
+    if (block.size() > kMaxBlock) throw Failure("the input's Vorbis comments are too long for a FLAC file");
 
     const fs::path temporary = TemporarySibling(fs::path(path));
     try {

@@ -9,7 +9,8 @@
 namespace render {
 
 // Rewrites the FLAC file at path with the comments ("NAME=value") as its
-// comment block, keeping its other blocks and its audio as they are. The
+// comment block (under the encoder's name its own block gave), keeping its
+// other blocks and its audio as they are. The
 // rewrite goes to a hidden file beside it that then takes its name. Throws
 // Failure naming shown.
 void ReplaceFlacComments(const std::string& path, const std::string& shown, const std::vector<std::string>& comments);

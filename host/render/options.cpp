@@ -227,9 +227,10 @@ Output files:
   temporary file in $TMPDIR.
   Each output keeps its input's broadcast-wave chunk (time reference,
   description, originator...), texts (a WAV file's whole INFO list, a FLAC
-  file's every Vorbis comment, repeated ones included; AIFF's title, artist,
-  comment...), cue points with their labels, and XML chunks (iXML, axml, XMP),
-  as far as its container holds them; a note names what it could not keep.
+  file's every Vorbis comment and an AIFF file's every text chunk, repeated
+  ones included), cue points with their labels, and XML chunks (iXML, axml,
+  XMP), as far as its container holds them; a note names what it could not
+  keep.
 
 Report (one line per finished file on stdout; --quiet hides it):
   peak      the output's highest sample magnitude, in dBFS, or "silent" below
