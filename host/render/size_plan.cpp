@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "host/render/failure.h"
 #include "host/render/text.h"
@@ -39,8 +40,11 @@ std::uint64_t ThirtyTwoBitLimit() {
 }
 
 std::uint64_t PlannedBytes(std::uint64_t frames, int channels, SampleFormat format, std::uint64_t metadataBytes) {
-    const std::uint64_t sampleBytes = format == SampleFormat::Float ? 4 : 3;
-    return frames * static_cast<std::uint64_t>(channels) * sampleBytes + metadataBytes + kHeaderBytes;
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * (format == SampleFormat::Float ? 4 : 3);
+    const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - metadataBytes - kHeaderBytes;
+    // A length no file has (a stream that does not say its length) plans as the most there is.
+    if (frameBytes == 0 || frames > room / frameBytes) return std::numeric_limits<std::uint64_t>::max();
+    return frames * frameBytes + metadataBytes + kHeaderBytes;
 }
 
 Container FittingContainer(Container input, SampleFormat format, std::uint64_t plannedBytes, std::uint64_t limit) {
