@@ -213,8 +213,8 @@ Presets:
 Output files:
   NAME.PRESET.EXT, from the input's name and the preset file's name, or the
   module's name without a preset: take1.crunch.wav, take1.brumhold.wav. EXT
-  is the input's own when it fits the container the input really holds, else
-  the container's (.wav, .aiff, .flac). Existing files are kept unless --force
+  is the input's own when it fits the file written (the container the input
+  really holds), else the container's (.wav, .aiff, .flac). Existing files are kept unless --force
   is given; an output that would replace any input of the run (by its name,
   a link or another path to it) is refused even then. Each output is written
   to a hidden temporary file in the output folder (.brumhold-render-PID-N.part)
@@ -224,7 +224,7 @@ Output files:
   sizes) under the same name; an AIFF output that would pass 4 GiB is refused
   before rendering. A pcm24 output of an AIFF-C input is plain AIFF, named
   .aiff. An input that is a pipe (a FIFO, <(command)) is first copied to a
-  temporary file in $TMPDIR.
+  temporary file in $TMPDIR; the output of <(command) needs -o.
   Each output keeps its input's broadcast-wave chunk (time reference,
   description, originator...), texts (a WAV file's whole INFO list, a FLAC
   file's every Vorbis comment and an AIFF file's every text chunk, repeated
