@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "host/render/failure.h"
+#include "host/render/flac_comments.h"
 #include "host/render/promised_length.h"
 #include "host/render/text.h"
 
@@ -16,12 +17,17 @@ namespace render {
 
 namespace {
 
+// The most a data chunk's 32-bit size counts.
+constexpr std::uint64_t kThirtyTwoBitData = 0xFFFFFFFFull - 8;
+
 int MajorFormat(Container container) {
     switch (container) {
         case Container::Wav:
             return SF_FORMAT_WAV;
         case Container::WavEx:
             return SF_FORMAT_WAVEX;
+        case Container::Rf64:
+            return SF_FORMAT_RF64;
         case Container::Aiff:
             return SF_FORMAT_AIFF;
         case Container::Flac:
@@ -45,6 +51,8 @@ const char* ContainerName(Container container) {
             return "WAV";
         case Container::WavEx:
             return "WAV";
+        case Container::Rf64:
+            return "RF64";
         case Container::Aiff:
             return "AIFF";
         case Container::Flac:
@@ -64,14 +72,16 @@ bool ContainerHolds(Container container, SampleFormat format) {
     return !(container == Container::Flac && format == SampleFormat::Float);
 }
 
-bool ExtensionFits(Container container, const std::string& path) {
+bool ExtensionFits(Container container, SampleFormat format, const std::string& path) {
     std::string ext = Lower(std::filesystem::path(path).extension().string());
     switch (container) {
         case Container::Wav:
         case Container::WavEx:
             return ext == ".wav" || ext == ".wave";
+        case Container::Rf64:
+            return ext == ".wav" || ext == ".wave" || ext == ".rf64";
         case Container::Aiff:
-            return ext == ".aif" || ext == ".aiff" || ext == ".aifc";
+            return ext == ".aif" || ext == ".aiff" || (ext == ".aifc" && format == SampleFormat::Float);
         case Container::Flac:
             return ext == ".flac";
     }
@@ -82,6 +92,7 @@ const char* ContainerExtension(Container container) {
     switch (container) {
         case Container::Wav:
         case Container::WavEx:
+        case Container::Rf64:
             return ".wav";
         case Container::Aiff:
             return ".aiff";
@@ -89,6 +100,10 @@ const char* ContainerExtension(Container container) {
             return ".flac";
     }
     return ".wav";
+}
+
+bool HasThirtyTwoBitSizes(Container container) {
+    return container == Container::Wav || container == Container::WavEx || container == Container::Aiff;
 }
 
 AudioReader::AudioReader(const std::string& path) {
@@ -109,6 +124,9 @@ AudioReader::AudioReader(const std::string& path) {
         case SF_FORMAT_WAVEX:
             info_.container = Container::WavEx;
             break;
+        case SF_FORMAT_RF64:
+            info_.container = Container::Rf64;
+            break;
         case SF_FORMAT_AIFF:
             info_.container = Container::Aiff;
             break;
@@ -125,13 +143,14 @@ AudioReader::AudioReader(const std::string& path) {
     info_.frames = info.frames;
     info_.floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     if (info_.container != Container::Flac) promised_ = PromisedFrames(path);
+    path_ = path;
 }
 
 AudioReader::~AudioReader() {
     if (file_) sf_close(file_);
 }
 
-Metadata AudioReader::ReadMetadata() const { return render::ReadMetadata(file_); }
+Metadata AudioReader::ReadMetadata() const { return render::ReadMetadata(file_, path_); }
 
 std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
     if (!readError_.empty()) return 0;
@@ -141,7 +160,11 @@ std::size_t AudioReader::Read(double* interleaved, std::size_t frames) {
 }
 
 AudioWriter::AudioWriter(const std::string& path, const std::string& shown, Container container, SampleFormat format,
-                         int rate, int channels) {
+                         int rate, int channels)
+    : path_(path),
+      shown_(shown),
+      container_(container),
+      frameBytes_(static_cast<std::uint64_t>(channels) * (format == SampleFormat::Float ? 4 : 3)) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -171,22 +194,44 @@ void AudioWriter::CloseQuietly() {
     descriptor_ = -1;
 }
 
-void AudioWriter::WriteMetadata(const Metadata& metadata) { render::WriteMetadata(file_, metadata); }
+std::vector<std::string> AudioWriter::WriteMetadata(const Metadata& metadata) {
+    if (container_ == Container::Flac) flacComments_ = metadata.texts.comments;
+    return render::WriteMetadata(file_, container_, metadata);
+}
 
 void AudioWriter::Write(const double* interleaved, std::size_t frames) {
+    // The output was planned to fit; a file that grows past what its sizes
+    // can count is never written with them wrapped around.
+    dataBytes_ += frames * frameBytes_;
+    if (HasThirtyTwoBitSizes(container_) && dataBytes_ > kThirtyTwoBitData)
+        throw Failure(std::string("write failed: the output grew past the 4 GiB a ") + ContainerName(container_) +
+                      " file can hold");
     sf_count_t wrote = sf_writef_double(file_, interleaved, static_cast<sf_count_t>(frames));
-    if (wrote != static_cast<sf_count_t>(frames)) throw Failure(std::string("write failed: ") + sf_strerror(file_));
+    if (wrote != static_cast<sf_count_t>(frames)) {
+        std::string reason = sf_strerror(file_);
+        if (reason.empty() || reason == "No Error.") reason = "the file took fewer frames than were written";
+        throw Failure("write failed: " + reason);
+    }
+    frames_ += frames;
 }
 
 void AudioWriter::Finish() {
     int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) throw Failure(std::string("write failed: ") + sf_error_number(closed));
-    int synced = fsync(descriptor_);
+    int synced = flacComments_.empty() ? fsync(descriptor_) : 0;
     int error = errno;
     close(descriptor_);
     descriptor_ = -1;
     if (synced != 0) throw Failure(std::string("write failed: ") + std::strerror(error));
+    if (!flacComments_.empty()) ReplaceFlacComments(path_, shown_, flacComments_);
+    SF_INFO info{};
+    SNDFILE* check = sf_open(path_.c_str(), SFM_READ, &info);
+    if (!check) throw Failure("write failed: " + shown_ + " cannot be read back (" + sf_strerror(nullptr) + ")");
+    sf_close(check);
+    if (info.frames != static_cast<sf_count_t>(frames_))
+        throw Failure("write failed: " + shown_ + " says it holds " + std::to_string(info.frames) +
+                      " frames, not the " + std::to_string(frames_) + " written");
 }
 
 }  // namespace render

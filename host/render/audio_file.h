@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/render/audio_metadata.h"
 
@@ -14,7 +15,8 @@ struct sf_private_tag;
 
 namespace render {
 
-enum class Container { Wav, WavEx, Aiff, Flac };
+// Rf64 is WAV with 64-bit sizes, for files past 4 GiB.
+enum class Container { Wav, WavEx, Rf64, Aiff, Flac };
 enum class SampleFormat { Pcm24, Float };
 
 struct AudioInfo {
@@ -31,10 +33,14 @@ const char* FormatName(SampleFormat format);
 SampleFormat DefaultFormat(const AudioInfo& input);
 // Whether the container can hold the sample format (FLAC holds no floats).
 bool ContainerHolds(Container container, SampleFormat format);
-// Whether a file name's extension is one of the container's (case ignored).
-bool ExtensionFits(Container container, const std::string& path);
+// Whether a file name's extension is one of the container's (case ignored)
+// for a file of that format: libsndfile writes integer AIFF as plain AIFF
+// (.aif, .aiff) and float AIFF as AIFF-C (.aifc too).
+bool ExtensionFits(Container container, SampleFormat format, const std::string& path);
 // The container's usual extension: ".wav", ".aiff" or ".flac".
 const char* ContainerExtension(Container container);
+// Whether the container counts its sizes in 32 bits (WAV and AIFF).
+bool HasThirtyTwoBitSizes(Container container);
 
 class AudioReader {
 public:
@@ -59,6 +65,7 @@ private:
     AudioInfo info_;
     std::optional<std::int64_t> promised_;
     std::string readError_;
+    std::string path_;
 };
 
 class AudioWriter {
@@ -71,16 +78,22 @@ public:
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
 
-    // Before the first Write.
-    void WriteMetadata(const Metadata& metadata);
+    // Before the first Write. Returns what the container could not hold
+    // ("cue labels", "the iXML chunk"), for a note.
+    std::vector<std::string> WriteMetadata(const Metadata& metadata);
     void Write(const double* interleaved, std::size_t frames);
-    // Completes the file and flushes it to disk.
+    // Completes the file and flushes it to disk, then reads its header back:
+    // a file that does not say it holds every frame written is a failure.
     void Finish();
 
 private:
     void CloseQuietly();
     sf_private_tag* file_ = nullptr;
     int descriptor_ = -1;
+    std::string path_, shown_;
+    Container container_;
+    std::uint64_t frames_ = 0, dataBytes_ = 0, frameBytes_ = 0;
+    std::vector<std::string> flacComments_;  // written once the file is complete
 };
 
 }  // namespace render

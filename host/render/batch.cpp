@@ -21,7 +21,7 @@ namespace {
 std::string ReportLine(const PlannedJob& job, const RenderStats& stats) {
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.1f", stats.wallSeconds > 0 ? stats.audioSeconds / stats.wallSeconds : 0.0);
-    std::string line = job.input + " -> " + job.output + ": peak " + Decibels(stats.peak) + " dBFS, " +
+    std::string line = job.input + " -> " + job.output + ": peak " + PeakText(stats.peak) + ", " +
                        std::to_string(stats.atClip) + " samples at clip, " + speed + "x real time";
     for (const Finding& finding : stats.findings) line += "; " + finding.summary;
     return line;
@@ -30,9 +30,10 @@ std::string ReportLine(const PlannedJob& job, const RenderStats& stats) {
 // Renders one job into its temporary file and moves it into place.
 RenderStats RunOne(const Options& options, const PlannedJob& job, const RenderContext& context, Progress& progress) {
     RenderRequest request;
-    request.input = job.input;
+    request.input = job.source;
     request.target = job.temporary;
     request.shown = job.output;
+    request.container = job.container;
     request.format = job.format;
     request.tailSeconds = options.tailSeconds;
     request.normalize = options.normalize;

@@ -1,6 +1,9 @@
 #include "host/render/display_search.h"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/render/text.h"
@@ -125,8 +128,26 @@ std::string DescribeRange(host::PluginInstance& plugin, VstInt32 index, const Di
     Probe probe(plugin, index, match);
     std::string label = Trim(plugin.Text(effGetParamLabel, index, '\0'));
     std::string first = probe.Display(0.0f), last = probe.Display(1.0f);
-    if (match.NumberIn(first) && match.NumberIn(last))
-        return "it runs from " + first + " to " + last + (label.empty() ? "" : " " + label);
+    if (match.NumberIn(first) && match.NumberIn(last)) {
+        std::string range = "it runs from " + first + " to " + last + (label.empty() ? "" : " " + label);
+        if (!match.Numeric()) return range;
+        // A number within the range that is never shown falls between two steps: name them.
+        const double wanted = match.Number();
+        std::optional<std::pair<double, std::string>> below, above;
+        for (int i = 0; i <= kSamples; ++i) {
+            std::string shown = probe.Display(At(i));
+            std::optional<double> value = match.NumberIn(shown);
+            if (!value) continue;
+            if (*value < wanted && (!below || *value > below->first)) below = {*value, shown};
+            if (*value > wanted && (!above || *value < above->first)) above = {*value, shown};
+        }
+        if (!below || !above) return range;
+        char step[32];
+        std::snprintf(step, sizeof step, "%.*f", DecimalsOf(WithoutLabel(below->second, label)),
+                      above->first - below->first);
+        return range + " in steps of " + step + (label.empty() ? "" : " " + label) + "; the nearest are " +
+               below->second + " and " + above->second;
+    }
     std::vector<std::string> texts;
     for (int i = 0; i <= kSamples && texts.size() < kShownTexts; ++i) {
         std::string shown = probe.Display(At(i));

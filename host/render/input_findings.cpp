@@ -63,7 +63,11 @@ void InputWatch::Look(double* interleaved, std::size_t frames) {
 std::vector<Finding> InputWatch::Findings(const AudioReader& reader, std::uint64_t framesRead,
                                           const std::optional<MonoMode>& mono) const {
     std::vector<Finding> findings;
-    if (std::optional<Finding> cut = CutShort(reader, framesRead)) findings.push_back(*cut);
+    if (std::optional<Finding> cut = CutShort(reader, framesRead))
+        findings.push_back(*cut);
+    else if (framesRead == 0)
+        findings.push_back(
+            {false, "note: the input holds no audio (0 frames): the output is the tail alone", "empty input"});
     if (nonFinite_ > 0) {
         findings.push_back({true,
                             "warning: " + Count(nonFinite_, "sample is", "samples are") +

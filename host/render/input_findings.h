@@ -1,6 +1,6 @@
 // What the tool tells the user about an input beyond its render: a
-// recording cut short, samples that are no numbers, and a stereo take of
-// which only the left side is rendered.
+// recording cut short or empty, samples that are no numbers, and a stereo
+// take of which only the left side is rendered.
 #pragma once
 
 #include <cstdint>

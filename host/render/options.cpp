@@ -180,7 +180,8 @@ Options:
       --normalize         scale each output so its peak is at -0.1 dBFS,
                           raising it by 40 dB at most: a quieter render (a
                           silent input's faint residue) is written as it is,
-                          with a note
+                          with a note; the render waits in a nameless
+                          temporary file in the output folder meanwhile
   -j, --jobs N            files rendered in parallel, one plug-in instance each
                           (default 1)
   -f, --force             overwrite existing outputs and preset files (never
@@ -212,20 +213,28 @@ Presets:
 Output files:
   NAME.PRESET.EXT, from the input's name and the preset file's name, or the
   module's name without a preset: take1.crunch.wav, take1.brumhold.wav. EXT
-  is the input's own when it fits the container the input really holds, else
-  the container's (.wav, .aiff, .flac). Existing files are kept unless --force
+  is the input's own when it fits the file written (the container the input
+  really holds), else the container's (.wav, .aiff, .flac). Existing files are kept unless --force
   is given; an output that would replace any input of the run (by its name,
   a link or another path to it) is refused even then. Each output is written
   to a hidden temporary file in the output folder (.brumhold-render-PID-N.part)
   and renamed when complete; a failure, or a signal that ends the tool
   (Ctrl-C, a closed terminal, SIGTERM, SIGQUIT, SIGPIPE...), removes it.
+  A WAV output that would pass 4 GiB is written as RF64 (WAV with 64-bit
+  sizes) under the same name; an AIFF output that would pass 4 GiB is refused
+  before rendering. A pcm24 output of an AIFF-C input is plain AIFF, named
+  .aiff. An input that is a pipe (a FIFO, <(command)) is first copied to a
+  temporary file in $TMPDIR; the output of <(command) needs -o.
   Each output keeps its input's broadcast-wave chunk (time reference,
-  description, originator...), texts (title, artist, comment, date...) and cue
-  points, as far as its container holds them: WAV all, AIFF the texts and cue
-  points, FLAC the texts.
+  description, originator...), texts (a WAV file's whole INFO list, a FLAC
+  file's every Vorbis comment and an AIFF file's every text chunk, repeated
+  ones included), cue points with their labels, and XML chunks (iXML, axml,
+  XMP), as far as its container holds them; a note names what it could not
+  keep.
 
 Report (one line per finished file on stdout; --quiet hides it):
-  peak      the output's highest sample magnitude, in dBFS
+  peak      the output's highest sample magnitude, in dBFS, or "silent" below
+            what 24 bits resolve (-144.5 dBFS)
   at clip   samples of the plug-in's output at or above 0.99 in magnitude (the
             preamp's output ceiling), counted before --normalize
   speed     audio length divided by the time the file took
@@ -239,7 +248,7 @@ Notes and warnings (stderr; the file is rendered all the same):
             one is not: the output holds no take
   note      a stereo input rendered in mono mode (the preamp's Stereo OFF, its
             default: the left channel only, on both sides); a render too quiet
-            to normalise
+            to normalise; an empty input; metadata the output cannot hold
 
 Exit status: 0 when every file was rendered, 1 when anything failed (one line
 per failure on stderr), 2 for a command-line error (any mistake in an option,

@@ -5,6 +5,7 @@
 
 #include "host/render/failure.h"
 #include "host/render/file_write.h"
+#include "host/render/size_plan.h"
 
 namespace fs = std::filesystem;
 
@@ -59,9 +60,20 @@ std::string ReplacedInput(const PlannedJob& job, const std::vector<std::string>&
     return {};
 }
 
+// A shell's <(command) is a pipe in /dev/fd (that is, /proc), where no file can be created.
+bool InSystemFolder(const fs::path& folder) {
+    std::string canonical = Canonical(folder).string() + "/";
+    return canonical.rfind("/proc/", 0) == 0 || canonical.rfind("/dev/", 0) == 0;
+}
+
 // Fills in the job's output and format from its input, or its error.
 void PlanOne(const Options& options, const Destination& destination, const std::string& tag, PlannedJob& job) {
-    AudioReader reader(job.input);
+    job.source = job.input;
+    if (IsPipe(job.input)) {
+        job.copy = std::make_shared<InputCopy>(job.input);
+        job.source = job.copy->Path();
+    }
+    AudioReader reader(job.source);
     const AudioInfo& info = reader.Info();
     if (info.channels < 1 || info.channels > 2)
         throw Failure(std::to_string(info.channels) + " channels; only mono and stereo files can be rendered");
@@ -70,11 +82,14 @@ void PlanOne(const Options& options, const Destination& destination, const std::
         throw Failure(std::string(ContainerName(info.container)) + " cannot hold float samples; use --format pcm24");
     auto tail = static_cast<std::uint64_t>(std::llround(options.tailSeconds * info.rate));
     job.frames = static_cast<std::uint64_t>(info.frames) + tail;
+    const std::uint64_t bytes = PlannedBytes(job.frames, info.channels, job.format, reader.ReadMetadata().Bytes());
+    job.container = FittingContainer(info.container, job.format, bytes, ThirtyTwoBitLimit());
 
-    // Named after what is written: the input's extension when it fits its container, else the container's own.
+    // Named after what is written: the input's extension when it fits the output's container and
+    // format, else the container's own.
     fs::path input(job.input);
-    std::string extension =
-        ExtensionFits(info.container, job.input) ? input.extension().string() : ContainerExtension(info.container);
+    std::string extension = ExtensionFits(job.container, job.format, job.input) ? input.extension().string()
+                                                                                : ContainerExtension(job.container);
     fs::path name = input.stem().string() + "." + tag + extension;
     fs::path output;
     switch (destination.mode) {
@@ -86,15 +101,22 @@ void PlanOne(const Options& options, const Destination& destination, const std::
             break;
         case Destination::Mode::File:
             output = destination.path;
-            if (!ExtensionFits(info.container, output.string()))
+            if (!ExtensionFits(job.container, job.format, output.string())) {
+                bool plain = job.container == Container::Aiff &&
+                             ExtensionFits(job.container, SampleFormat::Float, output.string());
                 throw Failure("the output " + output.string() + " needs the input's container (" +
-                              ContainerName(info.container) + ") and its file extension");
+                              ContainerName(info.container) + ") and its file extension" +
+                              (plain ? " (a pcm24 AIFF file is plain AIFF: .aif or .aiff, not .aifc)" : ""));
+            }
             break;
     }
     job.output = output.string();
     job.temporary = TemporarySibling(output).string();
     std::error_code error;
     fs::path folder = output.parent_path().empty() ? fs::path(".") : output.parent_path();
+    if (job.copy && destination.mode == Destination::Mode::BesideInput && InSystemFolder(folder))
+        throw Failure("the input is a pipe in " + folder.string() +
+                      ", where no output can go; name the output with -o FILE or -o FOLDER/");
     if (!fs::is_directory(folder, error))
         throw Failure("cannot create " + job.output + ": the folder " + folder.string() + " does not exist");
     if (fs::exists(output, error) && !options.force) throw Failure(job.output + " exists (use --force to overwrite)");

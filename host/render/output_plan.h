@@ -3,21 +3,26 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/render/audio_file.h"
+#include "host/render/input_copy.h"
 #include "host/render/options.h"
 
 namespace render {
 
 struct PlannedJob {
-    std::string input;
-    std::string output;     // the final file
-    std::string temporary;  // written first, renamed to output when complete
+    std::string input;                     // as given, for messages
+    std::string source;                    // where it is read: the input, or its copy when it is a pipe
+    std::string output;                    // the final file
+    std::string temporary;                 // written first, renamed to output when complete
+    Container container = Container::Wav;  // the output's: the input's, or RF64 for a WAV past 4 GiB
     SampleFormat format = SampleFormat::Pcm24;
-    std::uint64_t frames = 0;  // output length, for progress
-    std::string error;         // why the input cannot be rendered; empty when it can
+    std::shared_ptr<InputCopy> copy;  // a pipe's copy, kept for the job's life
+    std::uint64_t frames = 0;         // output length, for progress
+    std::string error;                // why the input cannot be rendered; empty when it can
 };
 
 // One job per input, in order. tag names the sound ("crunch", "brumhold").

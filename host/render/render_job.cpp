@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "host/render/block_processor.h"
 #include "host/render/failure.h"
+#include "host/render/float_spool.h"
 #include "host/render/plugin_session.h"
 #include "host/render/stop_signal.h"
 #include "host/render/text.h"
@@ -18,12 +21,14 @@ namespace {
 
 constexpr int kBlock = 1024;
 
-// Where rendered frames go: straight into the file, or held in memory until
-// the whole file's peak is known when normalising.
+// Where rendered frames go: straight into the file, or, when normalising,
+// into a temporary file beside it until the whole render's peak is known.
 class OutputSink {
 public:
-    OutputSink(AudioWriter& writer, int channels, bool normalize)
-        : writer_(writer), channels_(static_cast<std::size_t>(channels)), normalize_(normalize) {}
+    OutputSink(AudioWriter& writer, int channels, bool normalize, const std::string& folder)
+        : writer_(writer), channels_(static_cast<std::size_t>(channels)) {
+        if (normalize) spool_.emplace(folder);
+    }
 
     void Put(const double* interleaved, std::size_t frames, RenderStats& stats) {
         std::size_t samples = frames * channels_;
@@ -32,14 +37,14 @@ public:
             if (magnitude > stats.peak) stats.peak = magnitude;
             if (magnitude >= kClipLevel) ++stats.atClip;
         }
-        if (normalize_)
-            held_.insert(held_.end(), interleaved, interleaved + samples);
+        if (spool_)
+            spool_->Append(interleaved, samples);
         else
             writer_.Write(interleaved, frames);
     }
 
     void Finish(RenderStats& stats) {
-        if (!normalize_) return;
+        if (!spool_) return;
         const double target = std::pow(10.0, kNormalizePeakDb / 20.0);
         double gain = 1.0;
         if (stats.peak * std::pow(10.0, kMaxNormalizeGainDb / 20.0) >= target) {
@@ -47,19 +52,21 @@ public:
         } else {
             char limit[16];
             std::snprintf(limit, sizeof limit, "%.0f", kMaxNormalizeGainDb);
+            std::string level = IsSilent(stats.peak) ? "is silent" : "peaks at " + Decibels(stats.peak) + " dBFS";
             stats.findings.push_back({false,
-                                      "note: not normalised: the render peaks at " + Decibels(stats.peak) +
-                                          " dBFS, and normalising raises a render by " + limit +
+                                      "note: not normalised: the render " + level +
+                                          ", and normalising raises a render by " + limit +
                                           " dB at most; written as it is",
                                       "too quiet to normalise"});
         }
+        spool_->Rewind();
+        std::vector<float> held(kBlock * channels_);
         std::vector<double> block(kBlock * channels_);
         double peak = 0.0;
-        for (std::size_t at = 0; at < held_.size(); at += block.size()) {
+        while (std::size_t samples = spool_->Read(held.data(), held.size())) {
             if (StopRequested()) throw Interrupted();
-            std::size_t samples = std::min(block.size(), held_.size() - at);
             for (std::size_t i = 0; i < samples; ++i) {
-                block[i] = static_cast<double>(held_[at + i]) * gain;
+                block[i] = static_cast<double>(held[i]) * gain;
                 peak = std::max(peak, std::fabs(block[i]));
             }
             writer_.Write(block.data(), samples / channels_);
@@ -70,8 +77,7 @@ public:
 private:
     AudioWriter& writer_;
     std::size_t channels_;
-    bool normalize_;
-    std::vector<float> held_;
+    std::optional<FloatSpool> spool_;
 };
 
 // Input k of the plug-in takes file channel k; a mono file feeds every input.
@@ -97,6 +103,18 @@ void Collect(const BlockProcessor& block, std::size_t from, std::size_t frames, 
     }
 }
 
+// What of the input's metadata the output could not hold, said once.
+std::optional<Finding> NotKept(std::vector<std::string> dropped, Container container) {
+    if (dropped.empty()) return std::nullopt;
+    std::sort(dropped.begin(), dropped.end());
+    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    std::string list;
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == dropped.size() ? " and " : ", ") + dropped[i];
+    return Finding{false, std::string("note: not kept in the ") + ContainerName(container) + " output: " + list,
+                   "metadata not kept: " + list};
+}
+
 }  // namespace
 
 RenderStats RenderFile(const RenderRequest& request, const RenderContext& context,
@@ -113,9 +131,10 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
     stats.latency = StartProcessing(*plugin);
     const std::optional<MonoMode> mono = MonoModeOf(*plugin);
     BlockProcessor block(*plugin, kBlock);
-    AudioWriter writer(request.target, request.shown, info.container, request.format, info.rate, info.channels);
-    writer.WriteMetadata(reader.ReadMetadata());
-    OutputSink sink(writer, info.channels, request.normalize);
+    AudioWriter writer(request.target, request.shown, request.container, request.format, info.rate, info.channels);
+    const std::vector<std::string> dropped = writer.WriteMetadata(reader.ReadMetadata());
+    const std::string folder = std::filesystem::path(request.target).parent_path().string();
+    OutputSink sink(writer, info.channels, request.normalize, folder.empty() ? "." : folder);
     InputWatch watch(info.channels);
 
     const auto channels = static_cast<std::size_t>(info.channels);
@@ -147,6 +166,7 @@ RenderStats RenderFile(const RenderRequest& request, const RenderContext& contex
         progress(count);
     }
     stats.findings = watch.Findings(reader, read, mono);
+    if (std::optional<Finding> kept = NotKept(dropped, request.container)) stats.findings.push_back(*kept);
     sink.Finish(stats);
     StopProcessing(*plugin);
     plugin->Close();

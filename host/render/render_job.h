@@ -1,6 +1,8 @@
 // One input file through one fresh plug-in instance into one output file:
-// the latency trimmed, the tail rendered, optionally normalised, the input's
-// metadata carried over, and what the input turned out to hold reported.
+// the latency trimmed, the tail rendered, optionally normalised (the render
+// held in a temporary file beside the output until its peak is known), the
+// input's metadata carried over, and what the input turned out to hold
+// reported.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ struct RenderRequest {
     std::string input;
     std::string target;  // the file to create; must not exist
     std::string shown;   // the name target gets when complete, for messages
+    Container container = Container::Wav;
     SampleFormat format = SampleFormat::Pcm24;
     double tailSeconds = 0.5;
     bool normalize = false;

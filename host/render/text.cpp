@@ -86,4 +86,8 @@ std::string Decibels(double amplitude) {
     return text;
 }
 
+bool IsSilent(double amplitude) { return !(amplitude >= std::ldexp(1.0, -24)); }
+
+std::string PeakText(double amplitude) { return IsSilent(amplitude) ? "silent" : Decibels(amplitude) + " dBFS"; }
+
 }  // namespace render

@@ -24,5 +24,10 @@ std::string FourChars(VstInt32 id);
 
 // "-1.2" with one decimal, or "-inf" for silence.
 std::string Decibels(double amplitude);
+// Whether a level is below what 24 bits resolve (half their smallest step,
+// about -144.5 dBFS): what a render of digital silence leaves.
+bool IsSilent(double amplitude);
+// "-1.2 dBFS", or "silent".
+std::string PeakText(double amplitude);
 
 }  // namespace render

@@ -90,6 +90,25 @@ TEST(Batch, EverySignalThatEndsTheToolRemovesItsTemporaryFiles) {
     }
 }
 
+// --normalize holds the render in a file of its own beside the output; a
+// stop leaves neither that nor the output behind.
+TEST(Batch, AnInterruptedNormalizeLeavesNothing) {
+    TempDir dir;
+    WriteAudio(dir / "long.wav", Tone(96000, 1, 60.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    fs::create_directory(dir / "out");
+    pid_t pid = Start({"--normalize", "-p", "Oversample=8x", "-o", (dir / "out").string() + "/",
+                       (dir / "long.wav").string()},
+                      dir / "log");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dir.Names(dir / "out").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(dir.Names(dir / "out").empty()) << "the output was not started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 128 + SIGINT);
+    EXPECT_TRUE(dir.Names(dir / "out").empty());
+}
+
 TEST(Batch, ProgressEndsAtTheFinalCountOnATerminal) {
     TempDir dir;
     WriteAudio(dir / "take.wav", Tone(96000, 1, 10.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));

@@ -69,6 +69,11 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
          {"-p", "Output=30dB", "{dir}/take.wav"},
          "Output never shows 30dB (it runs from -24.00 to 24.00 dB)",
          2},
+        {"shown value between two steps",
+         {"-p", "Output=3.7dB", "{dir}/take.wav"},
+         "Output never shows 3.7dB (it runs from -24.00 to 24.00 dB in steps of 0.50 dB; the nearest are 3.50 and "
+         "4.00)",
+         2},
         {"shown text unknown",
          {"-p", "Oversample=16x", "{dir}/take.wav"},
          "never shows 16x (it shows Off, 2x, 4x, 8x)",

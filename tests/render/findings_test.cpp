@@ -132,12 +132,51 @@ TEST(Findings, NormalizeLeavesASilentRenderAsItIs) {
     RunResult run = RunTool({"--normalize", (dir / "silence.wav").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("note: not normalised: the render peaks at "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("note: not normalised: the render is silent"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("normalising raises a render by 40 dB at most"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("; too quiet to normalise"), std::string::npos) << run.out;
     double peak = 0;
     for (double v : ReadAudio(dir / "silence.brumhold.wav").samples) peak = std::max(peak, std::fabs(v));
     EXPECT_LT(peak, 1e-6);
+}
+
+// An input of zeros reports a silent render, not the faint residue's level;
+// an input of no frames is told, and renders its tail.
+TEST(Findings, SilentAndEmptyInputsAreToldSo) {
+    struct Case {
+        const char* name;
+        double seconds;
+        int format;
+        const char* line;    // on stderr, or "" for none
+        const char* report;  // in the report line
+    };
+    const std::vector<Case> cases = {
+        {"zeros, pcm24", 0.5, SF_FORMAT_WAV | SF_FORMAT_PCM_24, "", "peak silent, 0 samples at clip"},
+        {"zeros, float", 0.5, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "", "peak silent, 0 samples at clip"},
+        {"no frames", 0.0, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+         "empty.wav: note: the input holds no audio (0 frames): the output is the tail alone",
+         "peak silent, 0 samples at clip, "},
+        {"no frames, AIFF", 0.0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "note: the input holds no audio", "; empty input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string name = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "empty.aiff" : "empty.wav";
+        Audio audio = Tone(48000, 1, c.seconds, c.format);
+        std::fill(audio.samples.begin(), audio.samples.end(), 0.0);
+        WriteAudio(dir / name, audio);
+        RunResult run = RunTool({(dir / name).string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (*c.line) {
+            ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+            EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+        EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
+        const fs::path output = dir / ("empty.brumhold" + fs::path(name).extension().string());
+        EXPECT_EQ(ReadAudio(output).Frames(), audio.Frames() + 24000);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 #include "render_support.h"
@@ -107,6 +108,42 @@ TEST(Levels, NormalizeSetsThePeakAndTheReportTellsIt) {
     ASSERT_GT(atClip, 0u);
     EXPECT_NE(plain.out.find("peak -0.1 dBFS, " + std::to_string(atClip) + " samples at clip"), std::string::npos)
         << plain.out;
+}
+
+// A fingerprint of a file's samples as libsndfile reads them (FNV-1a over their bits).
+std::uint64_t Fingerprint(const Audio& audio) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (double v : audio.samples) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xFFu)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// --normalize writes exactly what it wrote when it held the render in memory.
+TEST(Levels, NormalizeWritesTheSameSamplesAsEver) {
+    struct Case {
+        const char* name;
+        int channels;
+        int format;
+        std::uint64_t fingerprint;
+    };
+    const std::vector<Case> cases = {
+        {"mono pcm24", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 299568393626026753ull},
+        {"stereo float", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 14982389820702840308ull},
+        {"stereo FLAC", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 10462201588289794927ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string ext = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? ".flac" : ".wav";
+        WriteAudio(dir / ("take" + ext), Tone(44100, c.channels, 1.5, c.format));
+        RunResult run = RunTool({"-q", "--normalize", "-p", "Stereo=ON", "-p", "Gain=0.8", "-o",
+                                 (dir / ("out" + ext)).string(), (dir / ("take" + ext)).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Fingerprint(ReadAudio(dir / ("out" + ext))), c.fingerprint);
+    }
 }
 
 }  // namespace

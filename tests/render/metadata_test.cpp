@@ -24,6 +24,9 @@ TEST(Metadata, OutputsAreNamedAfterTheContainerTheyHold) {
         {"notwav.aiff", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "notwav.brumhold.wav"},
         {"noname", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "noname.brumhold.aiff"},
         {"Take.AIF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "Take.brumhold.AIF"},  // a fitting extension stays
+        // pcm24 AIFF is written as plain AIFF, float AIFF as AIFF-C.
+        {"take.aifc", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "take.brumhold.aiff"},
+        {"float.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "float.brumhold.aifc"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.input);
