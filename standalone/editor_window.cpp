@@ -1,6 +1,7 @@
 #include "standalone/editor_window.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,18 @@ namespace {
 constexpr int kDefaultWidth = 736;
 constexpr int kDefaultHeight = 312;
 
+void (*displayLost)() = nullptr;
+
+// X's handler for a broken connection, on any of the process's connections
+// (the editor keeps one of its own): it may not return.
+int ConnectionBroken(Display*) {
+    if (displayLost) displayLost();
+    std::_Exit(1);
+}
+
+// Errors while the window is taken down: it may be gone already.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 struct EditorWindow::Native {
@@ -19,9 +32,13 @@ struct EditorWindow::Native {
     Window window = 0;
     Atom deleteWindow = 0;
     bool editorOpen = false;
+    bool destroyed = false;  // by another client
 };
 
-std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect) {
+std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::string& title,
+                                                 void (*lost)()) {
+    displayLost = lost;
+    XSetIOErrorHandler(&ConnectionBroken);
     auto native = std::make_unique<Native>();
     native->display = XOpenDisplay(nullptr);
     if (!native->display) return nullptr;
@@ -35,7 +52,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect) {
     }
     native->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                          static_cast<unsigned>(height), 0, 0, 0);
-    XStoreName(display, native->window, "Brumhold");
+    XStoreName(display, native->window, title.c_str());
     XSizeHints* hints = XAllocSizeHints();
     if (hints) {
         hints->flags = PMinSize | PMaxSize;
@@ -65,7 +82,10 @@ EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
 
 EditorWindow::~EditorWindow() {
     if (native_->editorOpen) effect_.Dispatch(effEditClose);
-    XDestroyWindow(native_->display, native_->window);
+    XErrorHandler previous = XSetErrorHandler(&IgnoreError);
+    if (!native_->destroyed) XDestroyWindow(native_->display, native_->window);
+    XSync(native_->display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(native_->display);
 }
 
@@ -78,7 +98,10 @@ bool EditorWindow::Pump() {
         if (event.type == ClientMessage && event.xclient.window == native_->window &&
             static_cast<Atom>(event.xclient.data.l[0]) == native_->deleteWindow)
             open = false;
-        if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) open = false;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) {
+            native_->destroyed = true;
+            open = false;
+        }
     }
     effect_.Dispatch(effEditIdle);
     XFlush(display);
