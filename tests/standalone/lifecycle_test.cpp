@@ -153,7 +153,7 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     EXPECT_NE(ProgramLog().find("is corrupt and stays where it is (cannot rename"), std::string::npos)
         << ProgramLog();
 
-    // A preset that cannot be used stops the program.
+    // A preset that cannot be used stops the program before it joins the server.
     Child program = StartProgram({"--headless", "--preset", (dir_ / "missing.fxp").string()});
     EXPECT_EQ(program.Wait(10s), 1);
     EXPECT_NE(ProgramLog().find("missing.fxp"), std::string::npos) << ProgramLog();
