@@ -68,7 +68,11 @@ TEST_F(Standalone, ShowsItsPortsWithTheEffectsLatencyAndEndsWhenTheServerGoes) {
     const std::vector<std::string> expected{"Brumhold:in_1", "Brumhold:in_2", "Brumhold:out_1", "Brumhold:out_2"};
     ASSERT_TRUE(WaitFor([&] { return observer.Ports() == expected; })) << ProgramLog();
     const std::pair<unsigned, unsigned> latency{kDefaultLatency, kDefaultLatency};
-    EXPECT_TRUE(WaitFor([&] { return observer.Latency("Brumhold:out_1", JackCaptureLatency) == latency; }));
+    // The server sets the capture latencies, then the playback ones.
+    EXPECT_TRUE(WaitFor([&] {
+        return observer.Latency("Brumhold:out_1", JackCaptureLatency) == latency &&
+               observer.Latency("Brumhold:in_2", JackPlaybackLatency) == latency;
+    }));
     EXPECT_EQ(observer.Latency("Brumhold:out_2", JackCaptureLatency), latency);
     EXPECT_EQ(observer.Latency("Brumhold:in_1", JackPlaybackLatency), latency);
     EXPECT_EQ(observer.Latency("Brumhold:in_2", JackPlaybackLatency), latency);
