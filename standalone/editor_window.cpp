@@ -22,8 +22,16 @@ int ConnectionBroken(Display*) {
     std::_Exit(1);
 }
 
-// Errors while the window is taken down: it may be gone already.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+// Another client may destroy the window at any moment, before the program
+// has seen it go: a request on it then fails with BadWindow, which is no
+// reason to end the program. Other errors go on to the handler before.
+Window ownWindow = 0;
+XErrorHandler previousHandler = nullptr;
+
+int OnError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && ownWindow != 0 && error->resourceid == ownWindow) return 0;
+    return previousHandler ? previousHandler(display, error) : 0;
+}
 
 }  // namespace
 
@@ -39,6 +47,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
                                                  void (*lost)()) {
     displayLost = lost;
     XSetIOErrorHandler(&ConnectionBroken);
+    if (!previousHandler) previousHandler = XSetErrorHandler(&OnError);
     auto native = std::make_unique<Native>();
     native->display = XOpenDisplay(nullptr);
     if (!native->display) return nullptr;
@@ -52,6 +61,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     }
     native->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                          static_cast<unsigned>(height), 0, 0, 0);
+    ownWindow = native->window;
     XStoreName(display, native->window, title.c_str());
     XSizeHints* hints = XAllocSizeHints();
     if (hints) {
@@ -70,6 +80,14 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(native->window));
     native->editorOpen = effect.Dispatch(effEditOpen, 0, 0, parent) == 1;
     if (!native->editorOpen) {
+        // The editor cannot open in a window another client has destroyed
+        // meanwhile: that is a close.
+        XEvent event;
+        XSync(display, False);
+        if (XCheckTypedWindowEvent(display, native->window, DestroyNotify, &event)) {
+            native->destroyed = true;
+            return std::unique_ptr<EditorWindow>(new EditorWindow(effect, std::move(native)));
+        }
         XDestroyWindow(display, native->window);
         XCloseDisplay(display);
         return nullptr;
@@ -82,16 +100,14 @@ EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
 
 EditorWindow::~EditorWindow() {
     if (native_->editorOpen) effect_.Dispatch(effEditClose);
-    XErrorHandler previous = XSetErrorHandler(&IgnoreError);
     if (!native_->destroyed) XDestroyWindow(native_->display, native_->window);
-    XSync(native_->display, False);
-    XSetErrorHandler(previous);
     XCloseDisplay(native_->display);
+    ownWindow = 0;
 }
 
 bool EditorWindow::Pump() {
     Display* display = native_->display;
-    bool open = true;
+    bool open = !native_->destroyed;
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
@@ -103,7 +119,7 @@ bool EditorWindow::Pump() {
             open = false;
         }
     }
-    effect_.Dispatch(effEditIdle);
+    if (native_->editorOpen) effect_.Dispatch(effEditIdle);
     XFlush(display);
     return open;
 }
