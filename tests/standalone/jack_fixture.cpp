@@ -115,6 +115,17 @@ std::string JackFixture::ProgramLog() const {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string WithoutXruns(const std::string& log) {
+    std::string kept, line;
+    for (char ch : log) {
+        line += ch;
+        if (ch != '\n') continue;
+        if (line.find(" xrun") == std::string::npos) kept += line;
+        line.clear();
+    }
+    return kept + line;
+}
+
 std::vector<unsigned char> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

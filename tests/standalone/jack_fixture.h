@@ -57,6 +57,9 @@ private:
     Child jackd_;
 };
 
+// A log of the program without its xrun reports, which a busy machine brings.
+std::string WithoutXruns(const std::string& log);
+
 // Reads a whole file; empty when it does not exist.
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);

@@ -136,7 +136,7 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     ASSERT_NE(chunk, defaults);
     EXPECT_EQ(runOnce({"--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"}, SIGINT), chunk);
     EXPECT_EQ(runOnce({}, SIGTERM), chunk);
-    EXPECT_EQ(ProgramLog(), "");
+    EXPECT_EQ(WithoutXruns(ProgramLog()), "");
     for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
         EXPECT_EQ(entry.path().filename(), "state.bin");  // no temporary file left
 

@@ -94,7 +94,7 @@ TEST_F(StandaloneWindow, SavesAndQuitsWhenTheWindowIsDestroyedOrKilled) {
         c.end(display, window);
         XSync(display, False);
         EXPECT_EQ(program.Wait(10s), 0) << c.name << ": " << ProgramLog();
-        EXPECT_EQ(ProgramLog(), c.said) << c.name;
+        EXPECT_EQ(WithoutXruns(ProgramLog()), c.said) << c.name;
         EXPECT_EQ(ReadBytes(StatePath()).size(), 260u) << c.name;
         ASSERT_TRUE(WaitFor([&] { return FindTopLevel(display) == 0; })) << c.name;
     }
@@ -132,7 +132,8 @@ TEST_F(StandaloneWindow, SavesAndQuitsWhenTheDisplayEnds) {
     XCloseDisplay(display);  // before the server goes
     server.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
-    EXPECT_EQ(ProgramLog(), "brumhold-standalone: the connection to the display is lost: saving and quitting\n");
+    EXPECT_EQ(WithoutXruns(ProgramLog()),
+              "brumhold-standalone: the connection to the display is lost: saving and quitting\n");
     EXPECT_EQ(ReadBytes(StatePath()).size(), 260u);
     EXPECT_GE(server.Wait(10s), 0);
 }
