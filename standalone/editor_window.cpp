@@ -1,6 +1,7 @@
 #include "standalone/editor_window.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,26 @@ namespace {
 constexpr int kDefaultWidth = 736;
 constexpr int kDefaultHeight = 312;
 
+void (*displayLost)() = nullptr;
+
+// X's handler for a broken connection, on any of the process's connections
+// (the editor keeps one of its own): it may not return.
+int ConnectionBroken(Display*) {
+    if (displayLost) displayLost();
+    std::_Exit(1);
+}
+
+// Another client may destroy the window at any moment, before the program
+// has seen it go: a request on it then fails with BadWindow, which is no
+// reason to end the program. Other errors go on to the handler before.
+Window ownWindow = 0;
+XErrorHandler previousHandler = nullptr;
+
+int OnError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && ownWindow != 0 && error->resourceid == ownWindow) return 0;
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
 }  // namespace
 
 struct EditorWindow::Native {
@@ -19,9 +40,14 @@ struct EditorWindow::Native {
     Window window = 0;
     Atom deleteWindow = 0;
     bool editorOpen = false;
+    bool destroyed = false;  // by another client
 };
 
-std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect) {
+std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::string& title,
+                                                 void (*lost)()) {
+    displayLost = lost;
+    XSetIOErrorHandler(&ConnectionBroken);
+    if (!previousHandler) previousHandler = XSetErrorHandler(&OnError);
     auto native = std::make_unique<Native>();
     native->display = XOpenDisplay(nullptr);
     if (!native->display) return nullptr;
@@ -35,7 +61,8 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect) {
     }
     native->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                          static_cast<unsigned>(height), 0, 0, 0);
-    XStoreName(display, native->window, "Brumhold");
+    ownWindow = native->window;
+    XStoreName(display, native->window, title.c_str());
     XSizeHints* hints = XAllocSizeHints();
     if (hints) {
         hints->flags = PMinSize | PMaxSize;
@@ -53,6 +80,14 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect) {
     void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(native->window));
     native->editorOpen = effect.Dispatch(effEditOpen, 0, 0, parent) == 1;
     if (!native->editorOpen) {
+        // The editor cannot open in a window another client has destroyed
+        // meanwhile: that is a close.
+        XEvent event;
+        XSync(display, False);
+        if (XCheckTypedWindowEvent(display, native->window, DestroyNotify, &event)) {
+            native->destroyed = true;
+            return std::unique_ptr<EditorWindow>(new EditorWindow(effect, std::move(native)));
+        }
         XDestroyWindow(display, native->window);
         XCloseDisplay(display);
         return nullptr;
@@ -65,22 +100,26 @@ EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
 
 EditorWindow::~EditorWindow() {
     if (native_->editorOpen) effect_.Dispatch(effEditClose);
-    XDestroyWindow(native_->display, native_->window);
+    if (!native_->destroyed) XDestroyWindow(native_->display, native_->window);
     XCloseDisplay(native_->display);
+    ownWindow = 0;
 }
 
 bool EditorWindow::Pump() {
     Display* display = native_->display;
-    bool open = true;
+    bool open = !native_->destroyed;
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == ClientMessage && event.xclient.window == native_->window &&
             static_cast<Atom>(event.xclient.data.l[0]) == native_->deleteWindow)
             open = false;
-        if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) open = false;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) {
+            native_->destroyed = true;
+            open = false;
+        }
     }
-    effect_.Dispatch(effEditIdle);
+    if (native_->editorOpen) effect_.Dispatch(effEditIdle);
     XFlush(display);
     return open;
 }

@@ -46,10 +46,17 @@ JackClient::JackClient(const std::string& name, EffectHost& effect) : effect_(ef
     jack_on_info_shutdown(client_, &JackClient::Shutdown, this);
 }
 
-JackClient::~JackClient() {
+JackClient::~JackClient() { Close(); }
+
+void JackClient::Close() {
+    if (!client_) return;
     if (active_ && !gone_.load()) jack_deactivate(client_);
     jack_client_close(client_);
+    client_ = nullptr;
+    active_ = false;
 }
+
+std::string JackClient::Name() const { return jack_get_client_name(client_); }
 
 void JackClient::Start(const Connections& connections, std::vector<std::string>& messages) {
     serverRate_.store(jack_get_sample_rate(client_));
@@ -65,14 +72,14 @@ void JackClient::Start(const Connections& connections, std::vector<std::string>&
     if (connections.inputs.empty()) {
         ConnectDefaults(JackPortIsPhysical | JackPortIsOutput, true, messages);
     } else {
-        for (std::size_t i = 0; i < connections.inputs.size(); ++i)
-            connect(connections.inputs[i], jack_port_name(in_[i % kChannels]));
+        for (std::size_t i = 0; i < connections.inputs.size() && i < kChannels; ++i)
+            connect(connections.inputs[i], jack_port_name(in_[i]));
     }
     if (connections.outputs.empty()) {
         ConnectDefaults(JackPortIsPhysical | JackPortIsInput, false, messages);
     } else {
-        for (std::size_t i = 0; i < connections.outputs.size(); ++i)
-            connect(jack_port_name(out_[i % kChannels]), connections.outputs[i]);
+        for (std::size_t i = 0; i < connections.outputs.size() && i < kChannels; ++i)
+            connect(jack_port_name(out_[i]), connections.outputs[i]);
     }
 }
 

@@ -19,10 +19,14 @@
 
 namespace standalone {
 
+// The client name the program asks for; the server gives a second instance
+// another (Brumhold-01).
+inline constexpr char kClientName[] = "Brumhold";
+
 struct Connections {
     bool connect = true;              // false: --no-connect
-    std::vector<std::string> inputs;  // empty: the first two physical capture ports
-    std::vector<std::string> outputs; // empty: the first two physical playback ports
+    std::vector<std::string> inputs;  // at most two; empty: the first two physical capture ports
+    std::vector<std::string> outputs; // at most two; empty: the first two physical playback ports
 };
 
 class JackClient {
@@ -35,6 +39,12 @@ public:
     ~JackClient();
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
+
+    // Stops processing and leaves the server; nothing works after it.
+    void Close();
+
+    // The name the server gave the client.
+    std::string Name() const;
 
     // Starts processing and makes the connections asked for; the messages
     // name connections that failed.

@@ -1,11 +1,12 @@
 // brumhold-standalone: the preamp as a JACK client, for practice and live
-// rigs. Exit status: 0 after a quit (a signal or the window closed), 1 when
-// there is no server, the server goes away or the preamp cannot run, 2 for
-// a wrong command line.
+// rigs. Exit status: 0 after a quit (a signal, the window closed or its
+// display gone), 1 when there is no server, the server goes away or the
+// preamp cannot run, 2 for a wrong command line.
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <pthread.h>
@@ -30,6 +31,9 @@ constexpr auto kTick = 20ms;
 constexpr auto kPollEvery = 500ms;   // how often the parameters are compared
 constexpr auto kSaveAfter = 1000ms;  // quiet time after a change before saving
 
+// Ctrl-C, a kill, a closed terminal (SIGHUP) and SIGQUIT all save and quit.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 std::atomic<bool> quit{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -39,8 +43,7 @@ const sigset_t& QuitSignals() {
     static const sigset_t signals = [] {
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
+        for (int signal : kQuitSignals) sigaddset(&set, signal);
         return set;
     }();
     return signals;
@@ -56,17 +59,38 @@ void Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
     }
 }
 
+// What the program saves when the display goes: X lets no call return once
+// the connection is broken, so the saving and quitting happen right there.
+struct Running {
+    const standalone::StateStore* store = nullptr;
+    standalone::EffectHost* effect = nullptr;
+    standalone::JackClient* client = nullptr;
+};
+Running running;  // main thread only
+
+[[noreturn]] void DisplayLost() {
+    Say("the connection to the display is lost: saving and quitting");
+    if (running.store) Save(*running.store, *running.effect);
+    if (running.client) running.client->Close();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 int Run(const standalone::Options& options) {
     standalone::EffectHost effect;
-    standalone::StateStore store(standalone::DefaultStatePath());
-    std::vector<std::string> messages;
-    standalone::RestoreState(effect, store, options.preset ? &*options.preset : nullptr, messages);
-    for (const auto& message : messages) Say(message);
-    messages.clear();
+    if (options.preset) standalone::ApplyPreset(effect, *options.preset);
 
-    standalone::JackClient client("Brumhold", effect);
+    // Each instance keeps the state of its own client name.
+    standalone::JackClient client(standalone::kClientName, effect);
+    const standalone::StateStore store(standalone::StatePath(client.Name()));
+    if (client.Name() != standalone::kClientName)
+        Say(std::string("the JACK client name ") + standalone::kClientName + " is taken: running as " + client.Name() +
+            ", with the settings in " + store.Path());
+    std::vector<std::string> messages;
+    if (!options.preset) standalone::RestoreSaved(effect, store, messages);
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
+    running = {&store, &effect, &client};
     // The signals held back while the client started (a signal in the
     // middle of a request to the server breaks it) arrive now, on this
     // thread only: JACK's threads keep them blocked.
@@ -74,7 +98,10 @@ int Run(const standalone::Options& options) {
 
     std::unique_ptr<standalone::EditorWindow> window;
     if (!options.headless) {
-        window = standalone::EditorWindow::Open(effect);
+        // A second instance's window shows the name it runs under.
+        std::string title = "Brumhold";
+        if (client.Name() != standalone::kClientName) title += " (" + client.Name() + ")";
+        window = standalone::EditorWindow::Open(effect, title, &DisplayLost);
         if (!window) Say("no display: running without a window");
     }
 
@@ -110,6 +137,7 @@ int Run(const standalone::Options& options) {
         std::this_thread::sleep_for(kTick);
     }
     window.reset();
+    running = {};
     Save(store, effect);
     return status;
 }
@@ -134,8 +162,10 @@ int main(int argc, char** argv) {
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     pthread_sigmask(SIG_BLOCK, &QuitSignals(), nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : kQuitSignals) sigaction(signal, &action, nullptr);
+    // A display or server that goes away is noticed as a failed call, not
+    // as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return Run(options);
     } catch (const std::exception& error) {

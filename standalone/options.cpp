@@ -11,13 +11,15 @@ const char* Usage() {
            "Runs the Brumhold preamp as the JACK client \"Brumhold\" with two inputs and two outputs.\n"
            "  --headless     no editor window (the default when there is no display)\n"
            "  --no-connect   connect no ports on start\n"
-           "  --in PORT      connect PORT to the next input (repeatable; default: the first two\n"
+           "  --in PORT      connect PORT to the next input (once or twice; default: the first two\n"
            "                 physical capture ports)\n"
-           "  --out PORT     connect the next output to PORT (repeatable; default: the first two\n"
+           "  --out PORT     connect the next output to PORT (once or twice; default: the first two\n"
            "                 physical playback ports)\n"
            "  --preset FILE  start from a .fxp preset instead of the saved state\n"
            "\n"
-           "The settings are saved in $XDG_CONFIG_HOME/brumhold/state.bin (~/.config by default).\n";
+           "The settings are saved in $XDG_CONFIG_HOME/brumhold/state.bin (~/.config by default).\n"
+           "A second instance, which the server names Brumhold-01 (and so on), keeps its own\n"
+           "in state-Brumhold-01.bin there. Ctrl-C, SIGTERM, SIGHUP and SIGQUIT save and quit.\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -44,6 +46,9 @@ Options ParseOptions(int argc, char** argv) {
             throw std::invalid_argument("unknown option " + std::string(arg));
         }
     }
+    constexpr std::size_t kPorts = JackClient::kChannels;
+    if (options.connections.inputs.size() > kPorts) throw std::invalid_argument("more --in than the two inputs");
+    if (options.connections.outputs.size() > kPorts) throw std::invalid_argument("more --out than the two outputs");
     if (!options.connections.connect && (!options.connections.inputs.empty() || !options.connections.outputs.empty()))
         throw std::invalid_argument("--no-connect cannot be combined with --in or --out");
     return options;

@@ -9,8 +9,6 @@
 
 namespace standalone {
 
-namespace {
-
 void ApplyPreset(EffectHost& effect, const std::string& path) {
     render::PresetFile preset;
     try {
@@ -37,8 +35,6 @@ void ApplyPreset(EffectHost& effect, const std::string& path) {
     }
 }
 
-}  // namespace
-
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults) {
     if (bytes.size() != defaults.size() || bytes.size() < 4 || bytes.size() % 4 != 0) return false;
     if (std::memcmp(bytes.data(), defaults.data(), 4) != 0) return false;
@@ -50,18 +46,18 @@ bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<u
     return true;
 }
 
-void RestoreState(EffectHost& effect, const StateStore& store, const std::string* presetPath,
-                  std::vector<std::string>& messages) {
-    if (presetPath) {
-        ApplyPreset(effect, *presetPath);
-        return;
-    }
+void RestoreSaved(EffectHost& effect, const StateStore& store, std::vector<std::string>& messages) {
     auto saved = store.Load();
     if (!saved) return;
     if (LooksLikeState(*saved, effect.State()) && effect.SetState(*saved)) return;
-    std::string aside = store.SetAside();
-    messages.push_back("the saved state " + store.Path() + " is corrupt: moved to " + aside +
-                       ", starting from the defaults");
+    try {
+        std::string aside = store.SetAside();
+        messages.push_back("the saved state " + store.Path() + " is corrupt: moved to " + aside +
+                           ", starting from the defaults");
+    } catch (const std::runtime_error& error) {
+        messages.push_back("the saved state " + store.Path() + " is corrupt and stays where it is (" + error.what() +
+                           "): starting from the defaults");
+    }
 }
 
 }  // namespace standalone

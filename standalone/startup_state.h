@@ -14,9 +14,14 @@ namespace standalone {
 // its own chunk, and only finite numbers.
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults);
 
-// Throws std::runtime_error for a preset that cannot be used; a corrupt
-// saved state is set aside, with a message, and the defaults kept.
-void RestoreState(EffectHost& effect, const StateStore& store, const std::string* presetPath,
-                  std::vector<std::string>& messages);
+// Sets the effect from a .fxp program; throws std::runtime_error for a
+// preset that cannot be used.
+void ApplyPreset(EffectHost& effect, const std::string& path);
+
+// Sets the effect from the saved state, if there is one. A corrupt one is
+// set aside, with a message, and the defaults kept; so they are, with a
+// message, when it cannot be set aside (a folder that cannot be written).
+// Throws std::runtime_error when the saved state cannot be read.
+void RestoreSaved(EffectHost& effect, const StateStore& store, std::vector<std::string>& messages);
 
 }  // namespace standalone

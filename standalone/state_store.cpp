@@ -1,5 +1,6 @@
 #include "standalone/state_store.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <unistd.h>
+
+#include "standalone/jack_client.h"
 
 namespace standalone {
 
@@ -23,7 +26,7 @@ std::runtime_error Error(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-std::string DefaultStatePath() {
+std::string StatePath(const std::string& clientName) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::filesystem::path base;
     if (config && *config == '/') {
@@ -32,7 +35,10 @@ std::string DefaultStatePath() {
         const char* home = std::getenv("HOME");
         base = std::filesystem::path(home && *home ? home : ".") / ".config";
     }
-    return (base / "brumhold" / "state.bin").string();
+    if (clientName == kClientName) return (base / "brumhold" / "state.bin").string();
+    std::string file = "state-";
+    for (char c : clientName) file += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return (base / "brumhold" / (file + ".bin")).string();
 }
 
 std::optional<std::vector<unsigned char>> StateStore::Load() const {

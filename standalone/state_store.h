@@ -8,8 +8,11 @@
 
 namespace standalone {
 
-// $XDG_CONFIG_HOME/brumhold/state.bin, or ~/.config/brumhold/state.bin.
-std::string DefaultStatePath();
+// Where the instance running as the JACK client clientName keeps its state:
+// $XDG_CONFIG_HOME/brumhold/state.bin (or ~/.config/brumhold/state.bin) for
+// the program's own name, state-<name>.bin beside it for any other (a second
+// instance, which the server names Brumhold-01).
+std::string StatePath(const std::string& clientName);
 
 class StateStore {
 public:

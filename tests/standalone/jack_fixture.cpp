@@ -100,17 +100,30 @@ void JackFixture::StopServer() {
     if (jackd_.Wait(std::chrono::seconds(5)) < 0) jackd_ = Child();
 }
 
-Child JackFixture::StartProgram(const std::vector<std::string>& args, bool display) {
+Child JackFixture::StartProgram(const std::vector<std::string>& args, bool display,
+                                const std::vector<std::string>& env) {
     std::vector<std::string> argv{BRUMHOLD_STANDALONE};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env{"XDG_CONFIG_HOME=" + (dir_ / "config").string()};
-    if (!display) env.push_back("DISPLAY=");
-    return Child(argv, env, (dir_ / "program.log").string());
+    std::vector<std::string> environment{"XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+    if (!display) environment.push_back("DISPLAY=");
+    environment.insert(environment.end(), env.begin(), env.end());
+    return Child(argv, environment, (dir_ / "program.log").string());
 }
 
 std::string JackFixture::ProgramLog() const {
     auto bytes = ReadBytes(dir_ / "program.log");
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::string WithoutXruns(const std::string& log) {
+    std::string kept, line;
+    for (char ch : log) {
+        line += ch;
+        if (ch != '\n') continue;
+        if (line.find(" xrun") == std::string::npos) kept += line;
+        line.clear();
+    }
+    return kept + line;
 }
 
 std::vector<unsigned char> ReadBytes(const fs::path& path) {

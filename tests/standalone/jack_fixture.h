@@ -41,18 +41,24 @@ protected:
     void TearDown() override;
 
     // Starts the program with args; its stderr goes to a log file. Without
-    // a display unless asked for one (the test's own).
-    Child StartProgram(const std::vector<std::string>& args, bool display = false);
+    // a display unless asked for one (the test's own, or the one env names).
+    Child StartProgram(const std::vector<std::string>& args, bool display = false,
+                       const std::vector<std::string>& env = {});
     std::string ProgramLog() const;
     void StopServer();
 
     std::string server_;
     std::filesystem::path dir_;  // the test's own folder, holding the config home
-    std::filesystem::path StatePath() const { return dir_ / "config" / "brumhold" / "state.bin"; }
+    std::filesystem::path StatePath(const std::string& file = "state.bin") const {
+        return dir_ / "config" / "brumhold" / file;
+    }
 
 private:
     Child jackd_;
 };
+
+// A log of the program without its xrun reports, which a busy machine brings.
+std::string WithoutXruns(const std::string& log);
 
 // Reads a whole file; empty when it does not exist.
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);

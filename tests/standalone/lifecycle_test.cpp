@@ -27,9 +27,10 @@ public:
     }
     bool Ok() const { return client_ != nullptr; }
 
-    std::vector<std::string> Ports() const {
+    // The ports of the named client.
+    std::vector<std::string> Ports(const std::string& client = "Brumhold") const {
         std::vector<std::string> names;
-        const char** ports = jack_get_ports(client_, "^Brumhold:", JACK_DEFAULT_AUDIO_TYPE, 0);
+        const char** ports = jack_get_ports(client_, ("^" + client + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, 0);
         for (int i = 0; ports && ports[i]; ++i) names.push_back(ports[i]);
         if (ports) jack_free(ports);
         std::sort(names.begin(), names.end());
@@ -67,7 +68,11 @@ TEST_F(Standalone, ShowsItsPortsWithTheEffectsLatencyAndEndsWhenTheServerGoes) {
     const std::vector<std::string> expected{"Brumhold:in_1", "Brumhold:in_2", "Brumhold:out_1", "Brumhold:out_2"};
     ASSERT_TRUE(WaitFor([&] { return observer.Ports() == expected; })) << ProgramLog();
     const std::pair<unsigned, unsigned> latency{kDefaultLatency, kDefaultLatency};
-    EXPECT_TRUE(WaitFor([&] { return observer.Latency("Brumhold:out_1", JackCaptureLatency) == latency; }));
+    // The server sets the capture latencies, then the playback ones.
+    EXPECT_TRUE(WaitFor([&] {
+        return observer.Latency("Brumhold:out_1", JackCaptureLatency) == latency &&
+               observer.Latency("Brumhold:in_2", JackPlaybackLatency) == latency;
+    }));
     EXPECT_EQ(observer.Latency("Brumhold:out_2", JackCaptureLatency), latency);
     EXPECT_EQ(observer.Latency("Brumhold:in_1", JackPlaybackLatency), latency);
     EXPECT_EQ(observer.Latency("Brumhold:in_2", JackPlaybackLatency), latency);
@@ -131,7 +136,7 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     ASSERT_NE(chunk, defaults);
     EXPECT_EQ(runOnce({"--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"}, SIGINT), chunk);
     EXPECT_EQ(runOnce({}, SIGTERM), chunk);
-    EXPECT_EQ(ProgramLog(), "");
+    EXPECT_EQ(WithoutXruns(ProgramLog()), "");
     for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
         EXPECT_EQ(entry.path().filename(), "state.bin");  // no temporary file left
 
@@ -143,10 +148,90 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     EXPECT_NE(ProgramLog().find("is corrupt"), std::string::npos) << ProgramLog();
     EXPECT_EQ(ReadBytes(StatePath().string() + ".bad"), corrupt);
 
+    // One that cannot be set aside (as in a folder that cannot be written)
+    // is reported, and the run starts from the defaults all the same.
+    std::filesystem::remove(StatePath().string() + ".bad");
+    WriteBytes(StatePath().string() + ".bad/taken", {});
+    WriteBytes(StatePath(), corrupt);
+    EXPECT_EQ(runOnce({}, SIGTERM), defaults);
+    EXPECT_NE(ProgramLog().find("is corrupt and stays where it is (cannot rename"), std::string::npos)
+        << ProgramLog();
+
     // A preset that cannot be used stops the program before it joins the server.
     Child program = StartProgram({"--headless", "--preset", (dir_ / "missing.fxp").string()});
     EXPECT_EQ(program.Wait(10s), 1);
     EXPECT_NE(ProgramLog().find("missing.fxp"), std::string::npos) << ProgramLog();
+}
+
+// A closed terminal and SIGQUIT end the program as Ctrl-C and SIGTERM do.
+TEST_F(Standalone, SavesAndQuitsOnEveryQuitSignal) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        std::filesystem::remove(StatePath());
+        Child program = StartProgram({"--headless", "--no-connect"});
+        ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+        program.Signal(signal);
+        EXPECT_EQ(program.Wait(10s), 0) << strsignal(signal) << ": " << ProgramLog();
+        EXPECT_EQ(ReadBytes(StatePath()).size(), 260u) << strsignal(signal);
+        ASSERT_TRUE(WaitFor([&] { return observer.Ports().empty(); }));
+    }
+}
+
+// A second instance runs under the name the server gives it, says so, and
+// keeps its settings apart: whichever quits last, the first one's stay.
+TEST_F(Standalone, TwoInstancesKeepTheirOwnStates) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    const auto preset = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/lead.fxp");
+    ASSERT_GT(preset.size(), 260u);
+    const std::vector<unsigned char> chunk(preset.end() - 260, preset.end());
+
+    Child first = StartProgram({"--headless", "--no-connect", "--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+    Child second = StartProgram({"--headless", "--no-connect"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports("Brumhold-01").size() == 4; })) << ProgramLog();
+    EXPECT_NE(ProgramLog().find("the JACK client name Brumhold is taken: running as Brumhold-01, with the settings in " +
+                                StatePath("state-Brumhold-01.bin").string()),
+              std::string::npos)
+        << ProgramLog();
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(10s), 0);
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(10s), 0);
+    EXPECT_EQ(ReadBytes(StatePath()), chunk);
+    const auto secondState = ReadBytes(StatePath("state-Brumhold-01.bin"));
+    EXPECT_EQ(secondState.size(), 260u);
+    EXPECT_NE(secondState, chunk);
+
+    // Each starts from its own state the next time.
+    Child again = StartProgram({"--headless", "--no-connect"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(10s), 0);
+    EXPECT_EQ(ReadBytes(StatePath()), chunk);
+}
+
+// More ports than the program has is a mistake, not a wrap-around.
+TEST(StandaloneCommandLine, RefusesMoreConnectionsThanPorts) {
+    auto dir = std::filesystem::path(BRUMHOLD_TEST_WORK) / ("command-line-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto log = (dir / "program.log").string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--in", "a:1", "--in", "a:2", "--in", "a:3"}, "more --in than the two inputs"},
+        {{"--out", "a:1", "--out", "a:2", "--out", "a:3"}, "more --out than the two outputs"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::vector<std::string> argv{BRUMHOLD_STANDALONE, "--headless"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Child program(argv, {"XDG_CONFIG_HOME=" + (dir / "config").string()}, log);
+        EXPECT_EQ(program.Wait(10s), 2) << message;
+        auto bytes = ReadBytes(log);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("brumhold-standalone: " + message + "\nusage:", 0), 0u)
+            << std::string(bytes.begin(), bytes.end());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "config"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(StandaloneWithoutServer, SaysHowToStartOneAndFails) {

@@ -49,6 +49,16 @@ std::vector<float> Phrase(double root) {
 
 // Plays the phrases into the program and records what comes back, from the
 // same period on. Everything is allocated before the client runs.
+//
+// Connections made from another thread reach the server's cycles only at
+// the start of a cycle: a cycle already under way still runs without them,
+// and a phrase started in it would lose its first period on the way to the
+// program. So the player starts in the first cycle after Play() whose graph
+// holds all its connections, as its own ports show them in that cycle.
+//
+// A recording the server disturbed is told apart by what the test can see:
+// an xrun reported to the player, or a cycle the player missed (its frame
+// time jumps by more than one period).
 class Player {
 public:
     explicit Player(const std::vector<float>* phrases) : phrases_(phrases) {
@@ -80,13 +90,32 @@ public:
     }
     void Play() { playing_.store(true); }
     bool Done() const { return done_.load(); }
+    // Cycles run since the recording was complete.
+    int CyclesSinceDone() const { return cyclesSinceDone_.load(); }
+    // Cycles after Play() that still ran without the connections.
+    int CyclesBeforeConnected() const { return waited_.load(); }
     int Xruns() const { return xruns_.load(); }
+    int MissedCycles() const { return missed_.load(); }
     const std::vector<float>& Recorded(std::size_t channel) const { return recorded_[channel]; }
 
 private:
     static int Process(jack_nframes_t frames, void* data) {
         auto* self = static_cast<Player*>(data);
-        bool playing = self->playing_.load() && !self->done_.load();
+        if (self->done_.load()) self->cyclesSinceDone_.fetch_add(1);
+        if (!self->started_ && self->playing_.load()) {
+            bool connected = true;
+            for (std::size_t c = 0; c < kChannels; ++c)
+                connected = connected && jack_port_connected(self->out_[c]) && jack_port_connected(self->in_[c]);
+            if (connected) {
+                self->started_ = true;
+            } else {
+                self->waited_.fetch_add(1);
+            }
+        }
+        bool playing = self->started_ && !self->done_.load();
+        jack_nframes_t time = jack_last_frame_time(self->client_);
+        if (playing && self->position_ > 0 && time - self->lastTime_ != frames) self->missed_.fetch_add(1);
+        self->lastTime_ = time;
         std::size_t at = self->position_;
         for (std::size_t c = 0; c < kChannels; ++c) {
             auto* out = static_cast<float*>(jack_port_get_buffer(self->out_[c], frames));
@@ -115,10 +144,15 @@ private:
     jack_port_t* in_[kChannels] = {};
     bool ok_ = false;
     std::vector<float> recorded_[kChannels];
-    std::size_t position_ = 0;  // process thread only
+    std::size_t position_ = 0;     // process thread only
+    bool started_ = false;         // process thread only
+    jack_nframes_t lastTime_ = 0;  // process thread only
     std::atomic<bool> playing_{false};
     std::atomic<bool> done_{false};
+    std::atomic<int> cyclesSinceDone_{0};
+    std::atomic<int> waited_{0};
     std::atomic<int> xruns_{0};
+    std::atomic<int> missed_{0};
 };
 
 // The module's render of the phrases after settling silence, in the
@@ -150,20 +184,39 @@ std::vector<std::vector<float>> Render(const std::vector<float>* phrases) {
 
 using StandaloneSound = JackFixture;
 
-// Plays the phrases once the player is connected; records again after an
-// xrun (a busy machine), which drops a period from the recording, once the
-// program has settled again.
-std::unique_ptr<Player> Record(const std::vector<float>* phrases) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(kProgramSettle);
-        auto player = std::make_unique<Player>(phrases);
-        if (!player->Ok() || !player->Connect()) return nullptr;
-        player->Play();
-        if (!WaitFor([&] { return player->Done(); }, 20s)) return nullptr;
-        if (player->Xruns() == 0) return player;
-        std::fprintf(stderr, "an xrun while recording: recording again\n");
+// The xruns the program has reported on stderr so far.
+std::size_t ProgramXruns(const std::string& log) {
+    std::size_t count = 0;
+    for (std::size_t at = log.find(" xrun"); at != std::string::npos; at = log.find(" xrun", at + 1)) {
+        std::size_t start = log.rfind(' ', at - 1);
+        count += std::stoul(log.substr(start + 1, at - start - 1));
     }
-    return nullptr;
+    return count;
+}
+
+// Plays the phrases once the player is connected, and records; notes the
+// xruns that came while it did.
+struct Recording {
+    std::unique_ptr<Player> player;
+    std::size_t programXruns = 0;
+    bool Disturbed() const { return player->Xruns() > 0 || player->MissedCycles() > 0 || programXruns > 0; }
+};
+
+template <typename Log>
+Recording Record(const std::vector<float>* phrases, Log programLog) {
+    Recording recording;
+    const std::size_t programXruns = ProgramXruns(programLog());
+    auto player = std::make_unique<Player>(phrases);
+    if (!player->Ok() || !player->Connect()) return recording;
+    player->Play();
+    if (!WaitFor([&] { return player->Done(); }, 20s)) return recording;
+    // Xruns are reported after the cycle they hit, the program's once its
+    // main loop has looked (every 20 ms): wait for a few more cycles.
+    WaitFor([&] { return player->CyclesSinceDone() >= 16; });
+    std::this_thread::sleep_for(100ms);
+    recording.programXruns = ProgramXruns(programLog()) - programXruns;
+    recording.player = std::move(player);
+    return recording;
 }
 
 TEST_F(StandaloneSound, RecordingEqualsTheModulesRender) {
@@ -193,21 +246,22 @@ TEST_F(StandaloneSound, RecordingEqualsTheModulesRender) {
             started = std::chrono::steady_clock::now();
         }
         std::this_thread::sleep_until(started + kProgramSettle);
-        // A loaded machine can disturb a run through the server beyond what
-        // its xrun reports show; a recording that differs is made again (up
-        // to three times, each difference told on stderr), and the last one
-        // must equal the render.
+        // The recording must equal the render. On a busy machine the dummy
+        // server reports xruns (a cycle that started late) while every client
+        // still runs every cycle in order; only a recording with an xrun the
+        // test has seen, or a cycle the player missed, is made again when it
+        // differs, up to three times.
         for (int attempt = 1;; ++attempt) {
-            auto player = Record(phrases);
-            ASSERT_TRUE(player) << "period " << period;
+            Recording recording = Record(phrases, [&] { return ProgramLog(); });
+            ASSERT_TRUE(recording.player) << "period " << period;
+            const Player& player = *recording.player;
 
             // The recording trails the render by the loop through the server:
             // whole periods (one when the server runs the player first).
             const std::size_t maxOffset = 2 * period, compared = kLength - maxOffset;
             auto mismatches = [&](std::size_t c, std::size_t offset) {
                 std::size_t count = 0;
-                for (std::size_t i = 0; i < compared; ++i)
-                    count += player->Recorded(c)[i + offset] != reference[c][i];
+                for (std::size_t i = 0; i < compared; ++i) count += player.Recorded(c)[i + offset] != reference[c][i];
                 return count;
             };
             std::size_t offset = 0;
@@ -215,21 +269,26 @@ TEST_F(StandaloneSound, RecordingEqualsTheModulesRender) {
                 if (mismatches(0, k) < mismatches(0, offset)) offset = k;
             std::size_t total = 0;
             for (std::size_t c = 0; c < kChannels; ++c) total += mismatches(c, offset);
-            if ((total > 0 || offset % period != 0) && attempt < 3) {
-                std::fprintf(stderr, "period %u, attempt %d: %zu samples differ at offset %zu: recording again\n",
-                             static_cast<unsigned>(period), attempt, total, offset);
+            if ((total > 0 || offset % period != 0) && recording.Disturbed() && attempt < 3) {
+                std::fprintf(stderr,
+                             "period %u: %zu samples differ after xruns (player %d, program %zu, missed cycles %d): "
+                             "recording again\n",
+                             static_cast<unsigned>(period), total, player.Xruns(), recording.programXruns,
+                             player.MissedCycles());
                 std::this_thread::sleep_for(kProgramSettle);
                 continue;
             }
             EXPECT_EQ(offset % period, 0u) << "period " << period << ", offset " << offset;
             for (std::size_t c = 0; c < kChannels; ++c) {
                 std::size_t first = 0;
-                while (first < compared && player->Recorded(c)[first + offset] == reference[c][first]) ++first;
+                while (first < compared && player.Recorded(c)[first + offset] == reference[c][first]) ++first;
                 EXPECT_EQ(mismatches(c, offset), 0u)
                     << "period " << period << ", channel " << c << ", offset " << offset << ", first at " << first
-                    << std::setprecision(9)
-                    << ": recorded " << player->Recorded(c)[std::min(first, compared - 1) + offset]
-                    << ", rendered " << reference[c][std::min(first, compared - 1)];
+                    << std::setprecision(9) << ": recorded " << player.Recorded(c)[std::min(first, compared - 1) + offset]
+                    << ", rendered " << reference[c][std::min(first, compared - 1)] << "; xruns: player "
+                    << player.Xruns() << ", program " << recording.programXruns << "; missed cycles "
+                    << player.MissedCycles() << "; the player waited " << player.CyclesBeforeConnected()
+                    << " cycles for its connections";
             }
             break;
         }

@@ -69,5 +69,74 @@ TEST_F(StandaloneWindow, ShowsThePanelInAWindowOfItsOwnAndQuitsWhenClosed) {
     XCloseDisplay(display);
 }
 
+// Another client destroys the window, or kills the program's connection to
+// the display (as xkill does): either way the program saves and quits, with
+// no X error.
+TEST_F(StandaloneWindow, SavesAndQuitsWhenTheWindowIsDestroyedOrKilled) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    struct Case {
+        const char* name;
+        void (*end)(Display*, Window);
+        const char* said;  // what the program says
+    };
+    const Case cases[] = {
+        {"destroyed", [](Display* d, Window w) { XDestroyWindow(d, w); }, ""},
+        {"killed", [](Display* d, Window w) { XKillClient(d, w); },
+         "brumhold-standalone: the connection to the display is lost: saving and quitting\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(StatePath());
+        Child program = StartProgram({"--no-connect"}, true);
+        Window window = 0;
+        ASSERT_TRUE(WaitFor([&] { return (window = FindTopLevel(display)) != 0 && ChildCount(display, window) == 1; }))
+            << ProgramLog();
+        c.end(display, window);
+        XSync(display, False);
+        EXPECT_EQ(program.Wait(10s), 0) << c.name << ": " << ProgramLog();
+        EXPECT_EQ(WithoutXruns(ProgramLog()), c.said) << c.name;
+        EXPECT_EQ(ReadBytes(StatePath()).size(), 260u) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return FindTopLevel(display) == 0; })) << c.name;
+    }
+    XCloseDisplay(display);
+}
+
+// The display's server ends under the program (a display of the test's own).
+TEST_F(StandaloneWindow, SavesAndQuitsWhenTheDisplayEnds) {
+    const auto xlog = dir_ / "xvfb.log";
+    Child server({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {},
+                 xlog.string());
+    std::string number;
+    // The server writes its display number, on a line of its own, once it
+    // takes connections.
+    bool up = WaitFor([&] {
+        auto bytes = ReadBytes(xlog);
+        std::string text(bytes.begin(), bytes.end()), line;
+        for (char ch : text) {
+            if (ch != '\n') {
+                line += ch;
+                continue;
+            }
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) number = line;
+            line.clear();
+        }
+        return !number.empty();
+    });
+    if (!up) GTEST_SKIP() << "no Xvfb of the test's own";
+    Display* display = XOpenDisplay((":" + number).c_str());
+    ASSERT_TRUE(display);
+    Child program = StartProgram({"--no-connect"}, true, {"DISPLAY=:" + number});
+    Window window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindTopLevel(display)) != 0 && ChildCount(display, window) == 1; }))
+        << ProgramLog();
+    XCloseDisplay(display);  // before the server goes
+    server.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+    EXPECT_EQ(WithoutXruns(ProgramLog()),
+              "brumhold-standalone: the connection to the display is lost: saving and quitting\n");
+    EXPECT_EQ(ReadBytes(StatePath()).size(), 260u);
+    EXPECT_GE(server.Wait(10s), 0);
+}
+
 }  // namespace
 }  // namespace standalone_test
