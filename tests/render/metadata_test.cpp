@@ -89,14 +89,7 @@ void WriteTake(const fs::path& path, int format) {
     sf_set_string(file, SF_STR_TITLE, "Verse");
     sf_set_string(file, SF_STR_ARTIST, "The Band");
     sf_set_string(file, SF_STR_COMMENT, "Bridge pickup");
-    SF_CUES_VAR(2) cues{};
-    cues.cue_count = 2;
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        cues.cue_points[i].indx = static_cast<std::int32_t>(i + 1);
-        cues.cue_points[i].position = cues.cue_points[i].sample_offset = 1000 * (i + 1);
-        cues.cue_points[i].fcc_chunk = 0x61746164;  // 'data'
-    }
-    sf_command(file, SFC_SET_CUE, &cues, sizeof cues);
+    SetTwoCues(file);
     Audio take = Tone(48000, 1, 0.3, format);
     sf_writef_double(file, take.samples.data(), static_cast<sf_count_t>(take.Frames()));
     sf_close(file);

@@ -205,4 +205,16 @@ void FreshPlugin::Restore(const fs::path& presetFile) {
 
 std::string FreshPlugin::Display(int index) { return instance_->Text(effGetParamDisplay, index); }
 
+
+void SetTwoCues(SNDFILE* file) {
+    SF_CUES_VAR(2) cues{};
+    cues.cue_count = 2;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        cues.cue_points[i].indx = static_cast<std::int32_t>(i + 1);
+        cues.cue_points[i].position = cues.cue_points[i].sample_offset = 1000 * (i + 1);
+        cues.cue_points[i].fcc_chunk = 0x61746164;  // 'data'
+    }
+    sf_command(file, SFC_SET_CUE, &cues, sizeof cues);
+}
+
 }  // namespace render_test

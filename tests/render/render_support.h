@@ -3,6 +3,7 @@
 // instance of the module to check what a preset restores.
 #pragma once
 
+#include <sndfile.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -69,6 +70,9 @@ void WriteAudio(const fs::path& path, const Audio& audio);
 Audio ReadAudio(const fs::path& path);
 // A mono or stereo test signal: a decaying guitar-like tone at about -12 dBFS.
 Audio Tone(int rate, int channels, double seconds, int format);
+// Sets two cue points, at frames 1000 and 2000 of the data, on a file being
+// written.
+void SetTwoCues(SNDFILE* file);
 
 std::vector<unsigned char> ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes);

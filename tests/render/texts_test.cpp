@@ -72,14 +72,7 @@ void WriteTake(const fs::path& path, const Bytes& extra) {
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    SF_CUES_VAR(2) cues{};
-    cues.cue_count = 2;
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        cues.cue_points[i].indx = static_cast<std::int32_t>(i + 1);
-        cues.cue_points[i].position = cues.cue_points[i].sample_offset = 1000 * (i + 1);
-        cues.cue_points[i].fcc_chunk = 0x61746164;  // 'data'
-    }
-    sf_command(file, SFC_SET_CUE, &cues, sizeof cues);
+    SetTwoCues(file);
     Audio take = Tone(48000, 1, 0.3, info.format);
     sf_writef_double(file, take.samples.data(), static_cast<sf_count_t>(take.Frames()));
     sf_close(file);
