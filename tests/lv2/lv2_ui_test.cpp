@@ -192,25 +192,35 @@ TEST_F(Lv2Editor, ADragWritesTheControlPortAndAPortMovesTheKnob) {
     EXPECT_EQ(host.writes.back(), std::make_pair(kCutoffPort, 30.0f));
 }
 
-// The panel's art is the binary's own: the background shows, away from
-// the controls, pixel for pixel as the image file has it.
-TEST_F(Lv2Editor, ThePanelIsShownWithItsArt) {
-    handle = Open();
-    ASSERT_NE(handle, nullptr);
-    Idle();
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* skin = stbi_load(BRUMHOLD_SOURCE_DIR "/res/skin2.png", &width, &height, &channels, 3);
-    ASSERT_NE(skin, nullptr);
-    ASSERT_EQ(width, 736);
-    const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
-    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
-        const stbi_uc* p = skin + 3 * (y * width + x);
-        const std::uint32_t expected = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-        const std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, window, x, y, 1, 1);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0] & 0xFFFFFFu, expected) << x << "," << y;
+// The panel's art is the binary's own, at both densities: the background
+// shows, away from the controls, pixel for pixel as the image file for the
+// editor's scale has it.
+TEST_F(Lv2Editor, ThePanelIsShownWithItsArtAtEitherScale) {
+    XDestroyWindow(display, top);
+    top = window_testing::MapHostWindow(display, 1600, 700);
+    for (int scale : {1, 2}) {
+        handle = Open(true, static_cast<float>(scale));
+        ASSERT_NE(handle, nullptr);
+        Idle();
+        int width = 0, height = 0, channels = 0;
+        stbi_uc* skin = stbi_load(scale == 1 ? BRUMHOLD_SOURCE_DIR "/res/skin2.png" : BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png",
+                                  &width, &height, &channels, 3);
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(width, 736 * scale);
+        const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+            const int at = scale * (y * width + x);
+            const stbi_uc* p = skin + 3 * at;
+            const std::uint32_t expected = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+            const std::vector<std::uint32_t> shown =
+                x11_image::ReadWindow(display, window, scale * x, scale * y, 1, 1);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0] & 0xFFFFFFu, expected) << "scale " << scale << " at " << x << "," << y;
+        }
+        stbi_image_free(skin);
+        descriptor->cleanup(handle);
+        handle = nullptr;
     }
-    stbi_image_free(skin);
 }
 
 TEST_F(Lv2Editor, WithoutAParentWindowThereIsNoEditor) {
