@@ -203,8 +203,8 @@ TEST_F(Lv2Editor, ThePanelIsShownWithItsArtAtEitherScale) {
         ASSERT_NE(handle, nullptr);
         Idle();
         int width = 0, height = 0, channels = 0;
-        stbi_uc* skin = stbi_load(scale == 1 ? BRUMHOLD_SOURCE_DIR "/res/skin2.png" : BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png",
-                                  &width, &height, &channels, 3);
+        const char* art = scale == 1 ? BRUMHOLD_SOURCE_DIR "/res/skin2.png" : BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png";
+        stbi_uc* skin = stbi_load(art, &width, &height, &channels, 3);
         ASSERT_NE(skin, nullptr);
         ASSERT_EQ(width, 736 * scale);
         const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
