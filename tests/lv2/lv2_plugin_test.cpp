@@ -215,6 +215,28 @@ TEST(Lv2State, ASaveWithoutARunSinceAChangeHoldsThePortsValues) {
     }
 }
 
+// The latency port, read after a run() of no frames as hosts read it, holds
+// the latency of what the plug-in plays next: after activation, a restore,
+// and a save that applied a changed port.
+TEST(Lv2State, TheLatencyPortFollowsRestoresAndSaves) {
+    VstReference twice;
+    ASSERT_TRUE(twice.Ready());
+    twice.Set(Settings(1.0f, 0, 1));
+    const std::vector<unsigned char> chunk = twice.Plugin().GetChunk(false);
+    Lv2Plugin lv2;
+    ASSERT_TRUE(lv2.Ready());
+    lv2.RunNothing();
+    EXPECT_EQ(lv2.latency, 5) << "activated";
+    ASSERT_EQ(lv2.Restore({chunk, lv2.Map(lv2port::kChunkTypeUri), true}), LV2_STATE_SUCCESS);
+    lv2.RunNothing();
+    EXPECT_EQ(lv2.latency, 3) << "restored";
+    lv2.controls[9] = 2;  // 4x
+    SavedProperty saved;
+    ASSERT_EQ(lv2.Save(saved), LV2_STATE_SUCCESS);
+    lv2.RunNothing();
+    EXPECT_EQ(lv2.latency, 4) << "saved";
+}
+
 // Saves on another thread while run() goes on: the host changes ports
 // between runs, and the save and the next run both find the change; it is
 // applied once, and the last save holds the last values.
