@@ -95,11 +95,20 @@ void TZandrelEffect::update_coefficients() {
     PublishedSet set;
     set.starts = starts_.load(std::memory_order_acquire);
     set.k = ComputeCoefficients(GatherInputs());
-    if (!IsEqual(os_index_prev, set.k.os_index)) {
-        latency_samples = MemoryCell(latency_table + set.k.os_index);
+    const bool latencyChanged = !IsEqual(os_index_prev, set.k.os_index);
+    double latency = 0.0;
+    if (latencyChanged) {
+        latency = MemoryCell(latency_table + set.k.os_index);
         os_index_prev = set.k.os_index;
     }
     handover_.Publish(ticket, set);
+    // The latency goes out after the set it belongs to: a block whose
+    // prelude reports it has that set waiting, and a host that reads it
+    // before the next block reads the latency that block will have.
+    if (latencyChanged) {
+        latency_samples = latency;
+        ReportLatencyNow();
+    }
 }
 
 void TZandrelEffect::OnBlock() {

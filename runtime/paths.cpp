@@ -6,7 +6,9 @@ std::string ModulePath() { return os::ModuleFileName(); }
 
 std::string ModuleDirectory() { return DirectoryPart(ModulePath()); }
 
-std::string ModuleRelativePath(const std::string& p) { return RelativePathIn(ModuleDirectory(), p); }
+// In the system's own form: a relative path may be written with either
+// separator, and a Linux module's folder takes only "/".
+std::string ModuleRelativePath(const std::string& p) { return os::NativePath(RelativePathIn(ModuleDirectory(), p)); }
 
 std::string DirectoryPart(const std::string& path) {
     std::size_t separator = path.find_last_of("\\/");

@@ -7,8 +7,9 @@
 std::string ModulePath();
 // ModulePath up to and including its last separator (\ or /); empty without one.
 std::string ModuleDirectory();
-// ModuleDirectory followed by p, less one leading separator of p. Nothing
-// else is normalised.
+// ModuleDirectory followed by p, less one leading separator of p, with the
+// system's separator throughout (Linux: every \ becomes /). Nothing else is
+// normalised.
 std::string ModuleRelativePath(const std::string& p);
 
 // The two rules above over a given module path.

@@ -107,6 +107,8 @@ void TZandrel::BlockPrelude() noexcept {
     CopyHeldToVisible();
 }
 
+void TZandrel::ReportLatencyNow() noexcept { HostexSetInitialDelay(wrapper, ToInt(latency_samples)); }
+
 void TZandrel::RunBlock() {
     BlockPrelude();
     OnBlock();

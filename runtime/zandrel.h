@@ -90,6 +90,13 @@ public:
     Shared<double> latency_samples;  // written by effect code, reported by the block prelude
     Shared<double> display_request;  // non-zero asks the host to re-read parameters
 
+    // [any thread] Sets the effect's initial delay from latency_samples at
+    // once, as the block prelude would at the next block: a host that reads
+    // it after a parameter set, a state restore or a resume, before that
+    // block, then sees the latency the block will have. The prelude's
+    // bookkeeping is left to it.
+    void ReportLatencyNow() noexcept;
+
     // Bookkeeping of the block prelude [audio thread].
     double last_reported_latency = 0.0;
     double last_display_check = 0.0;

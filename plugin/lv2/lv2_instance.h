@@ -15,7 +15,8 @@ struct Lv2Instance {
     EmbeddedEffect effect;
     const float* inputs[2] = {};
     float* outputs[2] = {};
-    const float* controls[lv2port::kControlCount] = {};
+    // Read by a state save too, which may run beside connect_port().
+    std::atomic<const float*> controls[lv2port::kControlCount] = {};
     float* latency = nullptr;
     // The control value (clamped to its range) last applied to each host
     // parameter; a port acts only when its value differs from this.
@@ -24,9 +25,21 @@ struct Lv2Instance {
     // applied without applying them, so values the host held from before the
     // restore do not undo it; a port acts again once the host changes it.
     std::atomic<bool> adoptPorts{false};
+    // Held by whoever applies the control ports (run(), or a state save that
+    // brings the ports' values into the state): they are applied by one
+    // thread at a time, and applied holds what was last applied.
+    std::atomic_flag applyingPorts;
     LV2_URID stateKey = 0;  // 0 without the host's URI map
     LV2_URID chunkType = 0;
 };
+
+// [audio thread] Applies the control ports whose values changed since they
+// were last applied, unless a state save is applying them just now (the
+// next run() does then). Never waits.
+void ApplyPortsUnlessBusy(Lv2Instance& instance) noexcept;
+// [any thread but the audio thread] The same, waiting for a run() that is
+// applying them to finish first.
+void ApplyPorts(Lv2Instance& instance) noexcept;
 
 // The state interface (save and restore through the VST chunk).
 const void* Lv2StateInterface();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include <lv2/state/state.h>
 
@@ -46,7 +47,8 @@ void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data) {
     } else if (port == lv2port::kOutLeft || port == lv2port::kOutRight) {
         instance->outputs[port - lv2port::kOutLeft] = static_cast<float*>(data);
     } else if (port >= lv2port::kFirstControl && port < lv2port::kFirstControl + lv2port::kControlCount) {
-        instance->controls[port - lv2port::kFirstControl] = static_cast<const float*>(data);
+        instance->controls[port - lv2port::kFirstControl].store(static_cast<const float*>(data),
+                                                                std::memory_order_relaxed);
     } else if (port == lv2port::kLatency) {
         instance->latency = static_cast<float*>(data);
     }
@@ -60,17 +62,18 @@ void Deactivate(LV2_Handle handle) { Dispatch(InstanceOf(handle)->effect, effMai
 // The port's value clamped to the control's range; false for a missing port
 // or a value that is no finite number (ignored, as the VST module ignores it).
 bool PortValue(const Lv2Instance& instance, std::uint32_t i, double& value) {
-    if (!instance.controls[i]) return false;
-    const double read = static_cast<double>(*instance.controls[i]);
+    const float* port = instance.controls[i].load(std::memory_order_relaxed);
+    if (!port) return false;
+    const double read = static_cast<double>(*port);
     if (!std::isfinite(read)) return false;
     value = std::clamp(read, kControls[i].minimum, kControls[i].maximum);
     return true;
 }
 
-// [audio thread] Each control whose value changed since it was last applied
-// sets its host parameter: mapped onto 0..1, then snapped and applied by the
-// runtime, which runs the slider section.
-void ApplyControls(Lv2Instance& instance) {
+// Each control whose value changed since it was last applied sets its host
+// parameter: mapped onto 0..1, then snapped and applied by the runtime,
+// which runs the slider section. The caller holds applyingPorts.
+void ApplyControls(Lv2Instance& instance) noexcept {
     const bool adopt = instance.adoptPorts.exchange(false, std::memory_order_acq_rel);
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) {
         double value = 0.0;
@@ -85,7 +88,7 @@ void ApplyControls(Lv2Instance& instance) {
 
 void Run(LV2_Handle handle, std::uint32_t frames) {
     Lv2Instance& instance = *InstanceOf(handle);
-    ApplyControls(instance);
+    ApplyPortsUnlessBusy(instance);
     AEffect* record = instance.effect.record;
     constexpr std::uint32_t kMostFrames = std::numeric_limits<VstInt32>::max();
     float* inputs[2] = {const_cast<float*>(instance.inputs[0]), const_cast<float*>(instance.inputs[1])};
@@ -111,6 +114,18 @@ const LV2_Descriptor kDescriptor = {lv2port::kPluginUri, Instantiate, ConnectPor
                                     Run,                 Deactivate,  Cleanup,     ExtensionData};
 
 }  // namespace
+
+void ApplyPortsUnlessBusy(Lv2Instance& instance) noexcept {
+    if (instance.applyingPorts.test_and_set(std::memory_order_acquire)) return;
+    ApplyControls(instance);
+    instance.applyingPorts.clear(std::memory_order_release);
+}
+
+void ApplyPorts(Lv2Instance& instance) noexcept {
+    while (instance.applyingPorts.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    ApplyControls(instance);
+    instance.applyingPorts.clear(std::memory_order_release);
+}
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
     return index == 0 ? &kDescriptor : nullptr;

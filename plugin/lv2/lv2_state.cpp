@@ -16,6 +16,10 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
     if (!store) return LV2_STATE_ERR_UNKNOWN;
     if (!instance.stateKey || !instance.chunkType) return LV2_STATE_ERR_NO_FEATURE;
+    // The host's ports hold the values it shows and saves beside the state;
+    // one it changed since the last run() has not reached the preamp yet
+    // (a save right after the change, or while the plug-in is bypassed).
+    ApplyPorts(instance);
     void* data = nullptr;
     const VstIntPtr size = Dispatch(instance.effect, effGetChunk, 0, 0, &data);
     if (size <= 0 || !data) return LV2_STATE_ERR_UNKNOWN;

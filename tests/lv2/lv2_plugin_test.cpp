@@ -2,8 +2,10 @@
 // against the VST module rendering the same input with the same settings.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "lv2_test_host.h"
 #include "vst_reference.h"
@@ -175,6 +177,103 @@ TEST(Lv2State, VstChunkRestoresAndStalePortsDoNotUndoIt) {
     settings[2] = 0.8f;
     reference.Set(settings);
     EXPECT_TRUE(SameSamples(lv2.Run(signal.left, signal.right, 256), reference.Run(signal.left, signal.right)));
+}
+
+// A save holds the values the host's ports hold, also when no run() came
+// after the host changed them (a save right after the change, or a plug-in
+// the host bypasses): restored into a new instance, the state plays them,
+// whether the host sets that instance's ports from its own record too or
+// leaves them at the defaults.
+TEST(Lv2State, ASaveWithoutARunSinceAChangeHoldsThePortsValues) {
+    const TestSignal signal;
+    const Controls changed = Settings(0.3f, 1, 1, -3);
+    VstReference expected;
+    ASSERT_TRUE(expected.Ready());
+    expected.Set(changed);
+    const std::vector<unsigned char> expectedChunk = expected.Plugin().GetChunk(false);
+    for (bool ranBefore : {false, true}) {
+        Lv2Plugin source;
+        ASSERT_TRUE(source.Ready());
+        if (ranBefore) source.Run(signal.left, signal.right, 64);
+        source.controls = changed;
+        SavedProperty saved;
+        ASSERT_EQ(source.Save(saved), LV2_STATE_SUCCESS);
+        EXPECT_EQ(saved.bytes, expectedChunk) << "ran before: " << ranBefore;
+
+        for (bool portsFromTheHost : {false, true}) {
+            Lv2Plugin restored;
+            VstReference reference;
+            ASSERT_TRUE(restored.Ready() && reference.Ready());
+            if (portsFromTheHost) restored.controls = changed;
+            ASSERT_EQ(restored.Restore(saved), LV2_STATE_SUCCESS);
+            reference.Plugin().SetChunk(saved.bytes, false);
+            EXPECT_TRUE(SameSamples(restored.Run(signal.left, signal.right, 128),
+                                    reference.Run(signal.left, signal.right)))
+                << "ran before: " << ranBefore << ", ports from the host: " << portsFromTheHost;
+            EXPECT_EQ(restored.latency, 3);
+        }
+    }
+}
+
+// The latency port, read after a run() of no frames as hosts read it, holds
+// the latency of what the plug-in plays next: after activation, a restore,
+// and a save that applied a changed port.
+TEST(Lv2State, TheLatencyPortFollowsRestoresAndSaves) {
+    VstReference twice;
+    ASSERT_TRUE(twice.Ready());
+    twice.Set(Settings(1.0f, 0, 1));
+    const std::vector<unsigned char> chunk = twice.Plugin().GetChunk(false);
+    Lv2Plugin lv2;
+    ASSERT_TRUE(lv2.Ready());
+    lv2.RunNothing();
+    EXPECT_EQ(lv2.latency, 5) << "activated";
+    ASSERT_EQ(lv2.Restore({chunk, lv2.Map(lv2port::kChunkTypeUri), true}), LV2_STATE_SUCCESS);
+    lv2.RunNothing();
+    EXPECT_EQ(lv2.latency, 3) << "restored";
+    lv2.controls[9] = 2;  // 4x
+    SavedProperty saved;
+    ASSERT_EQ(lv2.Save(saved), LV2_STATE_SUCCESS);
+    lv2.RunNothing();
+    EXPECT_EQ(lv2.latency, 4) << "saved";
+}
+
+// Saves on another thread while run() goes on: the host changes ports
+// between runs, and the save and the next run both find the change; it is
+// applied once, and the last save holds the last values.
+TEST(Lv2State, SavesBesideRunningCycles) {
+    const TestSignal signal(256);
+    Lv2Plugin lv2;
+    ASSERT_TRUE(lv2.Ready());
+    std::atomic<int> round{0}, ran{0};
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int seen = 0; !done.load(std::memory_order_acquire);) {
+            const int now = round.load(std::memory_order_acquire);
+            if (now == seen) {
+                std::this_thread::yield();
+                continue;
+            }
+            lv2.Run(signal.left, signal.right, 64);
+            seen = now;
+            ran.store(seen, std::memory_order_release);
+        }
+    });
+    constexpr int kRounds = 60;
+    SavedProperty saved;
+    Controls last = DefaultControls();
+    for (int r = 1; r <= kRounds; ++r) {
+        last = Settings(0.1f + 0.01f * static_cast<float>(r), static_cast<float>(r % 2), static_cast<float>(r % 4));
+        lv2.controls = last;  // the audio thread is between rounds
+        round.store(r, std::memory_order_release);
+        ASSERT_EQ(lv2.Save(saved), LV2_STATE_SUCCESS);
+        while (ran.load(std::memory_order_acquire) != r) std::this_thread::yield();
+    }
+    done.store(true, std::memory_order_release);
+    audio.join();
+    VstReference reference;
+    ASSERT_TRUE(reference.Ready());
+    reference.Set(last);
+    EXPECT_EQ(saved.bytes, reference.Plugin().GetChunk(false));
 }
 
 TEST(Lv2State, RefusesAStateOfTheWrongTypeOrSize) {

@@ -78,6 +78,9 @@ public:
         return out;
     }
 
+    // A run() of no frames, as hosts make to read the latency port.
+    void RunNothing() { descriptor_->run(handle_, 0); }
+
     const LV2_State_Interface* State() const {
         return static_cast<const LV2_State_Interface*>(descriptor_->extension_data(LV2_STATE__interface));
     }

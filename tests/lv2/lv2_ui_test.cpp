@@ -23,6 +23,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "platform/gui/backend/x11_image.h"
 #include "window/x_display.h"
 
 namespace {
@@ -186,6 +190,37 @@ TEST_F(Lv2Editor, ADragWritesTheControlPortAndAPortMovesTheKnob) {
     Drag(130, 155, 220);
     ASSERT_FALSE(host.writes.empty());
     EXPECT_EQ(host.writes.back(), std::make_pair(kCutoffPort, 30.0f));
+}
+
+// The panel's art is the binary's own, at both densities: the background
+// shows, away from the controls, pixel for pixel as the image file for the
+// editor's scale has it.
+TEST_F(Lv2Editor, ThePanelIsShownWithItsArtAtEitherScale) {
+    XDestroyWindow(display, top);
+    top = window_testing::MapHostWindow(display, 1600, 700);
+    for (int scale : {1, 2}) {
+        handle = Open(true, static_cast<float>(scale));
+        ASSERT_NE(handle, nullptr);
+        Idle();
+        int width = 0, height = 0, channels = 0;
+        const char* art = scale == 1 ? BRUMHOLD_SOURCE_DIR "/res/skin2.png" : BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png";
+        stbi_uc* skin = stbi_load(art, &width, &height, &channels, 3);
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(width, 736 * scale);
+        const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+            const int at = scale * (y * width + x);
+            const stbi_uc* p = skin + 3 * at;
+            const std::uint32_t expected = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+            const std::vector<std::uint32_t> shown =
+                x11_image::ReadWindow(display, window, scale * x, scale * y, 1, 1);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0] & 0xFFFFFFu, expected) << "scale " << scale << " at " << x << "," << y;
+        }
+        stbi_image_free(skin);
+        descriptor->cleanup(handle);
+        handle = nullptr;
+    }
 }
 
 TEST_F(Lv2Editor, WithoutAParentWindowThereIsNoEditor) {

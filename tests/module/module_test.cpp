@@ -121,6 +121,49 @@ TEST_F(Module, FullHostLifecycleInBothPrecisions) {
     EXPECT_TRUE(plugin->Closed());
 }
 
+// The latency a host reads from the record is the one the next block has,
+// at every moment it may read it: after a resume, a parameter set, a state
+// restore (before the first resume too, as a host loading a session does)
+// and a suspend with a new sample rate, with no block processed in between.
+TEST_F(Module, TheReportedLatencyIsTheNextBlocksBeforeAnyBlock) {
+    auto source = host::PluginInstance::Create(module->Entry());
+    ASSERT_NE(source, nullptr);
+    source->Open();
+    source->SetSampleRate(48000.0f);
+    source->Resume();
+    source->SetParameter(9, 1.0f / 3);  // 2x: 3 samples
+    const std::vector<unsigned char> twice = source->GetChunk(false);
+    source->Close();
+
+    auto plugin = host::PluginInstance::Create(module->Entry());
+    ASSERT_NE(plugin, nullptr);
+    plugin->Open();
+    plugin->SetSampleRate(48000.0f);
+    plugin->SetChunk(twice, false);
+    EXPECT_EQ(plugin->Effect()->initialDelay, 3) << "restored before the first resume";
+    plugin->Resume();
+    EXPECT_EQ(plugin->Effect()->initialDelay, 3) << "resumed";
+    plugin->SetParameter(9, 1.0f);  // 8x
+    EXPECT_EQ(plugin->Effect()->initialDelay, 5) << "set";
+    plugin->SetChunk(twice, false);
+    EXPECT_EQ(plugin->Effect()->initialDelay, 3) << "restored while resumed";
+    plugin->Suspend();
+    plugin->SetSampleRate(44100.0f);
+    plugin->SetParameter(9, 0.0f);  // off
+    plugin->Resume();
+    EXPECT_EQ(plugin->Effect()->initialDelay, 0) << "resumed at a new rate";
+
+    // And the blocks keep it.
+    std::vector<float> buffer(64, 0.1f);
+    float* io[2] = {buffer.data(), buffer.data()};
+    plugin->ProcessReplacing(io, io, 64);
+    EXPECT_EQ(plugin->Effect()->initialDelay, 0);
+    plugin->SetParameter(9, 2.0f / 3);  // 4x
+    plugin->ProcessReplacing(io, io, 64);
+    EXPECT_EQ(plugin->Effect()->initialDelay, 4);
+    EXPECT_EQ(plugin->Count(audioMasterIOChanged), 0);
+}
+
 TEST_F(Module, ScannersMayCloseWithoutOpeningOrResuming) {
     auto plugin = host::PluginInstance::Create(module->Entry());
     ASSERT_NE(plugin, nullptr);

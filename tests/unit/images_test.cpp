@@ -123,7 +123,8 @@ TEST_F(Images, FilesBesideTheModuleAreTheFallbackAndFailuresAreLoggedOnce) {
     e.ImageSize(20, w, h);
     Paint([](ImageEffect& fx) { fx.BlitImage(20); });
     EXPECT_EQ(w, 0);
-    EXPECT_EQ(Log(), "Unable to load: " + ModuleDirectory() + "images_test_files\\missing.png\n");
+    // Named as the system names it (on Linux with "/" throughout).
+    EXPECT_EQ(Log(), "Unable to load: " + os::NativePath(ModuleDirectory() + "images_test_files\\missing.png") + "\n");
     // A slot the file table does not name is never loaded.
     e.ImageSize(33, w, h);
     EXPECT_EQ(e.image_slots[33].holder, nullptr);

@@ -38,7 +38,14 @@ TEST(ModulePaths, TheModuleIsFoundThroughTheLoader) {
     std::string path = ModulePath();
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find("unit_tests"), std::string::npos) << path;
+#ifdef _WIN32
     EXPECT_EQ(ModuleRelativePath("\\res\\a.png"), ModuleDirectory() + "res\\a.png");
+#else
+    // The panel's files are named with Windows separators; next to a Linux
+    // module they are looked for, and reported, with the system's.
+    EXPECT_EQ(ModuleRelativePath("\\res\\a.png"), ModuleDirectory() + "res/a.png");
+    EXPECT_EQ(ModuleRelativePath("res\\skin2.png").find('\\'), std::string::npos);
+#endif
 }
 
 TEST(LogLine, AppendsEachLineWithABreak) {
