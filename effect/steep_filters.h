@@ -26,13 +26,44 @@ struct SteepDesign {
 };
 inline constexpr int kSteepLevels = 3;
 inline constexpr SteepDesign kSteepDesigns[kSteepLevels] = {
-    {steep_taps::kSteepOuter, 96}, {steep_taps::kSteepMiddle, 16}, {steep_taps::kSteepInner, 8}};
+    {steep_taps::kSteepOuter, 72}, {steep_taps::kSteepMiddle, 16}, {steep_taps::kSteepInner, 8}};
 
 namespace {
 
 // The most inputs one call takes: a chunk of 64 frames at 4x, into the
 // innermost level of 8x.
 constexpr int kSteepMaxCount = 256;
+// Outputs summed side by side, their sums held in registers across the taps.
+constexpr int kSteepBlock = 32;
+
+// The filters read only what they wrote before, which the compiler cannot
+// always follow through the tap sources.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// count outputs, to dst[n * stride]: output n is the sum over taps j of
+// c[j] source(j)[n], taken in tap order (the first product, then each
+// next one added), whether it is made in a block or alone.
+template <int Stride, class Source>
+inline void SteepSum(const double* c, int taps, Source source, double* dst, int count) noexcept {
+    int n = 0;
+    for (; n + kSteepBlock <= count; n += kSteepBlock) {
+        double sum[kSteepBlock];
+        const double* first = source(0) + n;
+        for (int i = 0; i < kSteepBlock; ++i) sum[i] = c[0] * first[i];
+        for (int j = 1; j < taps; ++j) {
+            const double cj = c[j];
+            const double* term = source(j) + n;
+            for (int i = 0; i < kSteepBlock; ++i) sum[i] = sum[i] + cj * term[i];
+        }
+        for (int i = 0; i < kSteepBlock; ++i) dst[(n + i) * Stride] = sum[i];
+    }
+    for (; n < count; ++n) {
+        double sum = c[0] * source(0)[n];
+        for (int j = 1; j < taps; ++j) sum = sum + c[j] * source(j)[n];
+        dst[n * Stride] = sum;
+    }
+}
 
 // count inputs to 2 count outputs: output 2n + p is the sum over taps
 // i = 2 j + p of 2 h[i] x[n - j].
@@ -43,33 +74,36 @@ constexpr int kSteepMaxCount = 256;
     for (int i = 0; i < past; ++i) w[i] = s.up[i];
     for (int n = 0; n < count; ++n) w[past + n] = src[n];
     const double* x = w + past;
+    double g[SteepLevel::kMaxTaps / 2];
     for (int p = 0; p < 2; ++p) {
-        const double g0 = 2 * d.taps[p];
-        for (int n = 0; n < count; ++n) dst[2 * n + p] = g0 * x[n];
-        for (int j = 1; j < phase; ++j) {
-            const double g = 2 * d.taps[2 * j + p];
-            for (int n = 0; n < count; ++n) dst[2 * n + p] = dst[2 * n + p] + g * x[n - j];
-        }
+        for (int j = 0; j < phase; ++j) g[j] = 2 * d.taps[2 * j + p];
+        SteepSum<2>(g, phase, [x](int j) { return x - j; }, dst + p, count);
     }
     for (int i = 0; i < past; ++i) s.up[i] = w[count + i];
 }
 
 // 2 count inputs to count outputs: output m is the sum over taps i of
 // h[i] z[2 m - i]; the odd input of each pair waits for the next output.
+// The inputs are split by parity first, so each tap reads a plain run:
+// z[2 m - i] is even[m - i / 2] for even i, odd[m - (i + 1) / 2] for odd i.
 [[maybe_unused]] void SteepDecimate(SteepLevel& s, const SteepDesign& d, const double* src, double* dst,
                                     int count) noexcept {
     const int past = d.count - 1;
-    double w[SteepLevel::kMaxTaps + 2 * kSteepMaxCount];
-    for (int i = 0; i < past; ++i) w[i] = s.down[i];
-    for (int n = 0; n < 2 * count; ++n) w[past + n] = src[n];
-    const double* z = w + past;
-    const double h0 = d.taps[0];
-    for (int m = 0; m < count; ++m) dst[m] = h0 * z[2 * m];
-    for (int i = 1; i < d.count; ++i) {
-        const double h = d.taps[i];
-        for (int m = 0; m < count; ++m) dst[m] = dst[m] + h * z[2 * m - i];
-    }
-    for (int i = 0; i < past; ++i) s.down[i] = w[2 * count + i];
+    constexpr int kHalfPast = SteepLevel::kMaxTaps / 2;
+    double even[kHalfPast + kSteepMaxCount], odd[kHalfPast + kSteepMaxCount];
+    // z[k] for k from -past: the memories, then the inputs.
+    auto z = [&](int k) { return k < 0 ? s.down[past + k] : src[k]; };
+    const int evenPast = past / 2, oddPast = (past + 1) / 2;  // z[-2], z[-4].. and z[-1], z[-3]..
+    for (int k = -evenPast; k < count; ++k) even[kHalfPast + k] = z(2 * k);
+    for (int k = -oddPast; k < count; ++k) odd[kHalfPast + k] = z(2 * k + 1);
+    const double* e = even + kHalfPast;
+    const double* o = odd + kHalfPast;
+    SteepSum<1>(d.taps, d.count, [e, o](int i) { return i % 2 == 0 ? e - i / 2 : o - (i + 1) / 2; }, dst, count);
+    double w[SteepLevel::kMaxTaps];
+    for (int i = 0; i < past; ++i) w[i] = z(2 * count - past + i);
+    for (int i = 0; i < past; ++i) s.down[i] = w[i];
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace

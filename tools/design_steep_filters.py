@@ -18,7 +18,7 @@ import math
 # between the bands (it keeps the response there from peaking). Outermost
 # level first.
 LEVELS = [
-    ("kSteepOuter", 96, 12.5, 18200.0, 23000.0, 88200.0, 1000.0, 0.001),
+    ("kSteepOuter", 72, 12.5, 18200.0, 23000.0, 88200.0, 1000.0, 0.001),
     ("kSteepMiddle", 16, 4.5, 21000.0, 66150.0, 176400.0, 100.0, 0.0),
     ("kSteepInner", 8, 2.5, 21000.0, 154350.0, 352800.0, 100.0, 0.0),
 ]

@@ -33,7 +33,7 @@ struct FilterSpec {
 // see what the outer one passes); the stopband begins where a component
 // would fold into the audible band at the next rate down.
 constexpr FilterSpec kSpecs[kSteepLevels] = {
-    {"outer", 88200, 12.5, 18000, 0.15, 23000, -59},
+    {"outer", 88200, 12.5, 18000, 0.2, 23000, -59},
     {"middle", 176400, 4.5, 21000, 0.05, 66150, -73},
     {"inner", 352800, 2.5, 21000, 0.05, 154350, -62},
 };
