@@ -163,7 +163,8 @@ bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t 
 void TZandrelEffect::mix_fade(const double* from_left, const double* from_right, double* left, double* right,
                               int frames) noexcept {
     for (int i = 0; i < frames && fade_.frames_left > 0; ++i) {
-        const double to = static_cast<double>(kFadeFrames - fade_.frames_left + 1) / kFadeFrames;
+        const int into = kFadeFrames - fade_.frames_left + 1 - kFadeWarmup;  // frames of the fade proper
+        const double to = into <= 0 ? 0.0 : static_cast<double>(into) / (kFadeFrames - kFadeWarmup);
         left[i] = from_left[i] + (left[i] - from_left[i]) * to;
         right[i] = from_right[i] + (right[i] - from_right[i]) * to;
         --fade_.frames_left;

@@ -119,8 +119,10 @@ private:
     // A quality switch while the signal runs fades over kFadeFrames from the
     // chain as it ran before, which goes on with its own memories, to the
     // chain with the new quality, whose oversampling levels start from
-    // silence. Everything is held here, so the fade allocates nothing.
-    static constexpr int kFadeFrames = 1024;
+    // silence: unheard for the first kFadeWarmup frames, while they fill,
+    // then rising in a straight line. Everything is held here, so the fade
+    // allocates nothing.
+    static constexpr int kFadeFrames = 1024, kFadeWarmup = 64;
     struct QualityFade {
         Coefficients k;
         OutputLevel level;

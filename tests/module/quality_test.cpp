@@ -185,15 +185,17 @@ TEST_F(Quality, HighPassbandIsFlatAndLinesUpWithStandard) {
     for (int lag : {-3, -2, -1, 1, 2, 3}) EXPECT_GT(correlation(0), correlation(lag)) << lag;
 }
 
-// Quality switched back and forth while a tone plays, in small blocks: the
-// output fades from one chain to the other with no step or burst, so it
-// never turns sharper or louder than the steady tone does.
+// Quality switched back and forth while a soft tone plays (Gain 0.10,
+// nearly clean), in small blocks: the output fades from one chain to the
+// other with no step, gap or burst, so it never turns sharper or louder
+// than the steady tone does.
 TEST_F(Quality, SwitchingWhileRunningIsClean) {
     auto plugin = host::PluginInstance::Create(module->Entry());
     ASSERT_NE(plugin, nullptr);
     plugin->Open();
     plugin->SetSampleRate(static_cast<float>(kRate));
     plugin->SetBlockSize(64);
+    plugin->SetParameter(kGainParam, 0.0f);
     plugin->Resume();
     constexpr int kFrames = 688 * 64, kBlock = 64;
     std::vector<double> out(kFrames), left(kBlock), right(kBlock);
