@@ -1,6 +1,7 @@
 // The sample chain, plain and block form side by side in one run, for every
 // oversampling setting, stage count and channel mode: nanoseconds per input
-// frame, the realtime factor at 44.1 kHz and the speed-up. The three
+// frame, the realtime factor at 44.1 kHz and the speed-up, with Standard's
+// and High quality's resampling. The three
 // sequential filters (input high-pass, the low-pass at the oversampled rate,
 // tone stack) are timed alone over the same frames: together they are the
 // floor no reordering-free form can go below. A summary against the goals
@@ -47,9 +48,10 @@ std::vector<double> Guitar(int frames, double tune) {
     return v;
 }
 
-Coefficients Setting(int os, int stages, bool stereo) {
+Coefficients Setting(int os, int stages, bool stereo, int quality) {
     CoefficientInputs in;
     in.oversample = os;
+    in.quality = quality;
     in.stages = stages;
     in.stereo = stereo ? 0 : 1;  // the switch's "ON" is 0
     return ComputeCoefficients(WithInitConstants(in));
@@ -111,16 +113,18 @@ void ToneAlone(const Coefficients& k, const double* const* in, double* const* ou
 struct Result {
     double plain_ns = 0, fast_ns = 0, floor_ns = 0;
 };
-std::map<std::tuple<int, int, int>, Result>& Results() {
-    static std::map<std::tuple<int, int, int>, Result> results;
+// By oversampling, stages, channels and quality.
+std::map<std::tuple<int, int, int, int>, Result>& Results() {
+    static std::map<std::tuple<int, int, int, int>, Result> results;
     return results;
 }
 
 void Chain(benchmark::State& state) {
     const int os = static_cast<int>(state.range(0)), stages = static_cast<int>(state.range(1));
     const bool stereo = state.range(2) != 0;
+    const int quality = static_cast<int>(state.range(3));
     const int channels = stereo ? 2 : 1;
-    const Coefficients k = Setting(os, stages, stereo);
+    const Coefficients k = Setting(os, stages, stereo, quality);
     const std::vector<double> left = Guitar(kFrames, 1.0), right = Guitar(kFrames, 1.5);
     const std::vector<double> upLeft = Guitar(kFrames << os, 0.5), upRight = Guitar(kFrames << os, 0.75);
     std::vector<double> l(left), r(right), scratchL(kFrames << os), scratchR(kFrames << os);
@@ -165,7 +169,7 @@ void Chain(benchmark::State& state) {
     const double per = 1e9 / kFrames;
     const double hpNs = Fastest(hp) * per, lpNs = Fastest(lp) * per, toneNs = Fastest(tone) * per;
     Result res{Fastest(plain) * per, Fastest(fast) * per, std::max(hpNs, std::max(lpNs, toneNs))};
-    Results()[{os, stages, channels}] = res;
+    Results()[{os, stages, channels, quality}] = res;
     const double frameNs = 1e9 / kRate;
     state.counters["plain_ns"] = res.plain_ns;
     state.counters["fast_ns"] = res.fast_ns;
@@ -179,8 +183,8 @@ void Chain(benchmark::State& state) {
     state.SetLabel(fast_chain::IsaName(fast_chain::SelectedIsa()));
 }
 BENCHMARK(Chain)
-    ->ArgNames({"os", "stages", "stereo"})
-    ->ArgsProduct({{0, 1, 2, 3}, {5, 9, 10}, {0, 1}})
+    ->ArgNames({"os", "stages", "stereo", "high"})
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 9, 10}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -190,14 +194,14 @@ void Summary() {
     double worst = 1e300, worstStereo = 0;
     for (const auto& [key, res] : results) {
         worst = std::min(worst, res.plain_ns / res.fast_ns);
-        auto [os, stages, channels] = key;
-        if (channels == 2) {
-            auto mono = results.find({os, stages, 1});
+        auto [os, stages, channels, quality] = key;
+        if (channels == 2 && quality == 0) {  // the stereo goal is Standard's
+            auto mono = results.find({os, stages, 1, quality});
             if (mono != results.end()) worstStereo = std::max(worstStereo, res.fast_ns / mono->second.fast_ns);
         }
     }
     std::printf("\nGoals (block form on %s):\n", fast_chain::IsaName(fast_chain::SelectedIsa()));
-    auto main = results.find({3, 9, 1});
+    auto main = results.find({3, 9, 1, 0});
     if (main != results.end()) {
         const Result& res = main->second;
         std::printf("  8x, 9 stages, mono: %.1f times the plain chain (goal 12)      %s\n", res.plain_ns / res.fast_ns,
@@ -205,6 +209,16 @@ void Summary() {
         std::printf("  8x, 9 stages, mono: %.2f times the slowest sequential filter (goal 1.6)  %s\n",
                     res.fast_ns / res.floor_ns, res.fast_ns / res.floor_ns <= 1.6 ? "met" : "NOT met");
     }
+    auto high = results.find({3, 9, 1, 1});
+    if (main != results.end() && high != results.end()) {
+        const double ratio = high->second.fast_ns / main->second.fast_ns;
+        std::printf("  8x, 9 stages, mono: High costs %.2f times Standard (goal 3)     %s\n", ratio,
+                    ratio <= 3 ? "met" : "NOT met");
+    }
+    auto standardStereo = results.find({3, 9, 2, 0}), highStereo = results.find({3, 9, 2, 1});
+    if (standardStereo != results.end() && highStereo != results.end())
+        std::printf("  8x, 9 stages, stereo: High costs %.2f times Standard\n",
+                    highStereo->second.fast_ns / standardStereo->second.fast_ns);
     std::printf("  every setting: at least %.1f times the plain chain (goal 8)    %s\n", worst,
                 worst >= 8 ? "met" : "NOT met");
     std::printf("  stereo: at most %.2f times mono (goal 2)                       %s\n", worstStereo,

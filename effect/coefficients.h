@@ -25,6 +25,7 @@ struct CoefficientInputs : PreampConstants {
     double treble = 0.5;       // slider 15
     double output_db = 0;      // slider 16
     double oversample = 3;     // slider 20: 0 off, 1 2x, 2 4x, 3 8x
+    double quality = 0;        // slider 21: 0 Standard, 1 High
     double sample_rate = 44100;
 };
 
@@ -71,6 +72,7 @@ struct ToneStackCoefficients {
 struct Coefficients : HighPassCoefficients, ToneStackCoefficients {
     double os_index = 0;     // 0..3: off, 2x, 4x, 8x
     double os_rate = 0;      // oversampled rate in hertz
+    double high_quality = 0; // 1 High's resampling filters, 0 Standard's half-bands
     double stereo_on = 0;    // 1 independent stereo, 0 mono
     double stage_count = 0;  // waveshaper stages
     double lp_stage = 0;     // stage after which the inter-stage low-pass acts

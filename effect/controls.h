@@ -1,4 +1,4 @@
-// The preamp's ten controls, each fact written once: the constructor declares
+// The preamp's eleven controls, each fact written once: the constructor declares
 // the sliders from this table, and the front panel places and operates its
 // knobs and its switch from it.
 #pragma once
@@ -19,6 +19,7 @@ enum Slider : int {
     kTrebleSlider = 15,
     kOutputSlider = 16,
     kOversampleSlider = 20,
+    kQualitySlider = 21,
 };
 
 // The panel's images: the runtime's image slots, which are also the module's
@@ -40,7 +41,7 @@ struct PanelRect {
 struct Control {
     int slider;
     const char* name;  // as hosts list it
-    const char* short_name;  // as the panel labels it (Oversample is not on the panel)
+    const char* short_name;  // as the panel labels it (Oversample and Quality are not on the panel)
     double default_value, minimum, maximum;
     double host_step;  // the grid host values snap to
     const char* label;  // the unit hosts show
@@ -60,7 +61,7 @@ constexpr PanelRect Knob(double left) { return {left, kKnobTop, left + kKnobWidt
 // In host order. "Midddle", with three d's, is the name hosts have always
 // listed for the middle control; sessions and automation lanes refer to it,
 // so it stays.
-inline constexpr std::array<Control, 10> kControls = {{
+inline constexpr std::array<Control, 11> kControls = {{
     {kCutoffSlider, "Input HP Cutoff", "HP CUT", 50, 0, 100, 0.00001, "", {}, Widget::kKnob,
      control_layout::Knob(104), 1},
     {kResonanceSlider, "Input HP Resonance", "HP RES", 0, -16, 16, 0.00001, "dB", {}, Widget::kKnob,
@@ -73,6 +74,7 @@ inline constexpr std::array<Control, 10> kControls = {{
     {kTrebleSlider, "Treble", "TREBLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(488), 0.01},
     {kOutputSlider, "Output", "OUTPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552), 0.5},
     {kOversampleSlider, "Oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {}, 1},
+    {kQualitySlider, "Quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kNone, {}, 1},
 }};
 
 // The order the panel operates and draws its controls in: the knobs left

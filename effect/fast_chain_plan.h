@@ -38,6 +38,7 @@ struct ChainPlan : HighPassCoefficients, ToneStackCoefficients {
     long pre_stages = 0;     // stages up to the one the low-pass follows (all of them without a low-pass)
     long post_stages = 0;    // stages after the low-pass
     bool low_pass = false;
+    bool high = false;       // High quality's levels in place of the half-bands
     double drive = 0, lp_coef = 0;
 };
 

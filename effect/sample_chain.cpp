@@ -10,7 +10,25 @@ using namespace chain_constants;
 
 void ClearChannel(ChannelState& s) noexcept { s = ChannelState{}; }
 
+// One base-rate sample through High's levels from level `level` inward
+// (levels in all), the waveshaper innermost: up, both sub-samples in time
+// order through what the level wraps, down.
+template <class Shape>
+double RunSteep(ChannelState& s, int level, int levels, double x, Shape shape) noexcept {
+    double up[2], processed[2], out;
+    SteepInterpolate(s.steep[level], kSteepDesigns[level], &x, up, 1);
+    for (int i = 0; i < 2; ++i)
+        processed[i] = level + 1 < levels ? RunSteep(s, level + 1, levels, up[i], shape) : shape(up[i]);
+    SteepDecimate(s.steep[level], kSteepDesigns[level], processed, &out, 1);
+    return out;
+}
+
 }  // namespace
+
+void ClearOversampling(ChannelState& s) noexcept {
+    s.level_a = s.level_b = s.level_c = HalfbandLevel{};
+    for (SteepLevel& level : s.steep) level = SteepLevel{};
+}
 
 double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept {
     double stage = 0;
@@ -43,6 +61,8 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
     double w;
     if (IsEqual(k.os_index, 0))
         w = shape(h);
+    else if (!IsEqual(k.high_quality, 0))
+        w = RunSteep(s, 0, IsEqual(k.os_index, 1) ? 1 : IsEqual(k.os_index, 2) ? 2 : 3, h, shape);
     else if (IsEqual(k.os_index, 1))
         w = levelA(h);
     else if (IsEqual(k.os_index, 2))

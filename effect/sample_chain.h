@@ -5,6 +5,7 @@
 
 #include "effect/chain_constants.h"
 #include "effect/coefficients.h"
+#include "effect/steep_filters.h"
 
 // One 2x oversampling level: a seven-tap half-band interpolator and the
 // matching decimator in polyphase form.
@@ -18,6 +19,7 @@ struct ChannelState {
     double hp_x1 = 0, hp_x2 = 0, hp_y1 = 0, hp_y2 = 0;
     double lp_state = 0;
     HalfbandLevel level_a, level_b, level_c;  // a feeds the waveshaper; b wraps a; c wraps b
+    SteepLevel steep[kSteepLevels];          // High quality's levels, outermost first
     double tone_x1 = 0, tone_x2 = 0, tone_x3 = 0;
     double tone_y1 = 0, tone_y2 = 0, tone_y3 = 0;
 
@@ -50,6 +52,11 @@ double RunHalfband(HalfbandLevel& h, double x, Inner inner) noexcept {
     h.p1 = pOut;
     return out;
 }
+
+// Clears the oversampling levels' memories, Standard's and High's: where
+// the quality changes, the levels taken up start from silence rather than
+// from what they last heard.
+void ClearOversampling(ChannelState& s) noexcept;
 
 // The waveshaper cascade for one sample at the current rate.
 double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept;

@@ -10,8 +10,10 @@ namespace {
 constexpr int kPanelWidth = 736;
 constexpr int kPanelHeight = 312;
 
-// Reported latency in samples for off, 2x, 4x and 8x.
-constexpr double kLatencies[4] = {0, 3, 4, 5};
+// Reported latency in samples for off, 2x, 4x and 8x: Standard's, then
+// High's. High's filters delay by Standard's delay plus 10, 11 and 11 whole
+// samples, so both line up once trimmed by what they report.
+constexpr double kLatencies[8] = {0, 3, 4, 5, 0, 13, 15, 16};
 constexpr int kSavedSlots = 64;
 
 // Each constant of the initialisation section: its effect variable and its
@@ -56,6 +58,7 @@ void TZandrelEffect::Reset() {
     starts_.fetch_add(1, std::memory_order_acq_rel);
     left_ = ChannelState{};
     right_ = ChannelState{};
+    fade_.frames_left = 0;
     for (int image : {kSkinImage, kKnobImage, kSwitchImage}) file_table[image] = kPanelImageFiles[image];
     StoreLiterals({"Courier New"});  // kFontFaceLiteral
 }
@@ -67,7 +70,7 @@ void TZandrelEffect::Resume() {
 
 void TZandrelEffect::OnInit() {
     for (auto [variable, field] : kConstantVariables) this->*variable = preamp_constants::kInitConstants.*field;
-    for (int k = 0; k < 4; ++k) MemoryCell(latency_table + k) = kLatencies[k];
+    for (int k = 0; k < 8; ++k) MemoryCell(latency_table + k) = kLatencies[k];
     os_index_prev = -1;
 }
 
@@ -85,6 +88,7 @@ CoefficientInputs TZandrelEffect::GatherInputs() const {
     in.treble = slider_values[kTrebleSlider];
     in.output_db = slider_values[kOutputSlider];
     in.oversample = slider_values[kOversampleSlider];
+    in.quality = slider_values[kQualitySlider];
     in.sample_rate = sample_rate;
     for (auto [variable, field] : kConstantVariables) in.*field = this->*variable;
     return in;
@@ -95,11 +99,12 @@ void TZandrelEffect::update_coefficients() {
     PublishedSet set;
     set.starts = starts_.load(std::memory_order_acquire);
     set.k = ComputeCoefficients(GatherInputs());
-    const bool latencyChanged = !IsEqual(os_index_prev, set.k.os_index);
+    const double latency_index = set.k.os_index + 4 * set.k.high_quality;
+    const bool latencyChanged = !IsEqual(os_index_prev, latency_index);
     double latency = 0.0;
     if (latencyChanged) {
-        latency = MemoryCell(latency_table + set.k.os_index);
-        os_index_prev = set.k.os_index;
+        latency = MemoryCell(latency_table + latency_index);
+        os_index_prev = latency_index;
     }
     handover_.Publish(ticket, set);
     // The latency goes out after the set it belongs to: a block whose
@@ -114,10 +119,24 @@ void TZandrelEffect::update_coefficients() {
 void TZandrelEffect::OnBlock() {
     const std::uint32_t starts_before = active_.starts;
     const double rate_before = active_.k.source.sample_rate;
+    const Coefficients before = active_.k;
     if (!handover_.Adopt(active_)) return;
     const Coefficients& k = active_.k;
-    if (active_.starts != starts_before || !(k.source.sample_rate == rate_before)) {
+    const bool starts_over = active_.starts != starts_before || !(k.source.sample_rate == rate_before);
+    if (!IsEqual(k.high_quality, before.high_quality)) {
+        if (!starts_over) {
+            fade_.k = before;
+            fade_.level = level_;
+            fade_.left = left_;
+            fade_.right = right_;
+            fade_.frames_left = kFadeFrames;
+        }
+        ClearOversampling(left_);
+        ClearOversampling(right_);
+    }
+    if (starts_over) {
         // The signal starts over: nothing of it has been heard at this level.
+        fade_.frames_left = 0;
         left_.ClearHighPassAndTone();
         right_.ClearHighPassAndTone();
         level_.Snap(k.out_gain);
@@ -127,12 +146,38 @@ void TZandrelEffect::OnBlock() {
 }
 
 void TZandrelEffect::OnSample() {
+    if (fade_.frames_left > 0) {
+        double from_left = sample_vars[0], from_right = sample_vars[1];
+        process_frame(fade_.k, fade_.level.Next(), fade_.left, fade_.right, from_left, from_right);
+        process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1]);
+        mix_fade(&from_left, &from_right, &sample_vars[0], &sample_vars[1], 1);
+        return;
+    }
     process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1]);
 }
 
 bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t frames) {
+    if (fade_.frames_left > 0 && frames <= kSampleRunFrames) {
+        double from_left[kSampleRunFrames], from_right[kSampleRunFrames];
+        for (std::int32_t i = 0; i < frames; ++i) from_left[i] = left[i], from_right[i] = right[i];
+        fast_chain::process_block(fade_.k, fade_.level, fade_.left, fade_.right, from_left, from_right, frames);
+        fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
+        mix_fade(from_left, from_right, left, right, frames);
+        return true;
+    }
     fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
     return true;
+}
+
+void TZandrelEffect::mix_fade(const double* from_left, const double* from_right, double* left, double* right,
+                              int frames) noexcept {
+    for (int i = 0; i < frames && fade_.frames_left > 0; ++i) {
+        const int into = kFadeFrames - fade_.frames_left + 1 - kFadeWarmup;  // frames of the fade proper
+        const double to = into <= 0 ? 0.0 : static_cast<double>(into) / (kFadeFrames - kFadeWarmup);
+        left[i] = from_left[i] + (left[i] - from_left[i]) * to;
+        right[i] = from_right[i] + (right[i] - from_right[i]) * to;
+        --fade_.frames_left;
+    }
 }
 
 void TZandrelEffect::OnSerialize() {

@@ -1,4 +1,4 @@
-// The guitar preamp: identity, ten sliders, coefficients, the sample chain
+// The guitar preamp: identity, eleven sliders, coefficients, the sample chain
 // and the saved state, as sections over the runtime.
 #pragma once
 
@@ -93,10 +93,14 @@ public:
     Shared<double> tone_c1, tone_c2, tone_c3, tone_r1, tone_r2, tone_r3, tone_r4;
     Shared<double> bass_taper, db_divisor;
     Shared<double> latency_table;  // memory index of the latency table
-    Shared<double> os_index_prev;
+    Shared<double> os_index_prev;  // the latency table entry reported last: oversampling + 4 for High
 
 private:
     CoefficientInputs GatherInputs() const;
+    // [audio thread] Mixes frames of the chain fading out (from) into the
+    // outputs of the chain fading in, one step of the fade per frame.
+    void mix_fade(const double* from_left, const double* from_right, double* left, double* right,
+                  int frames) noexcept;
 
     // A published set, with the count of signal starts (open and resume)
     // that had happened when it was derived.
@@ -111,4 +115,19 @@ private:
     PublishedSet active_;
     OutputLevel level_;
     ChannelState left_, right_;
+
+    // A quality switch while the signal runs fades over kFadeFrames from the
+    // chain as it ran before, which goes on with its own memories, to the
+    // chain with the new quality, whose oversampling levels start from
+    // silence: unheard for the first kFadeWarmup frames, while they fill,
+    // then rising in a straight line. Everything is held here, so the fade
+    // allocates nothing.
+    static constexpr int kFadeFrames = 1024, kFadeWarmup = 64;
+    struct QualityFade {
+        Coefficients k;
+        OutputLevel level;
+        ChannelState left, right;
+        int frames_left = 0;
+    };
+    QualityFade fade_;
 };

@@ -25,8 +25,11 @@ std::vector<float> GetAll(host::PluginInstance& plugin) {
     return params;
 }
 
+// A preset saved when the plug-in had fewer parameters sets those it holds;
+// the ones added since keep their values. More than the plug-in has is no
+// preset of it.
 void CheckParamCount(const AEffect& effect, std::size_t count) {
-    if (count != static_cast<std::size_t>(effect.numParams)) {
+    if (count > static_cast<std::size_t>(effect.numParams)) {
         throw Failure("the preset holds " + std::to_string(count) + " parameters, the plug-in has " +
                       std::to_string(effect.numParams));
     }

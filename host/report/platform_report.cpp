@@ -61,6 +61,7 @@ const Setting kSettings[] = {
     {"hot-stereo-1x", 44100.0f, {{2, 1.0f}, {3, 1.0f}, {4, 1.0f}, {9, 0.0f}, {5, 0.9f}, {7, 0.1f}}},
     {"resonant-2x", 96000.0f, {{0, 0.8f}, {1, 1.0f}, {2, 0.3f}, {3, 0.0f}, {8, 0.75f}, {9, 0.4f}}},
     {"clean-4x", 44100.0f, {{0, 0.0f}, {2, 0.05f}, {6, 1.0f}, {9, 0.7f}}},
+    {"high-8x", 44100.0f, {{2, 0.6f}, {4, 0.0f}, {10, 1.0f}}},
 };
 
 std::unique_ptr<PluginInstance> Prepared(const Module& module, const Setting& setting) {

@@ -46,9 +46,9 @@ void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data) {
         instance->inputs[port - lv2port::kInLeft] = static_cast<const float*>(data);
     } else if (port == lv2port::kOutLeft || port == lv2port::kOutRight) {
         instance->outputs[port - lv2port::kOutLeft] = static_cast<float*>(data);
-    } else if (port >= lv2port::kFirstControl && port < lv2port::kFirstControl + lv2port::kControlCount) {
-        instance->controls[port - lv2port::kFirstControl].store(static_cast<const float*>(data),
-                                                                std::memory_order_relaxed);
+    } else if (lv2port::IsControlPort(port)) {
+        instance->controls[lv2port::ControlIndex(port)].store(static_cast<const float*>(data),
+                                                              std::memory_order_relaxed);
     } else if (port == lv2port::kLatency) {
         instance->latency = static_cast<float*>(data);
     }

@@ -50,7 +50,7 @@ VstIntPtr VSTCALLBACK EditorHost(AEffect* record, VstInt32 opcode, VstInt32 inde
         return editor->resize->ui_resize(editor->resize->handle, index, static_cast<int>(value)) == 0 ? 1 : 0;
     }
     if (!editor || index < 0 || index >= static_cast<VstInt32>(lv2port::kControlCount)) return 0;
-    const std::uint32_t port = lv2port::kFirstControl + static_cast<std::uint32_t>(index);
+    const std::uint32_t port = lv2port::ControlPort(static_cast<std::uint32_t>(index));
     switch (opcode) {
         case audioMasterAutomate: {
             // The port carries the slider's own value, as the host shows it.
@@ -146,8 +146,8 @@ void PortEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std:
                const void* buffer) {
     auto* editor = static_cast<Editor*>(handle);
     if (!editor || !buffer || format != 0 || size != sizeof(float)) return;
-    if (port < lv2port::kFirstControl || port >= lv2port::kFirstControl + lv2port::kControlCount) return;
-    const std::uint32_t index = port - lv2port::kFirstControl;
+    if (!lv2port::IsControlPort(port)) return;
+    const std::uint32_t index = lv2port::ControlIndex(port);
     float value;
     std::memcpy(&value, buffer, sizeof value);
     if (!std::isfinite(value)) return;

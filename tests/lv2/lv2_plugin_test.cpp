@@ -83,7 +83,7 @@ TEST(Lv2Plugin, OneDescriptorAndNoStateWithoutTheUridMap) {
     descriptor->connect_port(bare, lv2port::kOutLeft, outLeft);
     descriptor->connect_port(bare, lv2port::kOutRight, outRight);
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i)
-        descriptor->connect_port(bare, lv2port::kFirstControl + i, &control[i]);
+        descriptor->connect_port(bare, lv2port::ControlPort(i), &control[i]);
     descriptor->connect_port(bare, lv2port::kLatency, &latency);
     descriptor->activate(bare);
     descriptor->run(bare, 64);
@@ -117,7 +117,8 @@ TEST(Lv2Controls, OutOfRangeAndNonFiniteValuesAreBounded) {
             std::vector<float> out = lv2.Run(signal.left, signal.right, 256);
             ASSERT_TRUE(AllFinite(out)) << "port " << port << " value " << value;
             EXPECT_TRUE(SameSamples(out, vst.Run(signal.left, signal.right))) << "port " << port << " value " << value;
-            EXPECT_TRUE(lv2.latency == 0 || lv2.latency == 3 || lv2.latency == 4 || lv2.latency == 5);
+            EXPECT_TRUE(lv2.latency == 0 || lv2.latency == 3 || lv2.latency == 4 || lv2.latency == 5 ||
+                        lv2.latency == 13 || lv2.latency == 15 || lv2.latency == 16);
         }
     }
 }

@@ -111,7 +111,7 @@ private:
         if (port < 2) return in_[port].data();
         if (port < 4) return out_[port - 2].data();
         if (port == lv2port::kLatency) return &latency;
-        return &controls[port - lv2port::kFirstControl];
+        return &controls[lv2port::ControlIndex(port)];
     }
     static LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
         return static_cast<Lv2Plugin*>(handle)->Map(uri);

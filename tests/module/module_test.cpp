@@ -39,7 +39,7 @@ TEST_F(Module, EveryEntryMakesTheSameIndependentInstance) {
         EXPECT_EQ(e->magic, kEffectMagic);
         EXPECT_EQ(e->version, 1);
         EXPECT_EQ(e->numPrograms, 1);
-        EXPECT_EQ(e->numParams, 10);
+        EXPECT_EQ(e->numParams, 11);
         EXPECT_EQ(e->numInputs, 2);
         EXPECT_EQ(e->numOutputs, 2);
         EXPECT_EQ(e->flags, 0x1031);
@@ -62,11 +62,11 @@ TEST_F(Module, IdentityAndParameterTexts) {
     EXPECT_EQ(plugin->CanDo("receiveVstMidiEvent"), 1);
     EXPECT_EQ(plugin->CanDo("sendVstMidiEvent"), -1);
 
-    const char* names[] = {"Input HP Cutoff", "Input HP Resonance", "Gain", "Stages", "Stereo",
-                           "Bass",            "Midddle",            "Treble", "Output", "Oversample"};
-    const char* labels[] = {"", "dB", "", "", "", "", "", "", "dB", ""};
-    const char* displays[] = {"50.00", "0.00", "1.00", "9.00", "OFF", "0.50", "0.50", "0.50", "0.00", "8x"};
-    for (VstInt32 i = 0; i < 10; ++i) {
+    const char* names[] = {"Input HP Cutoff", "Input HP Resonance", "Gain",   "Stages",     "Stereo", "Bass",
+                           "Midddle",         "Treble",             "Output", "Oversample", "Quality"};
+    const char* labels[] = {"", "dB", "", "", "", "", "", "", "dB", "", ""};
+    const char* displays[] = {"50.00", "0.00", "1.00", "9.00", "OFF", "0.50", "0.50", "0.50", "0.00", "8x", "Standard"};
+    for (VstInt32 i = 0; i < 11; ++i) {
         EXPECT_EQ(plugin->Text(effGetParamName, i), names[i]);
         EXPECT_EQ(plugin->Text(effGetParamLabel, i), labels[i]);
         EXPECT_EQ(plugin->Text(effGetParamDisplay, i), displays[i]);

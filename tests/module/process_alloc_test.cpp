@@ -163,10 +163,10 @@ void CheckLv2Runs() {
     Check("harness counts the LV2 binary's own allocations", instance && allocatorCalls > 0);
     if (!instance) return;
     std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
-    float controls[lv2port::kControlCount] = {50, 0, 1, 9, 1, 0.5f, 0.5f, 0.5f, 0, 3};
+    float controls[lv2port::kControlCount] = {50, 0, 1, 9, 1, 0.5f, 0.5f, 0.5f, 0, 3, 0};
     float latency = 0;
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i)
-        descriptor->connect_port(instance, lv2port::kFirstControl + i, &controls[i]);
+        descriptor->connect_port(instance, lv2port::ControlPort(i), &controls[i]);
     descriptor->connect_port(instance, lv2port::kLatency, &latency);
     descriptor->activate(instance);
     for (bool inPlace : {false, true}) {

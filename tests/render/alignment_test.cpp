@@ -56,12 +56,15 @@ TEST(Alignment, ImpulseComesOutAtItsInputIndexAtEveryOversampling) {
     for (std::size_t i = 0; i < kImpulseAt; ++i) ASSERT_LT(std::fabs(direct.At(i)), 1e-6) << i;
     EXPECT_GT(std::fabs(direct.At(kImpulseAt)), 0.05);
 
-    for (const char* setting : {"2x", "4x", "8x"}) {
-        SCOPED_TRACE(setting);
-        Audio shifted = Render(dir, dir / "impulse.wav", std::string(setting) + ".wav",
-                               {"--tail", "0", "-p", std::string("Oversample=") + setting});
-        ASSERT_EQ(shifted.Frames(), kFrames);
-        EXPECT_EQ(BestLag(shifted, direct), 0);
+    for (const char* quality : {"Standard", "High"}) {
+        for (const char* setting : {"2x", "4x", "8x"}) {
+            SCOPED_TRACE(std::string(quality) + " " + setting);
+            Audio shifted = Render(dir, dir / "impulse.wav", std::string(quality) + setting + ".wav",
+                                   {"--tail", "0", "-p", std::string("Oversample=") + setting, "-p",
+                                    std::string("Quality=") + quality});
+            ASSERT_EQ(shifted.Frames(), kFrames);
+            EXPECT_EQ(BestLag(shifted, direct), 0);
+        }
     }
 }
 

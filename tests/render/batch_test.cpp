@@ -161,7 +161,7 @@ bool HasLine(const std::string& text, const std::vector<std::string>& words) {
 }
 
 TEST(Info, DescribesTheModuleAndItsParameters) {
-    RunResult run = RunTool({"--info", "-p", "Oversample=2x"});
+    RunResult run = RunTool({"--info", "-p", "Oversample=2x", "-p", "Quality=High"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::vector<std::string>> expected = {
         {"Effect:", "Brumhold", "(Guitar", "Preamp)"},
@@ -169,9 +169,10 @@ TEST(Info, DescribesTheModuleAndItsParameters) {
         {"Unique", "ID:", "KZ47", "(0x4B5A3437)"},
         {"VST", "version:", "2400"},
         {"program", "chunks,"},
-        {"Latency:", "3", "samples"},
+        {"Latency:", "13", "samples"},
         {"1", "Input", "HP", "Resonance", "0.00", "dB"},
         {"9", "Oversample", "2x"},
+        {"10", "Quality", "High"},
     };
     for (const auto& words : expected) EXPECT_TRUE(HasLine(run.out, words)) << words[0] << "\n" << run.out;
 }

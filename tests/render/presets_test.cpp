@@ -68,7 +68,7 @@ TEST(Presets, SavedProgramAndBankHaveTheLayoutAndRestore) {
         EXPECT_EQ(BigEndianAt(bytes, 8), bank ? Magic("FBCh") : Magic("FPCh"));
         EXPECT_EQ(BigEndianAt(bytes, 16), kBrumholdId);
         EXPECT_EQ(BigEndianAt(bytes, 20), 1000);  // the vendor version
-        EXPECT_EQ(BigEndianAt(bytes, 24), bank ? 1 : 10);
+        EXPECT_EQ(BigEndianAt(bytes, 24), bank ? 1 : 11);
         EXPECT_EQ(BigEndianAt(bytes, header - 4), 260);
         if (!bank) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[28])), "Edge");
@@ -132,6 +132,8 @@ std::vector<unsigned char> ParamBank(const std::vector<float>& values) {
     return out.bytes;
 }
 
+// Ten values, as a tool wrote them before Quality existed: they set the first
+// ten parameters, and Quality stays Standard.
 TEST(Presets, ParameterListPresetsFromOtherToolsLoad) {
     const std::vector<float> values = {0.2f, 0.5f, 0.25f, 0.4f, 1.0f, 0.75f, 0.3f, 0.6f, 0.625f, 0.0f};
     TempDir dir;
@@ -145,6 +147,7 @@ TEST(Presets, ParameterListPresetsFromOtherToolsLoad) {
         FreshPlugin plugin;
         plugin.Restore(saved);
         for (int i = 0; i < 10; ++i) EXPECT_NEAR(plugin.Param(i), values[static_cast<std::size_t>(i)], 1e-4) << i;
+        EXPECT_EQ(plugin.Param(10), 0.0f);
     }
 }
 

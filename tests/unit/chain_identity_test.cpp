@@ -26,11 +26,13 @@ struct Setting {
     double oversample, stages, stereo;  // slider values
     // Overrides of the derived set, applied when not NaN.
     double os_index = kNaN, stage_count = kNaN, lp_stage = kNaN;
+    double quality = 0;  // slider value: 0 Standard, 1 High
 };
 
 Coefficients Make(const Setting& s, double gain = 1, double output_db = 0) {
     CoefficientInputs in;
     in.oversample = s.oversample;
+    in.quality = s.quality;
     in.stages = s.stages;
     in.stereo = s.stereo;
     in.gain = gain;
@@ -53,10 +55,13 @@ Coefficients Make(const Setting& s, double gain = 1, double output_db = 0) {
 const std::vector<Setting>& Settings() {
     static const std::vector<Setting> all = [] {
         std::vector<Setting> v;
-        const char* os_names[4] = {"off", "2x", "4x", "8x"};
-        for (int os = 0; os < 4; ++os)
-            for (double stages : {5.0, 9.0, 10.0})
-                for (double stereo : {0.0, 1.0}) v.push_back({os_names[os], static_cast<double>(os), stages, stereo});
+        const char* os_names[2][4] = {{"off", "2x", "4x", "8x"}, {"High off", "High 2x", "High 4x", "High 8x"}};
+        for (int quality = 0; quality < 2; ++quality)
+            for (int os = 0; os < 4; ++os)
+                for (double stages : {5.0, 9.0, 10.0})
+                    for (double stereo : {0.0, 1.0})
+                        v.push_back({os_names[quality][os], static_cast<double>(os), stages, stereo, kNaN, kNaN, kNaN,
+                                     static_cast<double>(quality)});
         v.push_back({"0 stages", 3, 0, 0});
         v.push_back({"1 stage", 2, 1, 0});
         v.push_back({"3 stages, low-pass at stage 0", 1, 3, 0});
@@ -72,6 +77,10 @@ const std::vector<Setting>& Settings() {
         v.push_back({"os index 7", 0, 9, 0, 7});
         v.push_back({"os index -2", 0, 9, 0, -2});
         v.push_back({"stage count -inf", 3, 9, 0, kNaN, -kInf});
+        v.push_back({"High, 0 stages", 3, 0, 0, kNaN, kNaN, kNaN, 1});
+        v.push_back({"High, low-pass at no stage", 2, 9, 0, kNaN, kNaN, 2.5, 1});
+        v.push_back({"High, 16 stages", 3, 16, 1, kNaN, kNaN, kNaN, 1});
+        v.push_back({"High, os index 7", 0, 9, 0, 7, kNaN, kNaN, 1});
         return v;
     }();
     return all;
@@ -211,10 +220,20 @@ TEST_P(ChainIdentity, RunawayOutputGain) {
 // level glides, over glides longer and shorter than a span, a new one
 // starting from the middle of the last, and to and from non-finite levels.
 TEST_P(ChainIdentity, SettingsChangedWhileRunning) {
-    const Setting sequence[] = {{"8x", 3, 9, 1},  {"2x", 1, 9, 0},    {"off", 0, 5, 0}, {"4x", 2, 10, 1},
-                                {"8x", 3, 16, 0}, {"0 st", 3, 0, 1}, {"8x", 3, 9, 0},  {"2x", 1, 1, 1}};
-    const double output_db[] = {0, -6, 12, 12, 300, 3, -24, 24};  // 300 dB: an infinite gain
-    const std::vector<double> left = Phrase(4000, 1.0), right = Phrase(4000, 1.25);
+    const Setting sequence[] = {{"8x", 3, 9, 1},
+                                {"2x", 1, 9, 0},
+                                {"off", 0, 5, 0},
+                                {"4x", 2, 10, 1},
+                                {"8x", 3, 16, 0},
+                                {"0 st", 3, 0, 1},
+                                {"8x", 3, 9, 0},
+                                {"2x", 1, 1, 1},
+                                {"High 8x", 3, 9, 1, kNaN, kNaN, kNaN, 1},
+                                {"High 2x", 1, 9, 0, kNaN, kNaN, kNaN, 1},
+                                {"High 4x", 2, 10, 1, kNaN, kNaN, kNaN, 1},
+                                {"8x", 3, 9, 0}};
+    const double output_db[] = {0, -6, 12, 12, 300, 3, -24, 24, 6, 0, -6, 3};  // 300 dB: an infinite gain
+    const std::vector<double> left = Phrase(6000, 1.0), right = Phrase(6000, 1.25);
     for (int block : {5, 32, 77, 300}) {
         for (int glide : {1, 100, 441}) {
             Twin twin;

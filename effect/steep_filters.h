@@ -1,0 +1,109 @@
+// The High quality resampling: at each 2x level an FIR interpolator and the
+// matching decimator (effect/steep_taps.h, outermost level first), run over
+// a count of samples at a time. The plain chain calls them one base sample
+// at a time, the block chain a chunk at a time; every output is the same
+// sum, tap by tap in the same order, so both give the same doubles.
+//
+// The functions have internal linkage: the block chain includes this file
+// in code built for several instruction sets, and no build may stand in
+// for another's.
+#pragma once
+
+#include "effect/steep_taps.h"
+
+// One level's memories: the newest past inputs of the interpolator and of
+// the decimator, oldest first.
+struct SteepLevel {
+    static constexpr int kMaxTaps = 96;
+    double up[kMaxTaps / 2] = {};
+    double down[kMaxTaps] = {};
+};
+
+// The levels' filters, outermost (base rate to 2x) first.
+struct SteepDesign {
+    const double* taps;
+    int count;
+};
+inline constexpr int kSteepLevels = 3;
+inline constexpr SteepDesign kSteepDesigns[kSteepLevels] = {
+    {steep_taps::kSteepOuter, 72}, {steep_taps::kSteepMiddle, 16}, {steep_taps::kSteepInner, 8}};
+
+namespace {
+
+// The most inputs one call takes: a chunk of 64 frames at 4x, into the
+// innermost level of 8x.
+constexpr int kSteepMaxCount = 256;
+// Outputs summed side by side, their sums held in registers across the taps.
+constexpr int kSteepBlock = 32;
+
+// The filters read only what they wrote before, which the compiler cannot
+// always follow through the tap sources.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// count outputs, to dst[n * stride]: output n is the sum over taps j of
+// c[j] source(j)[n], taken in tap order (the first product, then each
+// next one added), whether it is made in a block or alone.
+template <int Stride, class Source>
+inline void SteepSum(const double* c, int taps, Source source, double* dst, int count) noexcept {
+    int n = 0;
+    for (; n + kSteepBlock <= count; n += kSteepBlock) {
+        double sum[kSteepBlock];
+        const double* first = source(0) + n;
+        for (int i = 0; i < kSteepBlock; ++i) sum[i] = c[0] * first[i];
+        for (int j = 1; j < taps; ++j) {
+            const double cj = c[j];
+            const double* term = source(j) + n;
+            for (int i = 0; i < kSteepBlock; ++i) sum[i] = sum[i] + cj * term[i];
+        }
+        for (int i = 0; i < kSteepBlock; ++i) dst[(n + i) * Stride] = sum[i];
+    }
+    for (; n < count; ++n) {
+        double sum = c[0] * source(0)[n];
+        for (int j = 1; j < taps; ++j) sum = sum + c[j] * source(j)[n];
+        dst[n * Stride] = sum;
+    }
+}
+
+// count inputs to 2 count outputs: output 2n + p is the sum over taps
+// i = 2 j + p of 2 h[i] x[n - j].
+[[maybe_unused]] void SteepInterpolate(SteepLevel& s, const SteepDesign& d, const double* src, double* dst,
+                                       int count) noexcept {
+    const int phase = d.count / 2, past = phase - 1;
+    double w[SteepLevel::kMaxTaps / 2 + kSteepMaxCount];
+    for (int i = 0; i < past; ++i) w[i] = s.up[i];
+    for (int n = 0; n < count; ++n) w[past + n] = src[n];
+    const double* x = w + past;
+    double g[SteepLevel::kMaxTaps / 2];
+    for (int p = 0; p < 2; ++p) {
+        for (int j = 0; j < phase; ++j) g[j] = 2 * d.taps[2 * j + p];
+        SteepSum<2>(g, phase, [x](int j) { return x - j; }, dst + p, count);
+    }
+    for (int i = 0; i < past; ++i) s.up[i] = w[count + i];
+}
+
+// 2 count inputs to count outputs: output m is the sum over taps i of
+// h[i] z[2 m - i]; the odd input of each pair waits for the next output.
+// The inputs are split by parity first, so each tap reads a plain run:
+// z[2 m - i] is even[m - i / 2] for even i, odd[m - (i + 1) / 2] for odd i.
+[[maybe_unused]] void SteepDecimate(SteepLevel& s, const SteepDesign& d, const double* src, double* dst,
+                                    int count) noexcept {
+    const int past = d.count - 1;
+    constexpr int kHalfPast = SteepLevel::kMaxTaps / 2;
+    double even[kHalfPast + kSteepMaxCount], odd[kHalfPast + kSteepMaxCount];
+    // z[k] for k from -past: the memories, then the inputs.
+    auto z = [&](int k) { return k < 0 ? s.down[past + k] : src[k]; };
+    const int evenPast = past / 2, oddPast = (past + 1) / 2;  // z[-2], z[-4].. and z[-1], z[-3]..
+    for (int k = -evenPast; k < count; ++k) even[kHalfPast + k] = z(2 * k);
+    for (int k = -oddPast; k < count; ++k) odd[kHalfPast + k] = z(2 * k + 1);
+    const double* e = even + kHalfPast;
+    const double* o = odd + kHalfPast;
+    SteepSum<1>(d.taps, d.count, [e, o](int i) { return i % 2 == 0 ? e - i / 2 : o - (i + 1) / 2; }, dst, count);
+    double w[SteepLevel::kMaxTaps];
+    for (int i = 0; i < past; ++i) w[i] = z(2 * count - past + i);
+    for (int i = 0; i < past; ++i) s.down[i] = w[i];
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
