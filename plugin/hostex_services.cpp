@@ -96,6 +96,17 @@ VstInt32 HostexSetInitialDelay(CHostex* wrapper, VstInt32 samples) {
     return 1;
 }
 
+VstInt32 HostexChangeInitialDelay(CHostex* wrapper, VstInt32 samples) {
+    if (!wrapper) return 0;
+    const VstInt32 before =
+        std::atomic_ref<VstInt32>(wrapper->getAeffect()->initialDelay).exchange(samples, std::memory_order_relaxed);
+    // Only a real change: a host may answer the notice by suspending and
+    // resuming, and a resume at the same setting must not notify again.
+    if (before == samples) return 0;
+    wrapper->ioChanged();
+    return 1;
+}
+
 VstInt32 HostexUpdateDisplay(CHostex* wrapper) { return wrapper && wrapper->updateDisplay() ? 1 : 0; }
 
 VstInt32 HostexSetParameterAutomated(CHostex* wrapper, VstInt32 index, double value) {

@@ -38,6 +38,10 @@ double HostexGetBarStartPos(CHostex* wrapper);
 // to re-read parameters.
 VstInt32 HostexSetInitialDelay(CHostex* wrapper, VstInt32 samples);
 VstInt32 HostexUpdateDisplay(CHostex* wrapper);
+// [the thread that changed the setting] A changed latency: written to the
+// record and, when it differs from what the record held, announced to the
+// host, which then compensates the new delay. 1 when it was announced.
+VstInt32 HostexChangeInitialDelay(CHostex* wrapper, VstInt32 samples);
 
 // [audio thread] MIDI to and from the host.
 VstInt32 HostexSendMidi(CHostex* wrapper, VstInt32 deltaFrames, int byte1, int byte2, int byte3);

@@ -107,7 +107,7 @@ void TZandrel::BlockPrelude() noexcept {
     CopyHeldToVisible();
 }
 
-void TZandrel::ReportLatencyNow() noexcept { HostexSetInitialDelay(wrapper, ToInt(latency_samples)); }
+void TZandrel::ReportLatencyNow() noexcept { HostexChangeInitialDelay(wrapper, ToInt(latency_samples)); }
 
 void TZandrel::RunBlock() {
     BlockPrelude();

@@ -93,7 +93,9 @@ public:
     // [any thread] Sets the effect's initial delay from latency_samples at
     // once, as the block prelude would at the next block: a host that reads
     // it after a parameter set, a state restore or a resume, before that
-    // block, then sees the latency the block will have. The prelude's
+    // block, then sees the latency the block will have; a value that differs
+    // from the record's is announced to the host (which may call this on the
+    // audio thread, for a parameter set it makes there). The prelude's
     // bookkeeping is left to it.
     void ReportLatencyNow() noexcept;
 

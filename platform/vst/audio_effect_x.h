@@ -33,6 +33,9 @@ public:
     // Host services.
     VstTimeInfo* getTimeInfo(VstInt32 filter);
     bool updateDisplay();
+    // [any thread] Tells the host that the initial delay (or the inputs and
+    // outputs) changed; false when the host does not act on it.
+    bool ioChanged();
     // [ui thread] A user gesture on a parameter starts and ends; the host
     // groups the automation between them (one undo step, touch recording).
     bool beginEdit(VstInt32 index);

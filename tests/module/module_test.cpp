@@ -125,6 +125,8 @@ TEST_F(Module, FullHostLifecycleInBothPrecisions) {
 // at every moment it may read it: after a resume, a parameter set, a state
 // restore (before the first resume too, as a host loading a session does)
 // and a suspend with a new sample rate, with no block processed in between.
+// Each change is announced to the host once (a resume at the same setting
+// announces nothing), so it compensates the new delay.
 TEST_F(Module, TheReportedLatencyIsTheNextBlocksBeforeAnyBlock) {
     auto source = host::PluginInstance::Create(module->Entry());
     ASSERT_NE(source, nullptr);
@@ -139,19 +141,25 @@ TEST_F(Module, TheReportedLatencyIsTheNextBlocksBeforeAnyBlock) {
     ASSERT_NE(plugin, nullptr);
     plugin->Open();
     plugin->SetSampleRate(48000.0f);
+    auto notices = [&] { return plugin->Count(audioMasterIOChanged); };
     plugin->SetChunk(twice, false);
     EXPECT_EQ(plugin->Effect()->initialDelay, 3) << "restored before the first resume";
+    EXPECT_EQ(notices(), 1);
     plugin->Resume();
     EXPECT_EQ(plugin->Effect()->initialDelay, 3) << "resumed";
+    EXPECT_EQ(notices(), 1) << "the same latency";
     plugin->SetParameter(9, 1.0f);  // 8x
     EXPECT_EQ(plugin->Effect()->initialDelay, 5) << "set";
+    EXPECT_EQ(notices(), 2);
     plugin->SetChunk(twice, false);
     EXPECT_EQ(plugin->Effect()->initialDelay, 3) << "restored while resumed";
+    EXPECT_EQ(notices(), 3);
     plugin->Suspend();
     plugin->SetSampleRate(44100.0f);
     plugin->SetParameter(9, 0.0f);  // off
     plugin->Resume();
     EXPECT_EQ(plugin->Effect()->initialDelay, 0) << "resumed at a new rate";
+    EXPECT_EQ(notices(), 4);
 
     // And the blocks keep it.
     std::vector<float> buffer(64, 0.1f);
@@ -161,7 +169,7 @@ TEST_F(Module, TheReportedLatencyIsTheNextBlocksBeforeAnyBlock) {
     plugin->SetParameter(9, 2.0f / 3);  // 4x
     plugin->ProcessReplacing(io, io, 64);
     EXPECT_EQ(plugin->Effect()->initialDelay, 4);
-    EXPECT_EQ(plugin->Count(audioMasterIOChanged), 0);
+    EXPECT_EQ(notices(), 5);
 }
 
 TEST_F(Module, ScannersMayCloseWithoutOpeningOrResuming) {

@@ -56,7 +56,7 @@ TEST_F(BlockPrelude, LatencyIsReportedOnChangeAsABiasedInteger) {
         bool changed = step.latency != 64.300005;
         EXPECT_EQ(record->initialDelay, changed ? step.reported : 123) << step.latency;
     }
-    EXPECT_EQ(instance->Count(audioMasterIOChanged), 0);  // the host is not notified
+    EXPECT_EQ(instance->Count(audioMasterIOChanged), 0);  // the prelude itself announces nothing
 }
 
 TEST_F(BlockPrelude, WithoutAHostRecordTransportIsStoppedAndTheTempoKept) {
