@@ -33,8 +33,24 @@ namespace {
 // The most inputs one call takes: a chunk of 64 frames at 4x, into the
 // innermost level of 8x.
 constexpr int kSteepMaxCount = 256;
-// Outputs summed side by side, their sums held in registers across the taps.
+// Outputs summed side by side, their sums held in registers across the taps:
+// kSteepBlock outputs as vectors of kSteepLanes, the block chain's vector
+// width where it includes this file (any width gives the same doubles: each
+// lane is one output's own sum).
 constexpr int kSteepBlock = 32;
+#ifdef FAST_CHAIN_LANES
+constexpr int kSteepLanes = FAST_CHAIN_LANES;
+#else
+constexpr int kSteepLanes = 2;
+#endif
+static_assert(kSteepBlock % kSteepLanes == 0, "a block is whole vectors");
+typedef double SteepVec __attribute__((vector_size(kSteepLanes * 8)));
+
+inline SteepVec SteepLoad(const double* p) noexcept {
+    SteepVec v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
 
 // The filters read only what they wrote before, which the compiler cannot
 // always follow through the tap sources.
@@ -46,17 +62,29 @@ constexpr int kSteepBlock = 32;
 // next one added), whether it is made in a block or alone.
 template <int Stride, class Source>
 inline void SteepSum(const double* c, int taps, Source source, double* dst, int count) noexcept {
+    constexpr int kVectors = kSteepBlock / kSteepLanes;
     int n = 0;
-    for (; n + kSteepBlock <= count; n += kSteepBlock) {
-        double sum[kSteepBlock];
-        const double* first = source(0) + n;
-        for (int i = 0; i < kSteepBlock; ++i) sum[i] = c[0] * first[i];
-        for (int j = 1; j < taps; ++j) {
-            const double cj = c[j];
-            const double* term = source(j) + n;
-            for (int i = 0; i < kSteepBlock; ++i) sum[i] = sum[i] + cj * term[i];
+    if (count >= kSteepBlock) {
+        // Each tap's run looked up once: a block then reads plain runs
+        // through plain pointers, whole vectors at a time.
+        const double* run[SteepLevel::kMaxTaps];
+        for (int j = 0; j < taps; ++j) run[j] = source(j);
+        for (; n + kSteepBlock <= count; n += kSteepBlock) {
+            SteepVec sum[kVectors];
+            const double* first = run[0] + n;
+            for (int v = 0; v < kVectors; ++v) sum[v] = c[0] * SteepLoad(first + v * kSteepLanes);
+            for (int j = 1; j < taps; ++j) {
+                const double cj = c[j];
+                const double* term = run[j] + n;
+                for (int v = 0; v < kVectors; ++v) sum[v] = sum[v] + cj * SteepLoad(term + v * kSteepLanes);
+            }
+            if constexpr (Stride == 1) {
+                for (int v = 0; v < kVectors; ++v) __builtin_memcpy(dst + n + v * kSteepLanes, &sum[v], sizeof sum[v]);
+            } else {
+                for (int v = 0; v < kVectors; ++v)
+                    for (int l = 0; l < kSteepLanes; ++l) dst[(n + v * kSteepLanes + l) * Stride] = sum[v][l];
+            }
         }
-        for (int i = 0; i < kSteepBlock; ++i) dst[(n + i) * Stride] = sum[i];
     }
     for (; n < count; ++n) {
         double sum = c[0] * source(0)[n];
