@@ -22,7 +22,7 @@ Complex Response(const SteepDesign& d, double theta) {
     return sum;
 }
 
-struct FilterSpec {
+struct FilterGoal {
     const char* name;
     double rate, delay;            // Hz at 44.1 kHz; sub-samples
     double pass_hz, ripple_db;     // |H| within ripple_db of 1 up to pass_hz
@@ -32,7 +32,7 @@ struct FilterSpec {
 // The passband reaches 18 kHz (21 kHz for the inner levels, which only ever
 // see what the outer one passes); the stopband begins where a component
 // would fold into the audible band at the next rate down.
-constexpr FilterSpec kSpecs[kSteepLevels] = {
+constexpr FilterGoal kGoals[kSteepLevels] = {
     {"outer", 88200, 12.5, 18000, 0.2, 23000, -59},
     {"middle", 176400, 4.5, 21000, 0.05, 66150, -73},
     {"inner", 352800, 2.5, 21000, 0.05, 154350, -62},
@@ -41,23 +41,23 @@ constexpr FilterSpec kSpecs[kSteepLevels] = {
 TEST(SteepDesign, PassbandStopbandAndDelay) {
     for (int level = 0; level < kSteepLevels; ++level) {
         const SteepDesign& d = kSteepDesigns[level];
-        const FilterSpec& spec = kSpecs[level];
+        const FilterGoal& goal = kGoals[level];
         ASSERT_LE(d.count, SteepLevel::kMaxTaps);
-        ASSERT_EQ(d.count % 2, 0) << spec.name << ": two whole phases";
-        for (double hz = 0; hz <= spec.pass_hz; hz += 100) {
-            const double theta = 2 * kPi * hz / spec.rate;
-            EXPECT_LE(std::fabs(20 * std::log10(std::abs(Response(d, theta)))), spec.ripple_db)
-                << spec.name << ", " << hz << " Hz";
+        ASSERT_EQ(d.count % 2, 0) << goal.name << ": two whole phases";
+        for (double hz = 0; hz <= goal.pass_hz; hz += 100) {
+            const double theta = 2 * kPi * hz / goal.rate;
+            EXPECT_LE(std::fabs(20 * std::log10(std::abs(Response(d, theta)))), goal.ripple_db)
+                << goal.name << ", " << hz << " Hz";
             // The phase of a pure delay of `delay` sub-samples, within a
             // tenth of a sub-sample's worth.
             if (hz > 0) {
-                EXPECT_LE(std::fabs(std::arg(Response(d, theta) * std::polar(1.0, theta * spec.delay))), theta * 0.1)
-                    << spec.name << ", " << hz << " Hz";
+                EXPECT_LE(std::fabs(std::arg(Response(d, theta) * std::polar(1.0, theta * goal.delay))), theta * 0.1)
+                    << goal.name << ", " << hz << " Hz";
             }
         }
-        for (double hz = spec.stop_hz; hz <= spec.rate / 2; hz += 50)
-            EXPECT_LE(20 * std::log10(std::abs(Response(d, 2 * kPi * hz / spec.rate))), spec.stop_db)
-                << spec.name << ", " << hz << " Hz";
+        for (double hz = goal.stop_hz; hz <= goal.rate / 2; hz += 50)
+            EXPECT_LE(20 * std::log10(std::abs(Response(d, 2 * kPi * hz / goal.rate))), goal.stop_db)
+                << goal.name << ", " << hz << " Hz";
     }
 }
 
