@@ -98,8 +98,10 @@ Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     Coefficients k;
     k.source = in;
     k.os_index = Max(0.0, Min(3.0, std::trunc(in.oversample)));
-    k.os_rate = std::pow(2.0, k.os_index) * in.sample_rate;
     k.high_quality = 1 <= in.quality ? 1.0 : 0.0;  // anything else, NaN included, is Standard
+    // The waveshaper's rate: High at 8x shapes at 16x (one more level inside).
+    const double doublings = k.os_index + (k.high_quality != 0 && k.os_index == 3 ? 1 : 0);
+    k.os_rate = std::pow(2.0, doublings) * in.sample_rate;
     k.stereo_on = 0.5 <= 1 - in.stereo ? 1.0 : 0.0;
     // Beyond the slider's ten, restored states may ask for more stages; past
     // kMaxStages a preset could stall the audio thread, so that is the limit.

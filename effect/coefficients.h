@@ -71,7 +71,7 @@ struct ToneStackCoefficients {
 // A complete set: the sample chain only ever sees whole sets.
 struct Coefficients : HighPassCoefficients, ToneStackCoefficients {
     double os_index = 0;     // 0..3: off, 2x, 4x, 8x
-    double os_rate = 0;      // oversampled rate in hertz
+    double os_rate = 0;      // the waveshaper's rate in hertz
     double high_quality = 0; // 1 High's resampling filters, 0 Standard's half-bands
     double stereo_on = 0;    // 1 independent stereo, 0 mono
     double stage_count = 0;  // waveshaper stages

@@ -9,15 +9,16 @@
 //               time; each chunk is interpolated up through its levels,
 //               shaped and decimated down again whole.
 //   level       one 2x half-band stage (interpolator and decimator); 0 to 3
-//               levels for off, 2x, 4x and 8x.
+//               levels for off, 2x, 4x and 8x (High: 0, 1, 2 and 4).
 //   sub-sample  a sample at the rate the waveshaper runs at: a frame has
 //               2^levels of them (one without oversampling).
 //   group       kGroup sub-samples that the waveshaper stages take together
 //               when no low-pass sits between them; buffers are padded with
 //               zeros to whole groups.
-//   step        kStep sub-samples: what the pipelined forms advance by when
-//               a low-pass sits between the stages. One loop step runs the
-//               low-pass on one step and waveshaper stages on others.
+//   step        kStep sub-samples (16 with four levels, one frame): what
+//               the pipelined forms advance by when a low-pass sits between
+//               the stages. One loop step runs the low-pass on one step and
+//               waveshaper stages on others.
 // So a span (256 frames) is split twice: into chunks of 64 frames, and
 // each chunk's sub-samples into steps of 8 (or groups of 32).
 #pragma once
@@ -34,7 +35,7 @@ constexpr int kStep = 8;                       // sub-samples per step
 static_assert(kGroup % kStep == 0, "a group is whole steps, so steps never run past the padding");
 
 struct ChainPlan : HighPassCoefficients, ToneStackCoefficients {
-    int levels = 0;          // half-band levels around the waveshaper, 0..3
+    int levels = 0;          // levels around the waveshaper: 0..3 half-bands, or 0..2 and 4 of High's
     long pre_stages = 0;     // stages up to the one the low-pass follows (all of them without a low-pass)
     long post_stages = 0;    // stages after the low-pass
     bool low_pass = false;

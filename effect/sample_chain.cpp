@@ -30,6 +30,10 @@ void ClearOversampling(ChannelState& s) noexcept {
     for (SteepLevel& level : s.steep) level = SteepLevel{};
 }
 
+int HighLevels(double os_index) noexcept {
+    return IsEqual(os_index, 0) ? 0 : IsEqual(os_index, 1) ? 1 : IsEqual(os_index, 2) ? 2 : 4;
+}
+
 double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept {
     double stage = 0;
     RepeatCount(k.stage_count, [&] {
@@ -62,7 +66,7 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
     if (IsEqual(k.os_index, 0))
         w = shape(h);
     else if (!IsEqual(k.high_quality, 0))
-        w = RunSteep(s, 0, IsEqual(k.os_index, 1) ? 1 : IsEqual(k.os_index, 2) ? 2 : 3, h, shape);
+        w = RunSteep(s, 0, HighLevels(k.os_index), h, shape);
     else if (IsEqual(k.os_index, 1))
         w = levelA(h);
     else if (IsEqual(k.os_index, 2))

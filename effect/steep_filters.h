@@ -24,15 +24,18 @@ struct SteepDesign {
     const double* taps;
     int count;
 };
-inline constexpr int kSteepLevels = 3;
-inline constexpr SteepDesign kSteepDesigns[kSteepLevels] = {
-    {steep_taps::kSteepOuter, 72}, {steep_taps::kSteepMiddle, 16}, {steep_taps::kSteepInner, 8}};
+// The fourth, the core, runs only at 8x: the waveshaper at 16x inside it.
+inline constexpr int kSteepLevels = 4;
+inline constexpr SteepDesign kSteepDesigns[kSteepLevels] = {{steep_taps::kSteepOuter, 72},
+                                                            {steep_taps::kSteepMiddle, 16},
+                                                            {steep_taps::kSteepInner, 8},
+                                                            {steep_taps::kSteepCore, 6}};
 
 namespace {
 
-// The most inputs one call takes: a chunk of 64 frames at 4x, into the
-// innermost level of 8x.
-constexpr int kSteepMaxCount = 256;
+// The most inputs one call takes: a chunk of 64 frames at 8x, into the
+// core level.
+constexpr int kSteepMaxCount = 512;
 // Outputs summed side by side, their sums held in registers across the taps:
 // kSteepBlock outputs as vectors of kSteepLanes, the block chain's vector
 // width where it includes this file (any width gives the same doubles: each
@@ -119,17 +122,22 @@ inline void SteepSum(const double* c, int taps, Source source, double* dst, int 
     const int past = d.count - 1;
     constexpr int kHalfPast = SteepLevel::kMaxTaps / 2;
     double even[kHalfPast + kSteepMaxCount], odd[kHalfPast + kSteepMaxCount];
-    // z[k] for k from -past: the memories, then the inputs.
-    auto z = [&](int k) { return k < 0 ? s.down[past + k] : src[k]; };
+    // z[k] for k from -past: the memories (z[-past + i] is down[i]), then
+    // the inputs; split without a test per sample.
     const int evenPast = past / 2, oddPast = (past + 1) / 2;  // z[-2], z[-4].. and z[-1], z[-3]..
-    for (int k = -evenPast; k < count; ++k) even[kHalfPast + k] = z(2 * k);
-    for (int k = -oddPast; k < count; ++k) odd[kHalfPast + k] = z(2 * k + 1);
+    for (int k = -evenPast; k < 0; ++k) even[kHalfPast + k] = s.down[past + 2 * k];
+    for (int k = -oddPast; k < 0; ++k) odd[kHalfPast + k] = s.down[past + 2 * k + 1];
+    for (int k = 0; k < count; ++k) {
+        even[kHalfPast + k] = src[2 * k];
+        odd[kHalfPast + k] = src[2 * k + 1];
+    }
     const double* e = even + kHalfPast;
     const double* o = odd + kHalfPast;
     SteepSum<1>(d.taps, d.count, [e, o](int i) { return i % 2 == 0 ? e - i / 2 : o - (i + 1) / 2; }, dst, count);
-    double w[SteepLevel::kMaxTaps];
-    for (int i = 0; i < past; ++i) w[i] = z(2 * count - past + i);
-    for (int i = 0; i < past; ++i) s.down[i] = w[i];
+    // The newest past inputs for the next call: z[2 count - past] on.
+    const int kept = 2 * count < past ? 2 * count : past, older = past - kept;
+    for (int i = 0; i < older; ++i) s.down[i] = s.down[i + kept];
+    for (int i = 0; i < kept; ++i) s.down[older + i] = src[2 * count - kept + i];
 }
 
 #pragma GCC diagnostic pop

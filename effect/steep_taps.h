@@ -47,13 +47,21 @@ inline constexpr double kSteepMiddle[16] = {
 inline constexpr double kSteepMiddleDelay = 4.5;
 inline constexpr double kSteepMiddlePassHz = 21000.0, kSteepMiddleStopHz = 66150.0, kSteepMiddleRateHz = 176400.0;
 
-// 8 taps; delay 2.5 sub-samples; passband to 21000 Hz, stopband from 154350 Hz at 352800 Hz.
+// 8 taps; delay 1.75 sub-samples; passband to 21000 Hz, stopband from 154350 Hz at 352800 Hz.
 inline constexpr double kSteepInner[8] = {
-    -0.004933939425443564, 0.08653932326449632, 0.34708059019164933,
-    0.4563365949577864, 0.20329222975181152, -0.03908499774931711,
-    -0.04554013396368069, -0.0036239748698962066,
+    0.04648772203745757, 0.2483436602539756, 0.46785953363407495,
+    0.3375592702362021, -0.006017699740889534, -0.10074516033523574,
+    -0.008079208291139886, 0.01529742952017857,
 };
-inline constexpr double kSteepInnerDelay = 2.5;
+inline constexpr double kSteepInnerDelay = 1.75;
 inline constexpr double kSteepInnerPassHz = 21000.0, kSteepInnerStopHz = 154350.0, kSteepInnerRateHz = 352800.0;
+
+// 6 taps; delay 1.5 sub-samples; passband to 21000 Hz, stopband from 330750 Hz at 705600 Hz.
+inline constexpr double kSteepCore[6] = {
+    0.08313633766579936, 0.3334011663504463, 0.4605749391537586,
+    0.21066410450854772, -0.04352445921200326, -0.043894303730682156,
+};
+inline constexpr double kSteepCoreDelay = 1.5;
+inline constexpr double kSteepCorePassHz = 21000.0, kSteepCoreStopHz = 330750.0, kSteepCoreRateHz = 705600.0;
 
 }  // namespace steep_taps

@@ -6,7 +6,9 @@ asks for a pure delay of D sub-samples (e^(-j w D)), the stopband for zero,
 the band between is free. D need not be whole: the delays are chosen so that
 High's total delay is Standard's plus whole samples at every Oversample
 setting, and the two line up exactly once each is trimmed by its reported
-latency. Pure Python (the normal equations are Toeplitz with closed-form
+latency. At 8x High runs four levels (the waveshaper at 16x): the inner two
+share the 0.625 samples that one inner level of 2.5 sub-samples would take,
+1.75 / 4 + 1.5 / 8, so the setting keeps its latency. Pure Python (the normal equations are Toeplitz with closed-form
 entries), so the output is the same wherever it runs:
 
     python3 tools/design_steep_filters.py > effect/steep_taps.h
@@ -20,7 +22,8 @@ import math
 LEVELS = [
     ("kSteepOuter", 72, 12.5, 18200.0, 23000.0, 88200.0, 1000.0, 0.001),
     ("kSteepMiddle", 16, 4.5, 21000.0, 66150.0, 176400.0, 100.0, 0.0),
-    ("kSteepInner", 8, 2.5, 21000.0, 154350.0, 352800.0, 100.0, 0.0),
+    ("kSteepInner", 8, 1.75, 21000.0, 154350.0, 352800.0, 100.0, 0.0),
+    ("kSteepCore", 6, 1.5, 21000.0, 330750.0, 705600.0, 100.0, 0.0),
 ]
 
 

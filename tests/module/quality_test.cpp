@@ -103,11 +103,11 @@ struct AliasingCase {
     double limit_db;  // High's figure must be at or below it
 };
 
-// At Gain 1.00 the waveshaper's own harmonics beyond the 8x rate's Nyquist
-// frequency fold back before any filter sees them (about -62 dB with ideal
-// filters at 8x), so the limit there guards what High reaches.
+// At Gain 1.00 the waveshaper's own harmonics reach far past the 8x rate's
+// Nyquist frequency (ideal filters around a waveshaper at 8x leave about
+// -62 dB); High shapes at 16x there.
 TEST_F(Quality, HighAliasesFarLessThanStandard) {
-    const AliasingCase cases[] = {{0.5, 1031, -90}, {0.5, 3031, -90}, {0.5, 5031, -80}, {1.0, 1031, -55}};
+    const AliasingCase cases[] = {{0.5, 1031, -90}, {0.5, 3031, -90}, {0.5, 5031, -80}, {1.0, 1031, -80}};
     for (const AliasingCase& c : cases) {
         auto sine = [&](int i) { return 0.5 * std::sin(2 * kPi * c.frequency * i / kRate); };
         const int frames = kWindow + 16384;  // the high-pass and the tone stack settle first
@@ -119,10 +119,10 @@ TEST_F(Quality, HighAliasesFarLessThanStandard) {
     }
 }
 
-// The waveshaper's small-signal response at 8x but for its gain: the
-// inter-stage low-pass, theta in radians per sub-sample.
-Complex LowPass(double theta) {
-    const double c = 1 - std::pow(2.71828, -15707.963267948966 / (8 * kRate));
+// The waveshaper's small-signal response at `times` the rate but for its
+// gain: the inter-stage low-pass, theta in radians per sub-sample.
+Complex LowPass(double theta, int times = 8) {
+    const double c = 1 - std::pow(2.71828, -15707.963267948966 / (times * kRate));
     return c / (1.0 - (1 - c) * std::polar(1.0, -theta));
 }
 
@@ -153,7 +153,8 @@ Complex Dft(const std::vector<double>& x, std::size_t from, double omega) {
 // Small-signal impulse responses at Gain 0.10: Standard's is the
 // half-bands' response around the low-pass, between the high-pass and the
 // tone stack; High's has its images suppressed, so High's resampling alone
-// is the ratio of the two times that response over the low-pass's. Up to 18 kHz it is within 0.5 dB of an ideal
+// is the ratio of the two times that response over High's low-pass's (at
+// 16x, where High shapes at 8x). Up to 18 kHz it is within 0.5 dB of an ideal
 // resampler's, a pure delay of the reported latency; trimmed by what each
 // reports, the two responses line up to the sample.
 TEST_F(Quality, HighPassbandIsFlatAndLinesUpWithStandard) {
@@ -170,7 +171,7 @@ TEST_F(Quality, HighPassbandIsFlatAndLinesUpWithStandard) {
         // High's resampling against a pure delay of Standard's half-bands'
         // delay (4.375 samples) plus the difference in reported latency.
         const Complex ratio = Dft(high, kAt, omega) / Dft(standard, kAt, omega) * StandardLevels(3, omega) /
-                              LowPass(omega / 8) * std::polar(1.0, omega * (4.375 + extra));
+                              LowPass(omega / 16, 16) * std::polar(1.0, omega * (4.375 + extra));
         EXPECT_LE(std::fabs(20 * std::log10(std::abs(ratio))), 0.5) << hz << " Hz";
         EXPECT_LE(std::fabs(std::arg(ratio)) / omega, 0.25) << hz << " Hz: samples off the delay";
     }

@@ -80,6 +80,22 @@ TEST(Coefficients, SliderEdges) {
     }
 }
 
+// High at 8x shapes at 16x: its inter-stage low-pass is made for that rate,
+// so it keeps its 2500 Hz corner; below 8x High shapes at Standard's rate.
+TEST(Coefficients, HighAt8xShapesAtSixteenTimesTheRate) {
+    const struct {
+        double oversample, quality, rate;
+    } cases[] = {{3, 1, 705600}, {3, 0, 352800}, {2, 1, 176400}, {1, 1, 88200}, {0, 1, 44100}};
+    for (const auto& c : cases) {
+        CoefficientInputs in = Defaults();
+        in.oversample = c.oversample;
+        in.quality = c.quality;
+        const Coefficients k = ComputeCoefficients(in);
+        EXPECT_EQ(k.os_rate, c.rate) << c.oversample << " " << c.quality;
+        ExpectRelative(k.lp_coef, 1 - std::pow(2.71828, -15707.963267948966 / c.rate), "lp_coef");
+    }
+}
+
 TEST(Coefficients, EverythingFollowsTheSampleRate) {
     Coefficients a = ComputeCoefficients(Defaults(44100));
     Coefficients b = ComputeCoefficients(Defaults(48000));

@@ -35,7 +35,8 @@ struct FilterGoal {
 constexpr FilterGoal kGoals[kSteepLevels] = {
     {"outer", 88200, 12.5, 18000, 0.2, 23000, -59},
     {"middle", 176400, 4.5, 21000, 0.05, 66150, -73},
-    {"inner", 352800, 2.5, 21000, 0.05, 154350, -62},
+    {"inner", 352800, 1.75, 21000, 0.05, 154350, -64},
+    {"core", 705600, 1.5, 21000, 0.05, 330750, -76},
 };
 
 TEST(SteepDesign, PassbandStopbandAndDelay) {
@@ -71,14 +72,14 @@ double Through(SteepLevel* state, int level, int levels, double x) {
     return out;
 }
 
-// A low tone through 2x, 4x and 8x comes out at unity gain (within the
-// passband ripple), delayed by Standard's half-bands' 2.5, 3.75 and 4.375
-// samples plus 10, 11 and 11.
+// A low tone through 2x, 4x and 8x (four levels, the waveshaper at 16x)
+// comes out at unity gain (within the passband ripple), delayed by
+// Standard's half-bands' 2.5, 3.75 and 4.375 samples plus 10, 11 and 11.
 TEST(SteepDesign, NestedLevelsDelayByStandardsDelayPlusWholeSamples) {
-    constexpr double kExpected[4] = {0, 12.5, 14.75, 15.375};
+    constexpr double kExpected[5] = {0, 12.5, 14.75, 0, 15.375};
     constexpr int kFrames = 4048;  // measured over the last 2000: whole periods of 441 Hz
     const double omega = 2 * kPi * 441 / 44100;
-    for (int levels = 1; levels <= 3; ++levels) {
+    for (int levels : {1, 2, 4}) {
         SteepLevel state[kSteepLevels];
         Complex in = 0, out = 0;
         for (int n = 0; n < kFrames; ++n) {
