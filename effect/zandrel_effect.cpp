@@ -123,7 +123,9 @@ void TZandrelEffect::OnBlock() {
     if (!handover_.Adopt(active_)) return;
     const Coefficients& k = active_.k;
     const bool starts_over = active_.starts != starts_before || !(k.source.sample_rate == rate_before);
-    if (!IsEqual(k.high_quality, before.high_quality)) {
+    if (!IsEqual(k.high_quality, before.high_quality) && !starts_over && fade_.frames_left > 0) {
+        reverse_fade(before);  // back to the quality still fading out
+    } else if (!IsEqual(k.high_quality, before.high_quality)) {
         if (!starts_over) {
             fade_.k = before;
             fade_.level = level_;
@@ -178,6 +180,20 @@ void TZandrelEffect::mix_fade(const double* from_left, const double* from_right,
         right[i] = from_right[i] + (right[i] - from_right[i]) * to;
         --fade_.frames_left;
     }
+}
+
+void TZandrelEffect::reverse_fade(const Coefficients& before) noexcept {
+    std::swap(fade_.left, left_);
+    std::swap(fade_.right, right_);
+    std::swap(fade_.level, level_);
+    fade_.k = before;
+    // The next frame would give the chain fading in `into` steps of the
+    // fade proper; the chain taking its place gets what the other one
+    // would have kept.
+    constexpr int kProper = kFadeFrames - kFadeWarmup;
+    const int into = kFadeFrames - fade_.frames_left + 1 - kFadeWarmup;
+    const int reversed = kProper - (into < 0 ? 0 : into);
+    fade_.frames_left = kFadeFrames + 1 - kFadeWarmup - reversed;
 }
 
 void TZandrelEffect::OnSerialize() {

@@ -101,6 +101,11 @@ private:
     // outputs of the chain fading in, one step of the fade per frame.
     void mix_fade(const double* from_left, const double* from_right, double* left, double* right,
                   int frames) noexcept;
+    // [audio thread] A switch back while a fade runs: the chain fading out
+    // (which ran on with its memories) and the one fading in change places,
+    // and the fade turns round where it stands. `before` is the set the
+    // chain fading in ran on.
+    void reverse_fade(const Coefficients& before) noexcept;
 
     // A published set, with the count of signal starts (open and resume)
     // that had happened when it was derived.
@@ -120,7 +125,8 @@ private:
     // chain as it ran before, which goes on with its own memories, to the
     // chain with the new quality, whose oversampling levels start from
     // silence: unheard for the first kFadeWarmup frames, while they fill,
-    // then rising in a straight line. Everything is held here, so the fade
+    // then rising in a straight line. A switch back during the fade turns
+    // it round (reverse_fade). Everything is held here, so the fade
     // allocates nothing.
     static constexpr int kFadeFrames = 1024, kFadeWarmup = 64;
     struct QualityFade {

@@ -189,8 +189,23 @@ TEST_F(Quality, HighPassbandIsFlatAndLinesUpWithStandard) {
 // Quality switched back and forth while a soft tone plays (Gain 0.10,
 // nearly clean), in small blocks: the output fades from one chain to the
 // other with no step, gap or burst, so it never turns sharper or louder
-// than the steady tone does.
-TEST_F(Quality, SwitchingWhileRunningIsClean) {
+// than the steady tone does; also when a switch comes back while a fade
+// runs (in its warm-up, in its middle, twice in a row).
+struct Switch {
+    int frame;
+    float quality;
+};
+
+struct Schedule {
+    const char* name;
+    std::vector<Switch> switches;
+};
+
+void PrintTo(const Schedule& s, std::ostream* os) { *os << s.name; }
+
+class QualitySwitching : public Quality, public testing::WithParamInterface<Schedule> {};
+
+TEST_P(QualitySwitching, WhileRunningIsClean) {
     auto plugin = host::PluginInstance::Create(module->Entry());
     ASSERT_NE(plugin, nullptr);
     plugin->Open();
@@ -201,8 +216,8 @@ TEST_F(Quality, SwitchingWhileRunningIsClean) {
     constexpr int kFrames = 688 * 64, kBlock = 64;
     std::vector<double> out(kFrames), left(kBlock), right(kBlock);
     for (int start = 0; start < kFrames; start += kBlock) {
-        if (start == 16384) plugin->SetParameter(kQualityParam, 1.0f);
-        if (start == 28672) plugin->SetParameter(kQualityParam, 0.0f);
+        for (const Switch& s : GetParam().switches)
+            if (start == s.frame) plugin->SetParameter(kQualityParam, s.quality);
         for (int i = 0; i < kBlock; ++i) left[i] = right[i] = 0.3 * std::sin(2 * kPi * 220 * (start + i) / kRate);
         double* io[2] = {left.data(), right.data()};
         plugin->ProcessDoubleReplacing(io, io, kBlock);
@@ -219,6 +234,13 @@ TEST_F(Quality, SwitchingWhileRunningIsClean) {
     EXPECT_LE(largest(16384, kFrames, level), steadyLevel * 1.05);
     EXPECT_LE(largest(16384, kFrames, corner), steadyCorner * 1.25);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schedules, QualitySwitching,
+                         testing::Values(Schedule{"OnceEachWay", {{16384, 1}, {28672, 0}}},
+                                         Schedule{"BackInTheWarmUp", {{16384, 1}, {16384 + 64, 0}}},
+                                         Schedule{"BackMidFade", {{16384, 1}, {16384 + 448, 0}}},
+                                         Schedule{"BackAndForth", {{16384, 1}, {16384 + 320, 0}, {16384 + 640, 1}}}),
+                         [](const testing::TestParamInfo<Schedule>& p) { return p.param.name; });
 
 // A state saved before Quality existed holds 0 in its slot: Standard. A
 // High instance given such a state is Standard again, latency included.
