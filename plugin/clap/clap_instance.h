@@ -43,6 +43,7 @@ struct ClapInstance {
     std::atomic<bool> processing{false};
     bool initialised = false;
     double sampleRate = 44100;  // the rate of the last activation
+    double quietFrames = 0;     // [audio thread] frames of silence in and quiet out, in a row
 
     // The editor's edits for the host (ui thread to the event taker).
     EditQueue edits;

@@ -71,6 +71,7 @@ bool Activate(const clap_plugin_t* plugin, double rate, std::uint32_t, std::uint
     Dispatch(*instance, effSetBlockSize, 0, static_cast<VstIntPtr>(std::clamp<std::uint32_t>(maxFrames, 1, kLargest)));
     Dispatch(*instance, effMainsChanged, 0, 1);
     instance->sampleRate = rate;
+    instance->quietFrames = 0;
     instance->activating.store(false, std::memory_order_release);
     instance->active.store(true, std::memory_order_release);
     return true;
@@ -117,11 +118,16 @@ bool Channels(const clap_audio_buffer_t& buffer, Sample** const data, Sample* (&
     return true;
 }
 
-bool AllZero(const float* samples, std::uint32_t frames) {
-    return std::all_of(samples, samples + frames, [](float s) { return s == 0.0f; });
+template <class Sample>
+bool Constant(const Sample* samples, std::uint32_t frames) {
+    return std::all_of(samples, samples + frames, [first = samples[0]](Sample s) { return s == first; });
 }
-bool AllZero(const double* samples, std::uint32_t frames) {
-    return std::all_of(samples, samples + frames, [](double s) { return s == 0.0; });
+
+// Below what 24 bits resolve: nothing a host or a converter would hear.
+template <class Sample>
+bool Quiet(const Sample* samples, std::uint32_t frames) {
+    constexpr Sample kQuiet = Sample(1) / Sample(1 << 24);
+    return std::all_of(samples, samples + frames, [](Sample s) { return s <= kQuiet && s >= -kQuiet; });
 }
 
 // The audio between parameter events: each event takes effect at its frame
@@ -160,9 +166,17 @@ template <class Sample>
 bool SilentInput(const clap_audio_buffer_t& buffer, Sample* const (&in)[2], std::uint32_t frames) {
     for (int c = 0; c < 2; ++c) {
         const bool constant = (buffer.constant_mask >> c) & 1;
-        if (constant ? in[c][0] != 0 : !AllZero(in[c], frames)) return false;
+        if (constant ? in[c][0] != 0 : !std::all_of(in[c], in[c] + frames, [](Sample s) { return s == 0; }))
+            return false;
     }
     return true;
+}
+
+// Applies every event without audio (for buffers the host got wrong).
+void ApplyAll(ClapInstance& instance, const clap_input_events_t* events) {
+    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (const clap_event_header_t* event = events->get(events, i)) ApplyEvent(instance, *event);
 }
 
 template <class Sample>
@@ -171,28 +185,25 @@ clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& p
     Sample* in[2];
     Sample* out[2];
     clap_audio_buffer_t& output = process.audio_outputs[0];
-    if (!Channels(process.audio_inputs[0], inData, in) || !Channels(output, outData, out)) return CLAP_PROCESS_ERROR;
+    if (!Channels(process.audio_inputs[0], inData, in) || !Channels(output, outData, out)) {
+        ApplyAll(instance, process.in_events);
+        return CLAP_PROCESS_ERROR;
+    }
     const std::uint32_t frames = process.frames_count;
     const bool silentInput = frames > 0 && SilentInput(process.audio_inputs[0], in, frames);
     ProcessRuns(instance, process, in, out);
-    // An output channel of zeros is flagged constant; silence in giving
-    // silence out lets the host put the plug-in to sleep until the next
-    // event or sound.
+    // A constant output channel (settled silence) is flagged so. Once silence
+    // in has given quiet out for a tenth of a second, longer than the
+    // slowest filter's half period, the host may put the plug-in to sleep
+    // until the next event or sound.
     output.constant_mask = 0;
-    bool silentOutput = frames > 0;
+    bool quiet = silentInput;
     for (int c = 0; c < 2; ++c) {
-        const bool zero = frames > 0 && AllZero(out[c], frames);
-        if (zero) output.constant_mask |= std::uint64_t{1} << c;
-        silentOutput = silentOutput && zero;
+        if (frames > 0 && Constant(out[c], frames)) output.constant_mask |= std::uint64_t{1} << c;
+        quiet = quiet && Quiet(out[c], frames);
     }
-    return silentInput && silentOutput ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
-}
-
-// Applies every event without audio (for buffers the host got wrong).
-void ApplyAll(ClapInstance& instance, const clap_input_events_t* events) {
-    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const clap_event_header_t* event = events->get(events, i)) ApplyEvent(instance, *event);
+    instance.quietFrames = quiet ? instance.quietFrames + frames : 0;
+    return instance.quietFrames >= instance.sampleRate / 10 ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
 }
 
 // [audio thread, active] 32-bit or 64-bit samples, as the host gives them
