@@ -3,10 +3,12 @@
 // settings and block sizes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clap_test_host.h"
@@ -516,6 +518,51 @@ TEST(ClapPorts, OneStereoPortEachWayInPlaceCapable) {
         EXPECT_FALSE(ports->get(clap.Plugin(), 1, input, &info));
     }
     EXPECT_EQ(clap.Extension<void>("clap.no-such-extension"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The audio thread processes with parameter events while the main thread
+// saves and restores states and reads values and texts, as hosts do beside
+// playback; the tsan tree runs it under ThreadSanitizer.
+TEST(ClapThreads, TheMainThreadBesideTheAudioThread) {
+    TestHost host;
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready() && clap.Activate());
+    ByteStreams state;
+    ASSERT_TRUE(clap.State()->save(clap.Plugin(), state.Out()));
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const TestSignal signal(256);
+        std::vector<float> o0(256), o1(256);
+        float* in[2] = {const_cast<float*>(signal.left.data()), const_cast<float*>(signal.right.data())};
+        float* out[2] = {o0.data(), o1.data()};
+        for (int b = 0; !stop.load() || b < 50; ++b) {
+            InputEvents events;
+            events.Value(Id(kGain), 0.2 + 0.1 * (b % 8), static_cast<std::uint32_t>(b % 256));
+            events.Value(Id(kOutput), -6 + (b % 13), 128);
+            clap.Process(in, out, 256, &events);
+            blocks.fetch_add(1);
+        }
+    });
+    const clap_plugin_params_t* params = clap.Params();
+    for (int round = 0; round < 200; ++round) {
+        ByteStreams saved;
+        EXPECT_TRUE(clap.State()->save(clap.Plugin(), saved.Out()));
+        EXPECT_EQ(saved.bytes.size(), 260u);
+        EXPECT_TRUE(clap.State()->load(clap.Plugin(), state.In()));
+        double value = 0;
+        char text[64];
+        EXPECT_TRUE(params->get_value(clap.Plugin(), Id(kGain), &value));
+        EXPECT_TRUE(params->value_to_text(clap.Plugin(), Id(kGain), value, text, sizeof text));
+        EXPECT_GT(clap.Latency()->get(clap.Plugin()), 0u);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GE(blocks.load(), 50);
 }
 
 }  // namespace
