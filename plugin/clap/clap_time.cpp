@@ -1,17 +1,50 @@
 #include "plugin/clap/clap_time.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace clap_time {
 
 namespace {
 
-thread_local const VstTimeInfo* current = nullptr;
+// The record of this thread's process call. Neither form allocates when a
+// thread first uses it, as the audio path must not: on ELF systems static
+// thread-local storage (a dynamic model would allocate a loaded module's
+// block lazily), on Windows a slot of the system's (the compiler's emulated
+// thread-locals allocate).
+#ifdef _WIN32
+class Slot {
+public:
+    Slot() : index_(TlsAlloc()) {}
+    ~Slot() {
+        if (index_ != TLS_OUT_OF_INDEXES) TlsFree(index_);
+    }
+    const VstTimeInfo* get() const {
+        return index_ != TLS_OUT_OF_INDEXES ? static_cast<const VstTimeInfo*>(TlsGetValue(index_)) : nullptr;
+    }
+    void set(const VstTimeInfo* info) const {
+        if (index_ != TLS_OUT_OF_INDEXES) TlsSetValue(index_, const_cast<VstTimeInfo*>(info));
+    }
+
+private:
+    DWORD index_;
+};
+const Slot current;  // made when the module loads
+const VstTimeInfo* Get() { return current.get(); }
+void Set(const VstTimeInfo* info) { current.set(info); }
+#else
+thread_local const VstTimeInfo* current __attribute__((tls_model("initial-exec"))) = nullptr;
+const VstTimeInfo* Get() { return current; }
+void Set(const VstTimeInfo* info) { current = info; }
+#endif
 
 double Beats(clap_beattime time) { return static_cast<double>(time) / static_cast<double>(CLAP_BEATTIME_FACTOR); }
 
 }  // namespace
 
 Scope::Scope(const clap_event_transport_t* transport, double sampleRate, std::int64_t steadyTime) noexcept
-    : outer_(current) {
+    : outer_(Get()) {
     if (!transport) return;
     const std::uint32_t flags = transport->flags;
     info_.sampleRate = sampleRate;
@@ -38,11 +71,11 @@ Scope::Scope(const clap_event_transport_t* transport, double sampleRate, std::in
     if (flags & CLAP_TRANSPORT_IS_PLAYING) info_.flags |= kVstTransportPlaying;
     if (flags & CLAP_TRANSPORT_IS_RECORDING) info_.flags |= kVstTransportRecording;
     if (flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) info_.flags |= kVstTransportCycleActive;
-    current = &info_;
+    Set(&info_);
 }
 
-Scope::~Scope() { current = outer_; }
+Scope::~Scope() { Set(outer_); }
 
-const VstTimeInfo* Current() noexcept { return current; }
+const VstTimeInfo* Current() noexcept { return Get(); }
 
 }  // namespace clap_time
