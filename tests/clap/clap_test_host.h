@@ -153,7 +153,7 @@ private:
         auto* self = static_cast<ByteStreams*>(stream->ctx);
         if (self->position >= self->failAfter) return -1;
         const std::size_t n = std::min<std::uint64_t>({size, self->chunk, self->bytes.size() - self->position});
-        std::memcpy(data, self->bytes.data() + self->position, n);
+        if (n > 0) std::memcpy(data, self->bytes.data() + self->position, n);
         self->position += n;
         return static_cast<std::int64_t>(n);
     }
