@@ -99,8 +99,9 @@ void StopProcessing(const clap_plugin_t* plugin) {
     StopProcessingNow(*instance);
 }
 
-// [audio thread, active] The signal starts over: a VST suspend and resume,
-// which clear the filters and keep the settings.
+// [audio thread, active] The signal starts over as at a VST host's suspend
+// and resume: the filters that start from silence there do here, and the
+// settings stay.
 void Reset(const clap_plugin_t* plugin) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !instance->active.load(std::memory_order_acquire) || !OnAudioThread(*instance)) return;
