@@ -21,7 +21,9 @@ ClapInstance* InstanceOfRecord(AEffect* record) {
 }
 
 // [ui thread] An edit for the host: kept for the next process call or
-// flush, which the host is asked for when it is not processing.
+// flush. The host is asked for one every time: a processing host takes the
+// edits with its next block anyway, and one that let a quiet plug-in sleep
+// calls it again.
 VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
     if (index < 0 || static_cast<std::size_t>(index) >= kControls.size()) return 0;
     const Control& control = kControls[static_cast<std::size_t>(index)];
@@ -31,9 +33,7 @@ VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index)
     // The slider holds the value the editor set, on its grid.
     if (kind == ClapEdit::kValue) edit.value = instance.effect->slider_values[control.slider].load();
     if (!instance.edits.push(edit)) return 0;
-    if (!instance.processing.load(std::memory_order_acquire) && instance.ext.params &&
-        instance.ext.params->request_flush)
-        instance.ext.params->request_flush(instance.host);
+    if (instance.ext.params && instance.ext.params->request_flush) instance.ext.params->request_flush(instance.host);
     return 1;
 }
 

@@ -222,9 +222,7 @@ TEST_F(ClapEditor, ADragIsOneGestureThroughAFlushOrTheProcessCall) {
     // Processing, the edits go out with the next process call; a list that
     // takes only some keeps the rest for the next call.
     ASSERT_TRUE(clap.Activate());
-    const int flushes = host.flushRequests;
     Drag(130, 105, 220);
-    EXPECT_EQ(host.flushRequests, flushes);
     float zeros[64] = {}, out0[64], out1[64];
     float* in[2] = {zeros, zeros};
     float* out[2] = {out0, out1};
