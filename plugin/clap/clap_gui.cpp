@@ -1,6 +1,7 @@
 // The gui extension: the VST module's editor embedded in the host's window
 // (an X11 child window on Linux, a Win32 child window on Windows) at the
-// host's scale, in a fixed size. Its idle work runs from the host's timer,
+// host's scale, in a fixed size. Its idle work runs from the host's timer
+// (on Windows, for a host without one, from a timer of the window's own),
 // and on Linux also when the host sees the window's X connection readable:
 // the plug-in starts no thread of its own. Every call is [main thread].
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "platform/gui/frame.h"
 #include "plugin/chostex.h"
 #include "plugin/clap/clap_instance.h"
+#include "plugin/clap/window_timer.h"
 #include "plugin/hostex_editor.h"
 
 namespace {
@@ -38,17 +40,34 @@ ClapInstance* CreatedGui(const clap_plugin_t* plugin) {
 
 bool Supported(const char* api, bool floating) { return api && std::strcmp(api, kWindowApi) == 0 && !floating; }
 
+bool HostTimer(const ClapInstance& instance) { return instance.ext.timer && instance.ext.timer->register_timer; }
+
+void* EditorWindow(ClapInstance& instance) {
+    CHostexEditor* editor = EditorOf(instance);
+    CFrame* frame = editor ? editor->getFrame() : nullptr;
+    return frame ? frame->nativeWindow() : nullptr;
+}
+
+// The host's timer where it offers one, else the window's own.
 void StartTimer(ClapInstance& instance) {
-    const clap_host_timer_support_t* timer = instance.ext.timer;
-    if (instance.gui.timerRegistered || !timer || !timer->register_timer) return;
+    if (instance.gui.timerRegistered || instance.gui.timerWindow) return;
+    if (!HostTimer(instance)) {
+        void* window = EditorWindow(instance);
+        if (StartWindowTimer(instance, window, kIdlePeriodMs)) instance.gui.timerWindow = window;
+        return;
+    }
     clap_id id = CLAP_INVALID_ID;
-    if (timer->register_timer(instance.host, kIdlePeriodMs, &id)) {
+    if (instance.ext.timer->register_timer(instance.host, kIdlePeriodMs, &id)) {
         instance.gui.timer = id;
         instance.gui.timerRegistered = true;
     }
 }
 
 void StopTimer(ClapInstance& instance) {
+    if (instance.gui.timerWindow) {
+        StopWindowTimer(instance, instance.gui.timerWindow);
+        instance.gui.timerWindow = nullptr;
+    }
     const clap_host_timer_support_t* timer = instance.ext.timer;
     if (!instance.gui.timerRegistered) return;
     if (timer && timer->unregister_timer) timer->unregister_timer(instance.host, instance.gui.timer);
@@ -87,12 +106,12 @@ bool GetPreferredApi(const clap_plugin_t* plugin, const char** api, bool* floati
     return true;
 }
 
-// Without the host's timer the editor would never be idled, so there is
-// none to create.
+// Without a timer, the host's or the window's own, the editor would never
+// be idled, so there is none to create.
 bool Create(const clap_plugin_t* plugin, const char* api, bool floating) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !OnMainThread(*instance) || instance->gui.created || !Supported(api, floating)) return false;
-    if (!instance->ext.timer || !instance->ext.timer->register_timer || !EditorOf(*instance)) return false;
+    if ((!HostTimer(*instance) && !WindowTimerAvailable()) || !EditorOf(*instance)) return false;
     instance->gui.created = true;
     return true;
 }

@@ -26,8 +26,9 @@ struct ClapHostExtensions {
 struct ClapGuiState {
     bool created = false;  // gui.create() succeeded, gui.destroy() not yet called
     bool open = false;     // the window exists inside the host's parent
-    bool timerRegistered = false;
+    bool timerRegistered = false;  // the host's timer
     clap_id timer = CLAP_INVALID_ID;
+    void* timerWindow = nullptr;  // the window whose own timer runs, without the host's
     int fd = -1;  // the window's event descriptor while the host watches it
 };
 
