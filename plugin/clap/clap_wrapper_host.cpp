@@ -3,8 +3,8 @@
 // values, a changed latency a latency notice or a restart request, a window
 // size request the host's resize request, the time record the host's
 // transport.
-#include <cmath>
-#include <new>
+#include <cstddef>
+#include <cstdint>
 
 #include "effect/controls.h"
 #include "effect/zandrel_effect.h"
@@ -38,8 +38,9 @@ VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index)
 }
 
 // [any thread] The latency changed where a setting changed. An active
-// plug-in keeps its latency until the host restarts it; an inactive one
-// tells the host now (main thread: nothing else runs it inactive).
+// plug-in asks the host for a restart, after which the host's delay
+// compensation takes the new latency; an inactive one tells the host now
+// (on the main thread: nothing else calls an inactive plug-in).
 VstIntPtr LatencyChanged(ClapInstance& instance) {
     if (instance.activating.load(std::memory_order_acquire)) return 1;  // read by the host after activation
     if (instance.active.load(std::memory_order_acquire)) {
