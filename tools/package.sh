@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes one archive per build into dist/, each holding that build's plug-in
-# module (and, for Linux x86-64, the LV2 bundle), the factory presets and the
-# README, named with the version:
+# module (and, for Linux x86-64, the LV2 bundle; for Linux x86-64 and both
+# Windows builds, brumhold.clap), the factory presets and the README, named
+# with the version:
 #
 #   brumhold-VERSION-linux-x86_64.tar.gz    build/default
 #   brumhold-VERSION-linux-i386.tar.gz      build/linux32
@@ -60,6 +61,8 @@ for build in "${builds[@]}"; do
     # (The whole list is read: a reader stopping at the first match would cut
     # the build tool off, which pipefail counts as a failure.)
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_lv2_bundle:'* ]] && targets+=(brumhold_lv2_bundle)
+    # The CLAP plug-in, where the tree builds one (native Linux, Windows).
+    [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_clap:'* ]] && targets+=(brumhold_clap)
     cmake --build "$dir" --target "${targets[@]}"
 
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
@@ -82,6 +85,10 @@ for build in "${builds[@]}"; do
     if [[ " ${targets[*]} " == *" brumhold_lv2_bundle "* ]]; then
         cp -R "$dir/lv2/brumhold.lv2" "$stage/$name/"
         strip --strip-debug "$stage/$name/brumhold.lv2/brumhold.so"
+    fi
+    if [[ " ${targets[*]} " == *" brumhold_clap "* ]]; then
+        cp "$dir/clap/brumhold.clap" "$stage/$name/"
+        "$strip_tool" --strip-debug "$stage/$name/brumhold.clap"
     fi
     cp "$root"/presets/*.fxp "$stage/$name/presets/"
     cp "$root/README.md" "$stage/$name/"

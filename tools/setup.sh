@@ -8,6 +8,8 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libsndfile1-dev
           lv2-dev lilv-utils sordi  # the LV2 plug-in: headers; lv2info, lv2apply and the validator for its tests
           jalv  # an LV2 host with a GTK window, for the LV2 editor's test
+          dpf-source  # the CLAP plug-in: the CLAP interface's C headers
+          qtractor  # a CLAP host whose plug-in scanner the CLAP tests run
           # the standalone program and its tests' private servers (installed without
           # questions: no realtime-priority change for the audio group)
           libjack-jackd2-dev jackd2

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the archives tools/package.sh made: each unpacks to its module(s)
-# (the Linux x86-64 one also to an LV2 bundle that lv2info reads), the
+# (the Linux x86-64 one also to an LV2 bundle that lv2info reads, and with
+# the Windows ones to brumhold.clap, which Qtractor's scanner loads on Linux
+# and which is an i386 DLL in the i386 archive), the
 # factory presets and the README, and its module loads and reports the
 # version in the archive's name (vendor version major x 1000 + minor x 100 +
 # patch). Linux modules load through the host library's report tool (the
@@ -41,6 +43,9 @@ reported_version() {
     rm -f "$report"
 }
 
+# Debian's Qtractor, whose scanner loads the CLAP plug-in as a real host does.
+qtractor_scan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+
 shopt -s nullglob
 archives=("$dist"/brumhold-*.tar.gz "$dist"/brumhold-*.zip)
 ((${#archives[@]} > 0)) || { echo "archive none: FAILED no archives in $dist"; exit 1; }
@@ -62,6 +67,7 @@ for archive in "${archives[@]}"; do
         [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
     done
     [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"
+    [[ $platform == linux-i386 || -f $top/brumhold.clap ]] || missing+=" brumhold.clap"
     # Whole outputs are matched: a reader that stops at its first match cuts
     # the writer off, and pipefail counts that as a failure.
     if [[ -n $missing ]]; then
@@ -69,6 +75,11 @@ for archive in "${archives[@]}"; do
     elif [[ $platform == linux-x86_64 ]] &&
         [[ $(LV2_PATH=$top lv2info urn:brumhold:preamp 2>/dev/null) != *'Brumhold (Guitar Preamp)'* ]]; then
         fail "$name" "its LV2 bundle does not load in lv2info"
+    elif [[ $platform == linux-x86_64 && -x $qtractor_scan ]] &&
+        [[ $(echo "CLAP:$top/brumhold.clap" | QT_QPA_PLATFORM=offscreen "$qtractor_scan" 2>/dev/null) != *'CLAP|Brumhold (Guitar Preamp)|2:2|'* ]]; then
+        fail "$name" "its CLAP plug-in does not load in Qtractor's scanner"
+    elif [[ $platform == windows-i386 ]] && ! [[ $(file -b "$top/brumhold.clap") =~ PE32\ executable\ \(DLL\).*Intel\ 80386 ]]; then
+        fail "$name" "its CLAP plug-in is not an i386 DLL: $(file -b "$top/brumhold.clap")"
     elif [[ $platform == windows-i386 ]]; then
         if [[ $(file -b "$module") =~ PE32\ executable\ \(DLL\).*Intel\ 80386 ]]; then
             echo "archive $name: ok (i386 DLL, checked statically)"

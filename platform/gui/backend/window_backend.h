@@ -49,6 +49,10 @@ public:
     // display_scale.h); 0 when it says nothing. Asked at every idle, so a
     // window moved to a screen of another density follows it.
     virtual double displayScale() const { return 0; }
+    // The file descriptor the window's events arrive on, for a host that
+    // watches it and calls the idle work when it is readable; -1 where the
+    // window system has none (or no window is open).
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // The scale the platform's window system gives before any window exists

@@ -1,0 +1,57 @@
+// The module's one export, clap_entry, and its plug-in factory with the one
+// descriptor: the preamp under the name, vendor and version every format
+// reports.
+#include <cstring>
+
+#include "platform/clap/clap.h"
+#include "plugin/clap/clap_plugin.h"
+
+namespace {
+
+constexpr char kPluginId[] = "ostrik.brumhold.preamp";
+
+const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_DISTORTION,
+                                 CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+
+const clap_plugin_descriptor_t kDescriptor = {
+    CLAP_VERSION_INIT,
+    kPluginId,
+    "Brumhold (Guitar Preamp)",
+    "ostrik",
+    "",
+    "",
+    "",
+    BRUMHOLD_VERSION_TEXT,  // the project's version, as CMake gives it
+    "Guitar preamp: input high-pass, five to ten oversampled waveshaper stages, passive tone stack",
+    const_cast<const char**>(kFeatures),
+};
+
+// [any thread]
+std::uint32_t PluginCount(const clap_plugin_factory_t*) { return 1; }
+
+// [any thread] Null past the one descriptor.
+const clap_plugin_descriptor_t* PluginDescriptor(const clap_plugin_factory_t*, std::uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}
+
+// [main thread] Null for another id, a host that is not a CLAP 1.x host, or
+// an instance that could not be made.
+const clap_plugin_t* CreatePlugin(const clap_plugin_factory_t*, const clap_host_t* host, const char* id) {
+    if (!host || !id || std::strcmp(id, kPluginId) != 0) return nullptr;
+    if (!clap_version_is_compatible(host->clap_version)) return nullptr;
+    return CreateClapPlugin(host, &kDescriptor);
+}
+
+const clap_plugin_factory_t kFactory = {PluginCount, PluginDescriptor, CreatePlugin};
+
+// Nothing to prepare or release per module.
+bool EntryInit(const char*) { return true; }
+void EntryDeinit() {}
+
+const void* GetFactory(const char* id) {
+    return id && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
+}
+
+}  // namespace
+
+extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION_INIT, EntryInit, EntryDeinit, GetFactory};

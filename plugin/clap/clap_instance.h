@@ -1,0 +1,101 @@
+// One CLAP instance: the plug-in record the host holds, the preamp inside
+// the VST module's wrapper (reached through the wrapper's record, as every
+// format reaches it), the host's extensions and what crosses between the
+// host's threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/clap/clap.h"
+#include "platform/vst/aeffectx.h"
+#include "plugin/clap/edit_queue.h"
+
+class TZandrelEffect;
+
+struct ClapHostExtensions {
+    const clap_host_params_t* params = nullptr;
+    const clap_host_latency_t* latency = nullptr;
+    const clap_host_gui_t* gui = nullptr;
+    const clap_host_timer_support_t* timer = nullptr;
+    const clap_host_posix_fd_support_t* fd = nullptr;
+    const clap_host_thread_check_t* threadCheck = nullptr;
+};
+
+// The editor's window and how the host drives it (user-interface thread).
+struct ClapGuiState {
+    bool created = false;  // gui.create() succeeded, gui.destroy() not yet called
+    bool open = false;     // the window exists inside the host's parent
+    bool timerRegistered = false;  // the host's timer
+    clap_id timer = CLAP_INVALID_ID;
+    void* timerWindow = nullptr;  // the window whose own timer runs, without the host's
+    int fd = -1;  // the window's event descriptor while the host watches it
+};
+
+struct ClapInstance {
+    clap_plugin_t plugin{};  // plugin.plugin_data is this instance
+    const clap_host_t* host = nullptr;
+    ClapHostExtensions ext;
+
+    AEffect* record = nullptr;  // the wrapper's record; null once closed
+    TZandrelEffect* effect = nullptr;
+
+    std::atomic<bool> active{false};
+    std::atomic<bool> processing{false};
+    bool initialised = false;
+    double sampleRate = 44100;  // the rate of the last activation
+    double quietFrames = 0;     // [audio thread] frames of silence in and quiet out, in a row
+
+    // The editor's edits for the host (ui thread to the event taker).
+    EditQueue edits;
+    // True while activate() resumes the preamp: the latency that resume
+    // sets is read by the host after activation, so it is no change.
+    std::atomic<bool> activating{false};
+    // Set where the wrapper asks for a display refresh (any thread), acted
+    // on from the main thread.
+    std::atomic<bool> displayChanged{false};
+
+    ClapGuiState gui;
+};
+
+inline ClapInstance* InstanceOf(const clap_plugin_t* plugin) {
+    return plugin ? static_cast<ClapInstance*>(plugin->plugin_data) : nullptr;
+}
+
+// The host's thread checks, where it offers them; true where it does not.
+bool OnMainThread(const ClapInstance& instance);
+bool OnAudioThread(const ClapInstance& instance);
+
+// The wrapper's dispatcher, 0 without a record.
+VstIntPtr Dispatch(const ClapInstance& instance, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                   void* ptr = nullptr, float opt = 0.0f);
+
+// [ui thread] Makes the record and the preamp (opened, 44.1 kHz until
+// activated); false when none could be made.
+bool CreateEmbeddedPreamp(ClapInstance& instance);
+// The host side of the wrapper: what the embedded preamp asks its host.
+VstIntPtr VSTCALLBACK WrapperHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt);
+// [main thread] Passes on a display refresh the wrapper asked for since the
+// last call, as a parameter rescan.
+void AnnounceChanges(ClapInstance& instance);
+
+// Parameters (clap_params.cpp).
+extern const clap_plugin_params_t kClapParams;
+// [audio thread, or the flush's thread] Applies one input event (a
+// parameter value; others are ignored).
+void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event);
+// [audio thread, or the flush's thread] Hands the editor's queued edits to
+// the host, in order, as far as its list takes them.
+void EmitEdits(ClapInstance& instance, const clap_output_events_t* out);
+
+// The other extensions (clap_state.cpp, clap_gui.cpp).
+extern const clap_plugin_state_t kClapState;
+extern const clap_plugin_latency_t kClapLatency;
+extern const clap_plugin_audio_ports_t kClapAudioPorts;
+extern const clap_plugin_gui_t kClapGui;
+extern const clap_plugin_timer_support_t kClapTimer;
+extern const clap_plugin_posix_fd_support_t kClapFd;
+// [main thread] Closes an open editor and lets the host's timer and
+// descriptor go (also when the instance is destroyed with it open).
+void DestroyGui(ClapInstance& instance);

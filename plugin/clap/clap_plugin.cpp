@@ -1,0 +1,287 @@
+// The plug-in record's functions: life cycle, processing and extensions.
+// Each recovers its instance and checks it first; a call in a state or on
+// a thread the interface does not allow gets the neutral answer.
+#include "plugin/clap/clap_plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "plugin/clap/clap_instance.h"
+#include "plugin/clap/clap_time.h"
+
+namespace {
+
+template <class T>
+const T* HostExtension(const clap_host_t* host, const char* id) {
+    return host->get_extension ? static_cast<const T*>(host->get_extension(host, id)) : nullptr;
+}
+
+// [main thread] Looks up the host's extensions; the preamp exists already.
+bool Init(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || instance->initialised) return false;
+    const clap_host_t* host = instance->host;
+    instance->ext.threadCheck = HostExtension<clap_host_thread_check_t>(host, CLAP_EXT_THREAD_CHECK);
+    instance->ext.params = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
+    instance->ext.latency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
+    instance->ext.gui = HostExtension<clap_host_gui_t>(host, CLAP_EXT_GUI);
+    instance->ext.timer = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
+    instance->ext.fd = HostExtension<clap_host_posix_fd_support_t>(host, CLAP_EXT_POSIX_FD_SUPPORT);
+    instance->initialised = true;
+    return true;
+}
+
+void StopProcessingNow(ClapInstance& instance) {
+    if (instance.processing.exchange(false, std::memory_order_acq_rel)) Dispatch(instance, effStopProcess);
+}
+
+// The VST suspend; the preamp keeps its settings.
+void DeactivateNow(ClapInstance& instance) {
+    StopProcessingNow(instance);
+    if (instance.active.exchange(false, std::memory_order_acq_rel)) Dispatch(instance, effMainsChanged, 0, 0);
+}
+
+// [main thread, inactive] Closes the editor and the preamp and frees the
+// instance (also for a host that destroys it active).
+void Destroy(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance) return;
+    DestroyGui(*instance);
+    DeactivateNow(*instance);
+    Dispatch(*instance, effClose);  // deletes the wrapper and the preamp
+    instance->record = nullptr;
+    instance->effect = nullptr;
+    delete instance;
+}
+
+// [main thread] The rate and the largest block, then the VST resume: the
+// filters start from silence. Activating an active instance first
+// deactivates it, so the new rate holds.
+bool Activate(const clap_plugin_t* plugin, double rate, std::uint32_t, std::uint32_t maxFrames) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !instance->record || !OnMainThread(*instance)) return false;
+    if (!std::isfinite(rate) || rate <= 0 || rate > std::numeric_limits<float>::max()) return false;
+    DeactivateNow(*instance);
+    constexpr std::uint32_t kLargest = std::numeric_limits<VstInt32>::max();
+    instance->activating.store(true, std::memory_order_release);
+    Dispatch(*instance, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    Dispatch(*instance, effSetBlockSize, 0, static_cast<VstIntPtr>(std::clamp<std::uint32_t>(maxFrames, 1, kLargest)));
+    Dispatch(*instance, effMainsChanged, 0, 1);
+    instance->sampleRate = rate;
+    instance->quietFrames = 0;
+    instance->activating.store(false, std::memory_order_release);
+    instance->active.store(true, std::memory_order_release);
+    return true;
+}
+
+// [main thread] Nothing for an inactive instance.
+void Deactivate(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !OnMainThread(*instance)) return;
+    DeactivateNow(*instance);
+}
+
+// [audio thread, active] False while inactive; true again while processing.
+bool StartProcessing(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !instance->active.load(std::memory_order_acquire) || !OnAudioThread(*instance)) return false;
+    if (!instance->processing.exchange(true, std::memory_order_acq_rel)) Dispatch(*instance, effStartProcess);
+    return true;
+}
+
+// [audio thread] Nothing unless processing.
+void StopProcessing(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !OnAudioThread(*instance)) return;
+    StopProcessingNow(*instance);
+}
+
+// [audio thread, active] The signal starts over as at a VST host's suspend
+// and resume: the filters that start from silence there do here, and the
+// settings stay.
+void Reset(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !instance->active.load(std::memory_order_acquire) || !OnAudioThread(*instance)) return;
+    Dispatch(*instance, effMainsChanged, 0, 0);
+    Dispatch(*instance, effMainsChanged, 0, 1);
+}
+
+// The first two channels of a port, both in the precision given; false when
+// the host gave fewer, or none.
+template <class Sample>
+bool Channels(const clap_audio_buffer_t& buffer, Sample** const data, Sample* (&channels)[2]) {
+    if (!data || buffer.channel_count < 2 || !data[0] || !data[1]) return false;
+    channels[0] = data[0];
+    channels[1] = data[1];
+    return true;
+}
+
+template <class Sample>
+bool Constant(const Sample* samples, std::uint32_t frames) {
+    return std::all_of(samples, samples + frames, [first = samples[0]](Sample s) { return s == first; });
+}
+
+// Below what 24 bits resolve: nothing a host or a converter would hear.
+template <class Sample>
+bool Quiet(const Sample* samples, std::uint32_t frames) {
+    constexpr Sample kQuiet = Sample(1) / Sample(1 << 24);
+    return std::all_of(samples, samples + frames, [](Sample s) { return s <= kQuiet && s >= -kQuiet; });
+}
+
+// The audio between parameter events: each event takes effect at its frame
+// (a later frame than the block has counts as the block's last), so the
+// block is processed in runs between them, the VST way: a set, then the
+// frames after it.
+template <class Sample>
+void ProcessRuns(ClapInstance& instance, const clap_process_t& process, Sample* (&in)[2], Sample* (&out)[2]) {
+    AEffect* record = instance.record;
+    const std::uint32_t frames = process.frames_count;
+    const clap_input_events_t* events = process.in_events;
+    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
+    std::uint32_t done = 0;
+    const auto run = [&](std::uint32_t until) {
+        if (until <= done) return;
+        Sample* inputs[2] = {in[0] + done, in[1] + done};
+        Sample* outputs[2] = {out[0] + done, out[1] + done};
+        const auto n = static_cast<VstInt32>(until - done);
+        if constexpr (sizeof(Sample) == sizeof(float))
+            record->processReplacing(record, inputs, outputs, n);
+        else
+            record->processDoubleReplacing(record, inputs, outputs, n);
+        done = until;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* event = events->get(events, i);
+        if (!event) continue;
+        run(std::min(event->time, frames));
+        ApplyEvent(instance, *event);
+    }
+    run(frames);
+}
+
+// An input the host flags as constant zero, or whose samples are all zero.
+template <class Sample>
+bool SilentInput(const clap_audio_buffer_t& buffer, Sample* const (&in)[2], std::uint32_t frames) {
+    for (int c = 0; c < 2; ++c) {
+        const bool constant = (buffer.constant_mask >> c) & 1;
+        if (constant ? in[c][0] != 0 : !std::all_of(in[c], in[c] + frames, [](Sample s) { return s == 0; }))
+            return false;
+    }
+    return true;
+}
+
+// Applies every event without audio (for buffers the host got wrong).
+void ApplyAll(ClapInstance& instance, const clap_input_events_t* events) {
+    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (const clap_event_header_t* event = events->get(events, i)) ApplyEvent(instance, *event);
+}
+
+template <class Sample>
+clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& process, Sample** inData,
+                                 Sample** outData) {
+    Sample* in[2];
+    Sample* out[2];
+    clap_audio_buffer_t& output = process.audio_outputs[0];
+    if (!Channels(process.audio_inputs[0], inData, in) || !Channels(output, outData, out)) {
+        ApplyAll(instance, process.in_events);
+        return CLAP_PROCESS_ERROR;
+    }
+    const std::uint32_t frames = process.frames_count;
+    const bool silentInput = frames > 0 && SilentInput(process.audio_inputs[0], in, frames);
+    ProcessRuns(instance, process, in, out);
+    // A constant output channel (settled silence) is flagged so. Once silence
+    // in has given quiet out for a tenth of a second, longer than the
+    // slowest filter's half period, the host may put the plug-in to sleep
+    // until the next event or sound.
+    output.constant_mask = 0;
+    bool quiet = silentInput;
+    for (int c = 0; c < 2; ++c) {
+        if (frames > 0 && Constant(out[c], frames)) output.constant_mask |= std::uint64_t{1} << c;
+        quiet = quiet && Quiet(out[c], frames);
+    }
+    instance.quietFrames = quiet ? instance.quietFrames + frames : 0;
+    return instance.quietFrames >= instance.sampleRate / 10 ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+}
+
+// [audio thread, active] 32-bit or 64-bit samples, as the host gives them
+// (inputs and outputs alike). Buffers the ports do not describe: the events
+// still apply, and the output is refused.
+clap_process_status Process(const clap_plugin_t* plugin, const clap_process_t* process) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !process || !instance->record || !instance->active.load(std::memory_order_acquire) ||
+        !OnAudioThread(*instance))
+        return CLAP_PROCESS_ERROR;
+    EmitEdits(*instance, process->out_events);
+    clap_time::Scope time(process->transport, instance->sampleRate, process->steady_time);
+    const bool ports = process->audio_inputs && process->audio_outputs && process->audio_inputs_count >= 1 &&
+                       process->audio_outputs_count >= 1;
+    if (ports && process->frames_count <= static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max())) {
+        const clap_audio_buffer_t& input = process->audio_inputs[0];
+        const clap_audio_buffer_t& output = process->audio_outputs[0];
+        if (input.data32 && output.data32) return ProcessAudio(*instance, *process, input.data32, output.data32);
+        if (input.data64 && output.data64) return ProcessAudio(*instance, *process, input.data64, output.data64);
+    }
+    ApplyAll(*instance, process->in_events);
+    return CLAP_PROCESS_ERROR;
+}
+
+const void* GetExtension(const clap_plugin_t* plugin, const char* id) {
+    if (!InstanceOf(plugin) || !id) return nullptr;
+    if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &kClapParams;
+    if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &kClapState;
+    if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &kClapLatency;
+    if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) return &kClapAudioPorts;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &kClapGui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kClapTimer;
+#ifndef _WIN32
+    if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &kClapFd;
+#endif
+    return nullptr;
+}
+
+// [main thread] What the host was asked to call back for.
+void OnMainThreadCallback(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (instance && OnMainThread(*instance)) AnnounceChanges(*instance);
+}
+
+}  // namespace
+
+bool OnMainThread(const ClapInstance& instance) {
+    const clap_host_thread_check_t* check = instance.ext.threadCheck;
+    return !check || !check->is_main_thread || check->is_main_thread(instance.host);
+}
+
+bool OnAudioThread(const ClapInstance& instance) {
+    const clap_host_thread_check_t* check = instance.ext.threadCheck;
+    return !check || !check->is_audio_thread || check->is_audio_thread(instance.host);
+}
+
+const clap_plugin_t* CreateClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor) {
+    if (!host || !descriptor) return nullptr;
+    auto* instance = new (std::nothrow) ClapInstance();
+    if (!instance) return nullptr;
+    instance->host = host;
+    if (!CreateEmbeddedPreamp(*instance)) {
+        delete instance;
+        return nullptr;
+    }
+    clap_plugin_t& plugin = instance->plugin;
+    plugin.desc = descriptor;
+    plugin.plugin_data = instance;
+    plugin.init = Init;
+    plugin.destroy = Destroy;
+    plugin.activate = Activate;
+    plugin.deactivate = Deactivate;
+    plugin.start_processing = StartProcessing;
+    plugin.stop_processing = StopProcessing;
+    plugin.reset = Reset;
+    plugin.process = Process;
+    plugin.get_extension = GetExtension;
+    plugin.on_main_thread = OnMainThreadCallback;
+    return &plugin;
+}

@@ -1,0 +1,90 @@
+// The state, latency and audio-ports extensions. The state is the preamp's
+// 260-byte chunk, the same bytes as every other format's state; the latency
+// is the one the wrapper's record holds; the ports are one stereo input and
+// one stereo output, which may be the same buffers.
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "plugin/clap/clap_instance.h"
+
+namespace {
+
+// The preamp's state begins with this marker.
+constexpr float kStateMarker = -1000.0f;
+// Room for one byte beyond the preamp's state, so a longer stream shows.
+constexpr std::size_t kReadRoom = 512;
+
+// [main thread] Writes the chunk whole; false when the stream fails or
+// takes nothing.
+bool Save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !stream || !stream->write || !OnMainThread(*instance)) return false;
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(*instance, effGetChunk, 0, 0, &data);
+    if (size <= 0 || !data) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t written = 0; written < static_cast<std::size_t>(size);) {
+        const std::int64_t n = stream->write(stream, bytes + written, static_cast<std::uint64_t>(size) - written);
+        if (n <= 0 || static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(size) - written) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// [main thread] Reads the stream to its end and restores it; refused, the
+// settings untouched, when it fails, or holds another size or no state of
+// the preamp.
+bool Load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !stream || !stream->read || !OnMainThread(*instance)) return false;
+    std::array<unsigned char, kReadRoom> bytes{};
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const std::int64_t n = stream->read(stream, bytes.data() + total, bytes.size() - total);
+        if (n < 0 || static_cast<std::uint64_t>(n) > bytes.size() - total) return false;
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+    }
+    void* current = nullptr;
+    const VstIntPtr expected = Dispatch(*instance, effGetChunk, 0, 0, &current);
+    if (expected <= 0 || total != static_cast<std::size_t>(expected)) return false;
+    float marker = 0;
+    std::memcpy(&marker, bytes.data(), sizeof marker);
+    if (marker != kStateMarker) return false;
+    Dispatch(*instance, effSetChunk, 0, expected, bytes.data());
+    if (instance->ext.params && instance->ext.params->rescan)
+        instance->ext.params->rescan(instance->host, CLAP_PARAM_RESCAN_VALUES);
+    return true;
+}
+
+// [main thread] The latency of the settings in force, in samples.
+std::uint32_t Latency(const clap_plugin_t* plugin) {
+    ClapInstance* instance = InstanceOf(plugin);
+    if (!instance || !instance->record) return 0;
+    const VstInt32 delay = std::atomic_ref<VstInt32>(instance->record->initialDelay).load(std::memory_order_relaxed);
+    return delay > 0 ? static_cast<std::uint32_t>(delay) : 0;
+}
+
+// [main thread]
+std::uint32_t PortCount(const clap_plugin_t* plugin, bool) { return InstanceOf(plugin) ? 1 : 0; }
+
+// [main thread] The preamp reads each run of frames before writing it, so
+// the host may give the same buffers in and out.
+bool PortInfo(const clap_plugin_t* plugin, std::uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+    if (!InstanceOf(plugin) || !info || index != 0) return false;
+    *info = {};
+    info->id = 0;
+    std::strncpy(info->name, isInput ? "Input" : "Output", sizeof info->name - 1);
+    info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;
+    info->channel_count = 2;
+    info->port_type = CLAP_PORT_STEREO;
+    info->in_place_pair = 0;
+    return true;
+}
+
+}  // namespace
+
+const clap_plugin_state_t kClapState = {Save, Load};
+const clap_plugin_latency_t kClapLatency = {Latency};
+const clap_plugin_audio_ports_t kClapAudioPorts = {PortCount, PortInfo};

@@ -1,0 +1,115 @@
+// The host side of the embedded wrapper: what the preamp asks of its host,
+// answered for a CLAP host. The editor's edits become parameter gestures and
+// values, a changed latency a latency notice or a restart request, a window
+// size request the host's resize request, the time record the host's
+// transport.
+#include <cstddef>
+#include <cstdint>
+
+#include "effect/controls.h"
+#include "effect/zandrel_effect.h"
+#include "plugin/clap/clap_instance.h"
+#include "plugin/clap/clap_time.h"
+#include "runtime/instance.h"
+
+namespace {
+
+constexpr VstIntPtr kHostVersion = 2400;
+
+ClapInstance* InstanceOfRecord(AEffect* record) {
+    return record ? static_cast<ClapInstance*>(record->user) : nullptr;
+}
+
+// [ui thread] An edit for the host: kept for the next process call or
+// flush. The host is asked for one every time: a processing host takes the
+// edits with its next block anyway, and one that let a quiet plug-in sleep
+// calls it again.
+VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kControls.size()) return 0;
+    const Control& control = kControls[static_cast<std::size_t>(index)];
+    ClapEdit edit;
+    edit.kind = kind;
+    edit.paramId = static_cast<std::uint32_t>(control.slider);
+    // The slider holds the value the editor set, on its grid.
+    if (kind == ClapEdit::kValue) edit.value = instance.effect->slider_values[control.slider].load();
+    if (!instance.edits.push(edit)) return 0;
+    if (instance.ext.params && instance.ext.params->request_flush) instance.ext.params->request_flush(instance.host);
+    return 1;
+}
+
+// [any thread] The latency changed where a setting changed. An active
+// plug-in asks the host for a restart, after which the host's delay
+// compensation takes the new latency; an inactive one tells the host now
+// (on the main thread: nothing else calls an inactive plug-in).
+VstIntPtr LatencyChanged(ClapInstance& instance) {
+    if (instance.activating.load(std::memory_order_acquire)) return 1;  // read by the host after activation
+    if (instance.active.load(std::memory_order_acquire)) {
+        if (instance.host->request_restart) instance.host->request_restart(instance.host);
+        return 1;
+    }
+    if (instance.ext.latency && instance.ext.latency->changed) instance.ext.latency->changed(instance.host);
+    return 1;
+}
+
+}  // namespace
+
+// [any thread] Each request says on which thread it comes; the instance is
+// recovered from the record and checked first.
+VstIntPtr VSTCALLBACK WrapperHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*,
+                                  float) {
+    if (opcode == audioMasterVersion) return kHostVersion;  // also before the record exists
+    ClapInstance* instance = InstanceOfRecord(record);
+    if (!instance || !instance->host || !instance->effect) return 0;
+    switch (opcode) {
+        case audioMasterAutomate: return QueueEdit(*instance, ClapEdit::kValue, index);     // [ui thread]
+        case audioMasterBeginEdit: return QueueEdit(*instance, ClapEdit::kBegin, index);   // [ui thread]
+        case audioMasterEndEdit: return QueueEdit(*instance, ClapEdit::kEnd, index);       // [ui thread]
+        case audioMasterIOChanged: return LatencyChanged(*instance);                       // [any thread]
+        case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(clap_time::Current());  // [audio thread]
+        case audioMasterSizeWindow:                                                         // [ui thread]
+            return instance->ext.gui && instance->ext.gui->request_resize &&
+                           index > 0 && value > 0 &&
+                           instance->ext.gui->request_resize(instance->host, static_cast<std::uint32_t>(index),
+                                                             static_cast<std::uint32_t>(value))
+                       ? 1
+                       : 0;
+        case audioMasterUpdateDisplay:  // [any thread] the texts or values changed as a whole
+            instance->displayChanged.store(true, std::memory_order_release);
+            if (instance->host->request_callback) instance->host->request_callback(instance->host);
+            return 1;
+        default: return 0;
+    }
+}
+
+bool CreateEmbeddedPreamp(ClapInstance& instance) {
+    try {
+        auto* effect = new TZandrelEffect();
+        AEffect* record = CreateEffectInstance(effect, WrapperHost);
+        if (!record) return false;  // the effect is gone with it
+        instance.record = record;
+        instance.effect = effect;
+        record->user = &instance;
+        Dispatch(instance, effOpen);
+        Dispatch(instance, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        Dispatch(instance, effSetBlockSize, 0, 1024);
+        return true;
+    } catch (...) {
+        if (instance.record) Dispatch(instance, effClose);
+        instance.record = nullptr;
+        instance.effect = nullptr;
+        return false;
+    }
+}
+
+void AnnounceChanges(ClapInstance& instance) {
+    if (instance.displayChanged.exchange(false, std::memory_order_acq_rel) && instance.ext.params &&
+        instance.ext.params->rescan)
+        instance.ext.params->rescan(instance.host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+}
+
+VstIntPtr Dispatch(const ClapInstance& instance, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                   float opt) {
+    // The dispatcher lets no exception out.
+    if (!instance.record || !instance.record->dispatcher) return 0;
+    return instance.record->dispatcher(instance.record, opcode, index, value, ptr, opt);
+}
