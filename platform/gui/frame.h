@@ -42,6 +42,8 @@ public:
     double displayScale() const { return backend_ ? backend_->displayScale() : 0; }
     VSTGUIEditorInterface* getEditor() const { return editor_; }
     void* nativeWindow() const { return backend_ ? backend_->nativeWindow() : nullptr; }
+    // The window system's event descriptor (see WindowBackend); -1 when closed.
+    int eventDescriptor() const { return backend_ ? backend_->eventDescriptor() : -1; }
 
     // Window events (from the backend, or from tests), by the delivery rules:
     // a press makes the view under it the mouse-down view and captures the

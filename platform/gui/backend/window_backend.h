@@ -49,6 +49,10 @@ public:
     // display_scale.h); 0 when it says nothing. Asked at every idle, so a
     // window moved to a screen of another density follows it.
     virtual double displayScale() const { return 0; }
+    // The file descriptor whose readiness means native events are waiting
+    // (a host's run loop can watch it and call the idle work then); -1 when
+    // the window system has none or no window is open.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // The scale the platform's window system gives before any window exists

@@ -115,6 +115,7 @@ public:
     void resize(int width, int height) override;
     // The desktop's font resolution as it was when the window opened.
     double displayScale() const override { return scale_; }
+    int eventDescriptor() const override { return display_ ? ConnectionNumber(display_) : -1; }
 
 private:
     bool createWindow(Window parent, int width, int height);
