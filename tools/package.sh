@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes one archive per build into dist/, each holding that build's plug-in
 # module (and, for Linux x86-64, the LV2 bundle), the factory presets and the
-# README, named with the version:
+# README, named with the version (and the VST 3 bundle brumhold.vst3):
 #
 #   brumhold-VERSION-linux-x86_64.tar.gz    build/default
 #   brumhold-VERSION-linux-i386.tar.gz      build/linux32
@@ -60,6 +60,8 @@ for build in "${builds[@]}"; do
     # (The whole list is read: a reader stopping at the first match would cut
     # the build tool off, which pipefail counts as a failure.)
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_lv2_bundle:'* ]] && targets+=(brumhold_lv2_bundle)
+    # The VST 3 bundle, which every tree builds.
+    [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_vst3:'* ]] && targets+=(brumhold_vst3)
     cmake --build "$dir" --target "${targets[@]}"
 
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
@@ -82,6 +84,10 @@ for build in "${builds[@]}"; do
     if [[ " ${targets[*]} " == *" brumhold_lv2_bundle "* ]]; then
         cp -R "$dir/lv2/brumhold.lv2" "$stage/$name/"
         strip --strip-debug "$stage/$name/brumhold.lv2/brumhold.so"
+    fi
+    if [[ " ${targets[*]} " == *" brumhold_vst3 "* ]]; then
+        cp -R "$dir/vst3/brumhold.vst3" "$stage/$name/"
+        for binary in "$stage/$name/brumhold.vst3"/Contents/*/*; do "$strip_tool" --strip-debug "$binary"; done
     fi
     cp "$root"/presets/*.fxp "$stage/$name/presets/"
     cp "$root/README.md" "$stage/$name/"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the archives tools/package.sh made: each unpacks to its module(s)
-# (the Linux x86-64 one also to an LV2 bundle that lv2info reads), the
+# (the Linux x86-64 one also to an LV2 bundle that lv2info reads; each to a
+# VST 3 bundle with its system's binary), the
 # factory presets and the README, and its module loads and reports the
 # version in the archive's name (vendor version major x 1000 + minor x 100 +
 # patch). Linux modules load through the host library's report tool (the
@@ -62,6 +63,14 @@ for archive in "${archives[@]}"; do
         [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
     done
     [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"
+    # The VST 3 bundle, with the binary for the archive's system.
+    case $platform in
+        linux-x86_64) vst3=brumhold.vst3/Contents/x86_64-linux/brumhold.so ;;
+        linux-i386) vst3=brumhold.vst3/Contents/i386-linux/brumhold.so ;;
+        windows-x86_64) vst3=brumhold.vst3/Contents/x86_64-win/brumhold.vst3 ;;
+        windows-i386) vst3=brumhold.vst3/Contents/x86-win/brumhold.vst3 ;;
+    esac
+    [[ -f $top/$vst3 ]] || missing+=" $vst3"
     # Whole outputs are matched: a reader that stops at its first match cuts
     # the writer off, and pipefail counts that as a failure.
     if [[ -n $missing ]]; then
