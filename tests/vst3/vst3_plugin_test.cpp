@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vst3_test_host.h"
@@ -391,6 +393,41 @@ TEST(Vst3Buses, TakeMonoOrStereo) {
         ASSERT_EQ(static_cast<double>(out0[i]), expected[2 * i]) << i;
         ASSERT_EQ(static_cast<double>(out1[i]), expected[2 * i + 1]) << i;
     }
+}
+
+// The audio thread processing with its own queue points while the host's
+// thread sets parameters, reads texts and latency, saves and restores the
+// state: every output stays finite and within the preamp's ceiling (the
+// tsan tree runs this under ThreadSanitizer).
+TEST(Vst3Threads, TheHostsThreadAndTheAudioThreadMeetSafely) {
+    Vst3Plugin plugin(48000.0, 128);
+    ASSERT_TRUE(plugin.Ready());
+    plugin.Start();
+    const std::vector<unsigned char> state = plugin.State();
+    std::atomic<bool> done{false};
+    std::atomic<bool> bounded{true};
+    std::thread audio([&] {
+        const TestSignal signal(128);
+        for (int block = 0; block < 400; ++block) {
+            const double value = (block % 7) / 6.0;
+            const Output out = plugin.Run(signal.left, signal.right, 128,
+                                          {{0, {{static_cast<vst3::ParamID>(block % kParameters), {block % 128, value}},
+                                                {kBypass, {64, block % 50 < 25 ? 0.0 : 1.0}}}}});
+            for (double v : out)
+                if (!std::isfinite(v) || std::abs(v) > 1.0) bounded = false;
+        }
+        done = true;
+    });
+    for (int round = 0; !done; ++round) {
+        const auto id = static_cast<vst3::ParamID>(round % kParameters);
+        plugin.controller->setParamNormalized(id, (round % 5) / 4.0);
+        plugin.Text(id, plugin.controller->getParamNormalized(id));
+        plugin.processor->getLatencySamples();
+        if (round % 10 == 0) plugin.Restore(state);
+        if (round % 10 == 5) plugin.State();
+    }
+    audio.join();
+    EXPECT_TRUE(bounded);
 }
 
 }  // namespace
