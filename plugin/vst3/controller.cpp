@@ -1,6 +1,7 @@
 // The component as its own edit controller: the parameters and their texts,
 // the host's component handler, and the preamp's requests passed on to it.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "plugin/vst3/component.h"
@@ -86,7 +87,7 @@ vst3::tresult V3_API Component::setComponentHandler(vst3::IComponentHandler* han
 }
 
 vst3::IPlugView* V3_API Component::createView(vst3::FIDString name) {
-    if (!preamp_.record || !name || std::string(name) != vst3::kEditorViewType) return nullptr;
+    if (!preamp_.record || !name || std::strcmp(name, vst3::kEditorViewType) != 0) return nullptr;
     if (!(preamp_.record->flags & effFlagsHasEditor)) return nullptr;
     try {
         return new PlugView(this);

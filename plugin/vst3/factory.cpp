@@ -63,7 +63,8 @@ const Identity& TheIdentity() {
     return identity;
 }
 
-// One factory for the module's lifetime; the host's references do not own it.
+// One factory for the module's lifetime; the host's references do not own
+// it. Every method: [any thread, between the module's entry and exit].
 class Factory final : public vst3::IPluginFactory3 {
 public:
     vst3::tresult V3_API queryInterface(const vst3::TUID iid, void** object) override {

@@ -72,8 +72,13 @@ vst3::tresult V3_API PlugView::attached(void* parent, vst3::FIDString type) {
     open_ = true;
     component_->viewAttached(this);
     CFrame* frame = FrameOf(preamp);
-    pump_ = StartViewPump(*this, frame_, frame ? frame->nativeWindow() : nullptr,
-                          frame ? frame->eventDescriptor() : -1);
+    try {
+        pump_ = StartViewPump(*this, frame_, frame ? frame->nativeWindow() : nullptr,
+                              frame ? frame->eventDescriptor() : -1);
+    } catch (...) {
+        close();  // no way to drive the window
+        return vst3::kOutOfMemory;
+    }
     return vst3::kResultOk;
 }
 

@@ -337,6 +337,59 @@ TEST(Vst3Bypass, PassesTheInputDelayedByTheLatencyWithoutAClick) {
     }
 }
 
+// Activation, processing state and set-up in the orders hosts use: after
+// any of them the plug-in plays as the VST module resumed at the last rate.
+TEST(Vst3Lifecycle, AnyOrderOfSetUpAndActivationPlaysAtTheLastRate) {
+    struct Order {
+        const char* name;
+        std::function<void(Vst3Plugin&)> steps;
+    };
+    auto setup = [](Vst3Plugin& p, double rate, bool doubles) {
+        vst3::ProcessSetup s{vst3::kRealtime, doubles ? vst3::kSample64 : vst3::kSample32, 512, rate};
+        return p.processor->setupProcessing(s);
+    };
+    const Order orders[] = {
+        {"set up again while active", [&](Vst3Plugin& p) {
+             p.Start();
+             EXPECT_EQ(setup(p, 96000.0, false), vst3::kResultOk);
+         }},
+        {"activated twice, processing toggled, set up while inactive", [&](Vst3Plugin& p) {
+             p.component->setActive(1);
+             p.component->setActive(1);
+             p.processor->setProcessing(1);
+             p.processor->setProcessing(0);
+             p.component->setActive(0);
+             EXPECT_EQ(setup(p, 96000.0, false), vst3::kResultOk);
+             p.Start();
+         }},
+        {"processing before activation, then set up and activated", [&](Vst3Plugin& p) {
+             const TestSignal early(64);
+             p.Run(early.left, early.right, 64);
+             EXPECT_EQ(setup(p, 96000.0, false), vst3::kResultOk);
+             p.Start();
+         }},
+    };
+    const TestSignal signal(3000, 96000.0);
+    for (const Order& order : orders) {
+        Vst3Plugin plugin(44100.0, 512);
+        Vst2Reference reference(96000.0f, 512);
+        ASSERT_TRUE(plugin.Ready() && reference.Ready());
+        order.steps(plugin);
+        reference.Plugin().Resume();
+        EXPECT_EQ(plugin.Run(signal.left, signal.right, 512), reference.Run(signal.left, signal.right, 512, false))
+            << order.name;
+    }
+    // Set-ups no host can mean are refused.
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    EXPECT_EQ(setup(plugin, 0.0, false), vst3::kInvalidArgument);
+    EXPECT_EQ(setup(plugin, std::nan(""), false), vst3::kInvalidArgument);
+    vst3::ProcessSetup odd{vst3::kRealtime, 7, 512, 48000.0};
+    EXPECT_EQ(plugin.processor->setupProcessing(odd), vst3::kResultFalse);
+    EXPECT_EQ(plugin.processor->canProcessSampleSize(vst3::kSample64), vst3::kResultTrue);
+    EXPECT_EQ(plugin.processor->canProcessSampleSize(7), vst3::kResultFalse);
+}
+
 // Silent outputs are flagged; a silent input is read as silence whatever
 // its buffer holds.
 TEST(Vst3Render, FlagsSilentOutputs) {
