@@ -55,7 +55,7 @@ public:
         if (!buffer || numBytes < 0) return vst3::kInvalidArgument;
         const std::size_t left = bytes.size() - position;
         const std::size_t count = std::min(left, static_cast<std::size_t>(numBytes));
-        std::memcpy(buffer, bytes.data() + position, count);
+        if (count > 0) std::memcpy(buffer, bytes.data() + position, count);
         position += count;
         if (numBytesRead) *numBytesRead = static_cast<vst3::int32>(count);
         return vst3::kResultOk;
@@ -63,7 +63,7 @@ public:
     vst3::tresult V3_API write(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesWritten) override {
         if (!buffer || numBytes < 0) return vst3::kInvalidArgument;
         if (bytes.size() < position + static_cast<std::size_t>(numBytes)) bytes.resize(position + static_cast<std::size_t>(numBytes));
-        std::memcpy(bytes.data() + position, buffer, static_cast<std::size_t>(numBytes));
+        if (numBytes > 0) std::memcpy(bytes.data() + position, buffer, static_cast<std::size_t>(numBytes));
         position += static_cast<std::size_t>(numBytes);
         if (numBytesWritten) *numBytesWritten = numBytes;
         return vst3::kResultOk;

@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <dlfcn.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -26,6 +27,13 @@ using host3::HandlerCall;
 
 struct Vst3Editor : ::testing::Test {
     void SetUp() override {
+        // Kept mapped after the host unloads it, as hosts keep plug-in
+        // binaries: the editor's font lookup leaves fontconfig's
+        // configuration cached in its globals, which would read as leaks
+        // once unmapped.
+        static void* kept = dlopen(host3::BundleBinary(BRUMHOLD_VST3_BUNDLE, "brumhold").c_str(),
+                                   RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(kept, nullptr);
         display = window_testing::SharedDisplay();
         REQUIRE_X_DISPLAY(display);
         top = window_testing::MapHostWindow(display, 1600, 700);
