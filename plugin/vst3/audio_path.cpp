@@ -28,10 +28,10 @@ struct Cursor {
     void load() noexcept {
         for (; next < count; ++next) {
             vst3::int32 at = 0;
-            double value_ = 0.0;
-            if (queue->getPoint(next, at, value_) != vst3::kResultOk) continue;
+            double read = 0.0;
+            if (queue->getPoint(next, at, read) != vst3::kResultOk) continue;
             offset = std::max(at, 0);
-            value = value_;
+            value = read;
             return;
         }
     }
@@ -134,13 +134,13 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampInstance& preamp
             if (cursor.pending()) next = std::min(next, cursor.offset);
         }
         while (position < next) {
-            const std::int32_t run_frames = std::min(next - position, capacity_);
+            const std::int32_t runFrames = std::min(next - position, capacity_);
             if (doubles) {
-                run<double>(data, preamp, position, run_frames);
+                run<double>(data, preamp, position, runFrames);
             } else {
-                run<float>(data, preamp, position, run_frames);
+                run<float>(data, preamp, position, runFrames);
             }
-            position += run_frames;
+            position += runFrames;
         }
         if (position >= frames) break;
     }

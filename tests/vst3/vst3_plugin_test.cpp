@@ -390,6 +390,54 @@ TEST(Vst3Lifecycle, AnyOrderOfSetUpAndActivationPlaysAtTheLastRate) {
     EXPECT_EQ(plugin.processor->canProcessSampleSize(7), vst3::kResultFalse);
 }
 
+// What a careless host may hand over gets a defined answer and changes
+// nothing it should not: values that are no numbers, unknown ids, points
+// outside the block, missing buffers and buses, null pointers.
+TEST(Vst3HostMistakes, GetDefinedAnswers) {
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    plugin.Start();
+    const std::vector<unsigned char> before = plugin.State();
+    EXPECT_EQ(plugin.controller->setParamNormalized(2, std::nan("")), vst3::kInvalidArgument);
+    EXPECT_EQ(plugin.controller->setParamNormalized(77, 0.5), vst3::kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamNormalized(77), 0.0);
+    EXPECT_EQ(plugin.controller->normalizedParamToPlain(77, 0.5), 0.0);
+    EXPECT_EQ(plugin.controller->getParamStringByValue(2, 0.5, nullptr), vst3::kInvalidArgument);
+    vst3::ParamValue value = 0.0;
+    EXPECT_EQ(plugin.controller->getParamValueByString(2, nullptr, value), vst3::kInvalidArgument);
+    EXPECT_EQ(plugin.controller->createView("other"), nullptr);
+    EXPECT_EQ(plugin.controller->createView(nullptr), nullptr);
+    EXPECT_EQ(plugin.component->getState(nullptr), vst3::kInvalidArgument);
+    EXPECT_EQ(plugin.processor->setBusArrangements(nullptr, 1, nullptr, 1), vst3::kResultFalse);
+    EXPECT_EQ(plugin.State(), before);
+
+    // Points that are no numbers are ignored; offsets before the block act
+    // at its start, offsets past it after it.
+    const TestSignal signal(256);
+    const Output out = plugin.Run(signal.left, signal.right, 256,
+                                  {{0, {{2, {-5, std::nan("")}}, {kOutputLevel, {-5, 0.25}}, {77, {3, 0.5}},
+                                        {3, {100000, 1.0}}, {kBypass, {10, std::numeric_limits<double>::infinity()}}}}});
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v) && std::abs(v) <= 0.99; }));
+    EXPECT_EQ(plugin.controller->getParamNormalized(2), 1.0);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kOutputLevel), 0.25);
+    EXPECT_EQ(plugin.controller->getParamNormalized(3), 1.0);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 0.0);
+
+    // Blocks without buses or buffers, and with no frames.
+    vst3::ProcessData data{};
+    data.numSamples = 64;
+    EXPECT_EQ(plugin.processor->process(data), vst3::kResultOk);
+    vst3::AudioBusBuffers empty[2]{};
+    empty[0].numChannels = empty[1].numChannels = 2;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &empty[0];
+    data.outputs = &empty[1];
+    EXPECT_EQ(plugin.processor->process(data), vst3::kResultOk);
+    EXPECT_EQ(empty[1].silenceFlags, 3u);
+    data.numSamples = 0;
+    EXPECT_EQ(plugin.processor->process(data), vst3::kResultOk);
+}
+
 // Silent outputs are flagged; a silent input is read as silence whatever
 // its buffer holds.
 TEST(Vst3Render, FlagsSilentOutputs) {
