@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes one archive per build into dist/, each holding that build's plug-in
 # module (and, for Linux x86-64, the LV2 bundle; for Linux x86-64 and both
-# Windows builds, brumhold.clap), the factory presets and the README, named
-# with the version:
+# Windows builds, brumhold.clap; for every build, the VST 3 bundle
+# brumhold.vst3), the factory presets and the README, named with the version:
 #
 #   brumhold-VERSION-linux-x86_64.tar.gz    build/default
 #   brumhold-VERSION-linux-i386.tar.gz      build/linux32
@@ -63,6 +63,8 @@ for build in "${builds[@]}"; do
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_lv2_bundle:'* ]] && targets+=(brumhold_lv2_bundle)
     # The CLAP plug-in, where the tree builds one (native Linux, Windows).
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_clap:'* ]] && targets+=(brumhold_clap)
+    # The VST 3 bundle, which every tree builds.
+    [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_vst3:'* ]] && targets+=(brumhold_vst3)
     cmake --build "$dir" --target "${targets[@]}"
 
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
@@ -89,6 +91,9 @@ for build in "${builds[@]}"; do
     if [[ " ${targets[*]} " == *" brumhold_clap "* ]]; then
         cp "$dir/clap/brumhold.clap" "$stage/$name/"
         "$strip_tool" --strip-debug "$stage/$name/brumhold.clap"
+    if [[ " ${targets[*]} " == *" brumhold_vst3 "* ]]; then
+        cp -R "$dir/vst3/brumhold.vst3" "$stage/$name/"
+        for binary in "$stage/$name/brumhold.vst3"/Contents/*/*; do "$strip_tool" --strip-debug "$binary"; done
     fi
     cp "$root"/presets/*.fxp "$stage/$name/presets/"
     cp "$root/README.md" "$stage/$name/"

@@ -1,5 +1,5 @@
 // The built module's audio path neither allocates nor locks, nor does the
-// LV2 binary's where it is built. The executable
+// LV2 binary's where it is built, nor the VST 3 binary's. The executable
 // exports its own allocator and mutex lock functions, so the loaded module
 // binds to them, and counts the calls this thread makes while "armed": only
 // around the plug-in's own calls.
@@ -23,6 +23,10 @@
 #include <lv2/urid/urid.h>
 
 #include "plugin/lv2/lv2_ports.h"
+#endif
+#ifdef BRUMHOLD_VST3_BINARY
+#include "host/vst3/host_objects.h"
+#include "host/vst3/vst3_module.h"
 #endif
 
 namespace {
@@ -194,6 +198,77 @@ void CheckLv2Runs() {
 }
 #endif
 
+#ifdef BRUMHOLD_VST3_BINARY
+// The VST 3 binary's process call in both precisions, in place and on
+// separate buffers, with queue points inside every block (gain, oversample,
+// output, bypass), and a block of no frames now and then.
+void CheckVst3Process() {
+    std::string error;
+    auto module = host3::Vst3Module::Load(BRUMHOLD_VST3_BINARY, error);
+    vst3::PClassInfo info{};
+    void* object = nullptr;
+    if (!module || module->Factory()->getClassInfo(0, &info) != vst3::kResultOk ||
+        module->Factory()->createInstance(info.cid, vst3::kIComponentIid.bytes, &object) != vst3::kResultOk) {
+        Check("the VST 3 binary makes a component " + error, false);
+        return;
+    }
+    auto* component = static_cast<vst3::IComponent*>(object);
+    component->queryInterface(vst3::kIAudioProcessorIid.bytes, &object);
+    auto* processor = static_cast<vst3::IAudioProcessor*>(object);
+    component->initialize(nullptr);
+    for (bool doubles : {false, true}) {
+        vst3::ProcessSetup setup{vst3::kRealtime, doubles ? vst3::kSample64 : vst3::kSample32, kFrames, kRate};
+        processor->setupProcessing(setup);
+        component->setActive(1);
+        processor->setProcessing(1);
+        for (bool inPlace : {false, true}) {
+            std::vector<float> f[4];
+            std::vector<double> d[4];
+            for (int c = 0; c < 4; ++c) f[c].assign(kFrames, 0.0f), d[c].assign(kFrames, 0.0);
+            void* in[2] = {doubles ? static_cast<void*>(d[0].data()) : f[0].data(), doubles ? static_cast<void*>(d[1].data()) : f[1].data()};
+            void* out[2] = {doubles ? static_cast<void*>(d[2].data()) : f[2].data(), doubles ? static_cast<void*>(d[3].data()) : f[3].data()};
+            std::vector<host3::ParamChanges> changes(50);
+            for (int block = 0; block < 50; ++block) {
+                changes[block].Add(2, 100, 0.1 + 0.015 * block);
+                changes[block].Add(9, 200, (block % 4) / 3.0);
+                changes[block].Add(8, 0, (block % 7) / 6.0);
+                changes[block].Add(8, 300, 0.5);
+                changes[block].Add(1000, 400, block % 10 < 5 ? 0.0 : 1.0);
+            }
+            for (int block = 0; block < 50; ++block) {
+                for (VstInt32 i = 0; i < kFrames; ++i) {
+                    const double v = 0.5 * std::sin(2.0 * std::numbers::pi * 110.0 * (block * kFrames + i) / kRate);
+                    f[0][i] = f[1][i] = static_cast<float>(v);
+                    d[0][i] = d[1][i] = v;
+                }
+                vst3::AudioBusBuffers inBus{}, outBus{};
+                inBus.numChannels = outBus.numChannels = 2;
+                inBus.channelBuffers32 = reinterpret_cast<float**>(in);
+                outBus.channelBuffers32 = reinterpret_cast<float**>(inPlace ? in : out);
+                vst3::ProcessData data{};
+                data.symbolicSampleSize = setup.symbolicSampleSize;
+                data.numSamples = block % 10 == 9 ? 0 : kFrames;
+                data.numInputs = data.numOutputs = 1;
+                data.inputs = &inBus;
+                data.outputs = &outBus;
+                data.inputParameterChanges = &changes[block];
+                armed = true;
+                processor->process(data);
+                armed = false;
+            }
+            Check(std::string("VST 3 process with queue points, ") + (doubles ? "doubles, " : "floats, ") +
+                      (inPlace ? "in place" : "separate buffers"),
+                  allocatorCalls == 0 && lockCalls == 0);
+        }
+        processor->setProcessing(0);
+        component->setActive(0);
+    }
+    component->terminate();
+    processor->release();
+    component->release();
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -266,6 +341,9 @@ int main() {
     plugin->Close();
 #ifdef BRUMHOLD_LV2_BINARY
     CheckLv2Runs();
+#endif
+#ifdef BRUMHOLD_VST3_BINARY
+    CheckVst3Process();
 #endif
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

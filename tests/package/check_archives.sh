@@ -2,7 +2,8 @@
 # Checks the archives tools/package.sh made: each unpacks to its module(s)
 # (the Linux x86-64 one also to an LV2 bundle that lv2info reads, and with
 # the Windows ones to brumhold.clap, which Qtractor's scanner loads on Linux
-# and which is an i386 DLL in the i386 archive), the
+# and which is an i386 DLL in the i386 archive; each to a VST 3 bundle with
+# its system's binary), the
 # factory presets and the README, and its module loads and reports the
 # version in the archive's name (vendor version major x 1000 + minor x 100 +
 # patch). Linux modules load through the host library's report tool (the
@@ -68,6 +69,14 @@ for archive in "${archives[@]}"; do
     done
     [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"
     [[ $platform == linux-i386 || -f $top/brumhold.clap ]] || missing+=" brumhold.clap"
+    # The VST 3 bundle, with the binary for the archive's system.
+    case $platform in
+        linux-x86_64) vst3=brumhold.vst3/Contents/x86_64-linux/brumhold.so ;;
+        linux-i386) vst3=brumhold.vst3/Contents/i386-linux/brumhold.so ;;
+        windows-x86_64) vst3=brumhold.vst3/Contents/x86_64-win/brumhold.vst3 ;;
+        windows-i386) vst3=brumhold.vst3/Contents/x86-win/brumhold.vst3 ;;
+    esac
+    [[ -f $top/$vst3 ]] || missing+=" $vst3"
     # Whole outputs are matched: a reader that stops at its first match cuts
     # the writer off, and pipefail counts that as a failure.
     if [[ -n $missing ]]; then

@@ -1,0 +1,226 @@
+#include "plugin/vst3/audio_path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "plugin/vst3/parameter_table.h"
+#include "runtime/parameters.h"
+
+namespace {
+
+constexpr std::int32_t kDefaultCapacity = 4096;
+constexpr std::int32_t kMostCapacity = 1 << 16;
+constexpr double kFadeSeconds = 0.010;
+constexpr int kMostQueues = 32;  // more than the plug-in has parameters
+
+// One parameter queue being walked through the block: its next point.
+struct Cursor {
+    vst3::IParamValueQueue* queue = nullptr;
+    vst3::ParamID id = 0;
+    vst3::int32 count = 0;
+    vst3::int32 next = 0;
+    vst3::int32 offset = 0;
+    double value = 0.0;
+
+    bool pending() const { return next < count; }
+    // Reads point next (skipping points the queue will not give).
+    void load() noexcept {
+        for (; next < count; ++next) {
+            vst3::int32 at = 0;
+            double read = 0.0;
+            if (queue->getPoint(next, at, read) != vst3::kResultOk) continue;
+            offset = std::max(at, 0);
+            value = read;
+            return;
+        }
+    }
+};
+
+template <typename T>
+T** ChannelsOf(const vst3::AudioBusBuffers& bus);
+template <>
+float** ChannelsOf<float>(const vst3::AudioBusBuffers& bus) { return bus.channelBuffers32; }
+template <>
+double** ChannelsOf<double>(const vst3::AudioBusBuffers& bus) { return bus.channelBuffers64; }
+
+template <typename T>
+bool ChannelSilent(const vst3::AudioBusBuffers& bus, std::int32_t channel, std::int32_t frames) {
+    T* const* channels = ChannelsOf<T>(bus);
+    if (!channels || !channels[channel]) return true;
+    const T* samples = channels[channel];
+    for (std::int32_t i = 0; i < frames; ++i)
+        if (samples[i] != T(0)) return false;
+    return true;
+}
+
+}  // namespace
+
+template <>
+std::vector<float>& AudioPath::scratch<float>(int channel) { return in32_[static_cast<std::size_t>(channel)]; }
+template <>
+std::vector<double>& AudioPath::scratch<double>(int channel) { return in64_[static_cast<std::size_t>(channel)]; }
+template <>
+std::vector<float>& AudioPath::spare<float>(int channel) { return spare32_[static_cast<std::size_t>(channel)]; }
+template <>
+std::vector<double>& AudioPath::spare<double>(int channel) { return spare64_[static_cast<std::size_t>(channel)]; }
+
+void AudioPath::prepare(std::int32_t maxFrames, double sampleRate) {
+    capacity_ = maxFrames > 0 ? std::min(maxFrames, kMostCapacity) : kDefaultCapacity;
+    const auto frames = static_cast<std::size_t>(capacity_);
+    for (int c = 0; c < 2; ++c) {
+        in32_[c].assign(frames, 0.0f);
+        spare32_[c].assign(frames, 0.0f);
+        in64_[c].assign(frames, 0.0);
+        spare64_[c].assign(frames, 0.0);
+        dry_[c].assign(frames + kMostDelay, 0.0);
+    }
+    const double rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
+    fadeStep_ = 1.0 / std::max(1.0, kFadeSeconds * rate);
+}
+
+void AudioPath::setChannels(std::int32_t inputs, std::int32_t outputs) {
+    inputs_ = std::clamp(inputs, 1, 2);
+    outputs_ = std::clamp(outputs, 1, 2);
+}
+
+void AudioPath::reset() {
+    for (auto& line : dry_) std::fill(line.begin(), line.end(), 0.0);
+    mix_ = bypass();
+}
+
+void AudioPath::applyPoint(PreampInstance& preamp, vst3::ParamID id, double value) noexcept {
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0, 1.0);
+    if (id == vst3param::kBypassId) {
+        setBypass(value);
+    } else if (auto index = vst3param::EffectIndex(*preamp.runtime, id)) {
+        SetNormalizedParameter(*preamp.runtime, *index, value);
+    }
+}
+
+vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampInstance& preamp) noexcept {
+    if (!preamp.record || !preamp.runtime || capacity_ == 0) return vst3::kResultOk;
+    const std::int32_t frames = std::max(data.numSamples, 0);
+
+    Cursor cursors[kMostQueues];
+    int used = 0;
+    if (vst3::IParameterChanges* changes = data.inputParameterChanges) {
+        const vst3::int32 queues = changes->getParameterCount();
+        for (vst3::int32 q = 0; q < queues && used < kMostQueues; ++q) {
+            vst3::IParamValueQueue* queue = changes->getParameterData(q);
+            if (!queue) continue;
+            Cursor cursor;
+            cursor.queue = queue;
+            cursor.id = queue->getParameterId();
+            cursor.count = queue->getPointCount();
+            cursor.load();
+            if (cursor.pending()) cursors[used++] = cursor;
+        }
+    }
+
+    const bool doubles = data.symbolicSampleSize == vst3::kSample64;
+    std::int32_t position = 0;
+    for (;;) {
+        // The points due at this position, then the run up to the next one.
+        std::int32_t next = frames;
+        for (int q = 0; q < used; ++q) {
+            Cursor& cursor = cursors[q];
+            while (cursor.pending() && cursor.offset <= position && cursor.offset < frames) {
+                applyPoint(preamp, cursor.id, cursor.value);
+                ++cursor.next;
+                cursor.load();
+            }
+            if (cursor.pending()) next = std::min(next, cursor.offset);
+        }
+        while (position < next) {
+            const std::int32_t runFrames = std::min(next - position, capacity_);
+            if (doubles) {
+                run<double>(data, preamp, position, runFrames);
+            } else {
+                run<float>(data, preamp, position, runFrames);
+            }
+            position += runFrames;
+        }
+        if (position >= frames) break;
+    }
+    // Points at or beyond the block's end take effect after it.
+    for (int q = 0; q < used; ++q) {
+        for (Cursor& cursor = cursors[q]; cursor.pending(); ++cursor.next, cursor.load())
+            applyPoint(preamp, cursor.id, cursor.value);
+    }
+
+    if (data.numOutputs > 0 && data.outputs) {
+        vst3::AudioBusBuffers& bus = data.outputs[0];
+        vst3::uint64 silent = 0;
+        for (std::int32_t c = 0; c < std::min(bus.numChannels, 2); ++c) {
+            const bool quiet = doubles ? ChannelSilent<double>(bus, c, frames) : ChannelSilent<float>(bus, c, frames);
+            if (quiet) silent |= vst3::uint64{1} << c;
+        }
+        bus.silenceFlags = silent;
+    }
+    return vst3::kResultOk;
+}
+
+template <typename T>
+void AudioPath::run(vst3::ProcessData& data, PreampInstance& preamp, std::int32_t from,
+                    std::int32_t frames) noexcept {
+    const auto count = static_cast<std::size_t>(frames);
+    // The input, copied first: the host may hand the same buffers out, and
+    // the copy is also the bypass's dry signal. A silent or missing channel
+    // reads as zeros; a mono bus feeds both sides.
+    const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
+    T* const* inChannels = in ? ChannelsOf<T>(*in) : nullptr;
+    const std::int32_t inCount = inChannels ? std::min(in->numChannels, 2) : 0;
+    for (int c = 0; c < 2; ++c) {
+        T* copy = scratch<T>(c).data();
+        const int source = c < inCount ? c : 0;
+        const bool present = inCount > 0 && inChannels[source] && !((in->silenceFlags >> source) & 1);
+        if (present) {
+            std::memcpy(copy, inChannels[source] + from, count * sizeof(T));
+        } else {
+            std::fill_n(copy, count, T(0));
+        }
+        double* line = dry_[static_cast<std::size_t>(c)].data() + kMostDelay;
+        for (std::size_t i = 0; i < count; ++i) line[i] = static_cast<double>(copy[i]);
+    }
+
+    const vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
+    T* const* outChannels = out ? ChannelsOf<T>(*out) : nullptr;
+    const std::int32_t outCount = outChannels ? std::min(out->numChannels, 2) : 0;
+    T* outputs[2];
+    for (int c = 0; c < 2; ++c)
+        outputs[c] = c < outCount && outChannels[c] ? outChannels[c] + from : spare<T>(c).data();
+    T* inputs[2] = {scratch<T>(0).data(), scratch<T>(1).data()};
+
+    AEffect* record = preamp.record;
+    if constexpr (sizeof(T) == sizeof(float)) {
+        record->processReplacing(record, inputs, outputs, frames);
+    } else {
+        record->processDoubleReplacing(record, inputs, outputs, frames);
+    }
+    mixBypass<T>(outputs, frames, std::clamp(PreampLatency(preamp), 0, kMostDelay));
+    shiftHistory(frames);
+}
+
+template <typename T>
+void AudioPath::mixBypass(T* const* outputs, std::int32_t frames, std::int32_t delay) noexcept {
+    const double target = bypass();
+    if (mix_ == 0.0 && target == 0.0) return;
+    const double* dry[2] = {dry_[0].data() + kMostDelay - delay, dry_[1].data() + kMostDelay - delay};
+    for (std::int32_t i = 0; i < frames; ++i) {
+        if (mix_ < target) mix_ = std::min(target, mix_ + fadeStep_);
+        if (mix_ > target) mix_ = std::max(target, mix_ - fadeStep_);
+        if (mix_ == 0.0) continue;  // the preamp's output as it is
+        for (int c = 0; c < 2; ++c) {
+            const double through = dry[c][i];
+            const double processed = static_cast<double>(outputs[c][i]);
+            outputs[c][i] = static_cast<T>(mix_ >= 1.0 ? through : (1.0 - mix_) * processed + mix_ * through);
+        }
+    }
+}
+
+void AudioPath::shiftHistory(std::int32_t frames) noexcept {
+    for (auto& line : dry_)
+        std::memmove(line.data(), line.data() + frames, static_cast<std::size_t>(kMostDelay) * sizeof(double));
+}

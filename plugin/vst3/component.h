@@ -1,0 +1,131 @@
+// The plug-in object a VST 3 host creates: one component that is its own
+// edit controller (the interface allows it, and hosts query the component
+// for the controller first). It holds one instance of the preamp, made and
+// driven through the VST wrapper's record as the VST module's host drives
+// it, answers the host from it, and keeps one state: the 260-byte chunk.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/vst3/controller.h"
+#include "platform/vst3/processing.h"
+#include "plugin/vst3/audio_path.h"
+#include "plugin/vst3/preamp_instance.h"
+
+class PlugView;
+
+class Component final : public vst3::IComponent,
+                        public vst3::IAudioProcessor,
+                        public vst3::IEditController,
+                        public PreampEvents {
+public:
+    Component() = default;
+
+    // FUnknown [any thread]
+    vst3::tresult V3_API queryInterface(const vst3::TUID iid, void** object) override;
+    vst3::uint32 V3_API addRef() override;
+    vst3::uint32 V3_API release() override;
+
+    // IPluginBase [ui thread]: makes and ends the preamp.
+    vst3::tresult V3_API initialize(vst3::FUnknown* context) override;
+    vst3::tresult V3_API terminate() override;
+
+    // IComponent [ui thread]
+    vst3::tresult V3_API getControllerClassId(vst3::TUID classId) override;
+    vst3::tresult V3_API setIoMode(vst3::int32 mode) override;
+    vst3::int32 V3_API getBusCount(vst3::int32 type, vst3::int32 direction) override;
+    vst3::tresult V3_API getBusInfo(vst3::int32 type, vst3::int32 direction, vst3::int32 index,
+                                    vst3::BusInfo& bus) override;
+    vst3::tresult V3_API getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
+    vst3::tresult V3_API activateBus(vst3::int32 type, vst3::int32 direction, vst3::int32 index,
+                                     vst3::TBool state) override;
+    vst3::tresult V3_API setActive(vst3::TBool state) override;
+    // [ui thread, any state, also while the audio thread processes] The
+    // component's state and, with the same signature, the controller's: one
+    // function each, so both are the 260-byte chunk.
+    vst3::tresult V3_API setState(vst3::IBStream* state) override;
+    vst3::tresult V3_API getState(vst3::IBStream* state) override;
+
+    // IAudioProcessor
+    // [ui thread, inactive]
+    vst3::tresult V3_API setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                            vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) override;
+    // [ui thread]
+    vst3::tresult V3_API getBusArrangement(vst3::int32 direction, vst3::int32 index,
+                                           vst3::SpeakerArrangement& arrangement) override;
+    vst3::tresult V3_API canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
+    // [any thread]
+    vst3::uint32 V3_API getLatencySamples() override;
+    // [ui thread, inactive; an active instance is suspended around it]
+    vst3::tresult V3_API setupProcessing(vst3::ProcessSetup& setup) override;
+    // [audio or ui thread, active]
+    vst3::tresult V3_API setProcessing(vst3::TBool state) override;
+    // [audio thread, active]
+    vst3::tresult V3_API process(vst3::ProcessData& data) override;
+    // [any thread]
+    vst3::uint32 V3_API getTailSamples() override;
+
+    // IEditController [ui thread]
+    vst3::tresult V3_API setComponentState(vst3::IBStream* state) override;
+    vst3::int32 V3_API getParameterCount() override;
+    vst3::tresult V3_API getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) override;
+    vst3::tresult V3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                               vst3::String128 string) override;
+    vst3::tresult V3_API getParamValueByString(vst3::ParamID id, vst3::TChar* string,
+                                               vst3::ParamValue& valueNormalized) override;
+    vst3::ParamValue V3_API normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized) override;
+    vst3::ParamValue V3_API plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
+    // [any thread]
+    vst3::ParamValue V3_API getParamNormalized(vst3::ParamID id) override;
+    vst3::tresult V3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    vst3::tresult V3_API setComponentHandler(vst3::IComponentHandler* handler) override;
+    vst3::IPlugView* V3_API createView(vst3::FIDString name) override;
+
+    // The preamp's requests (PreampEvents).
+    void editBegin(std::int32_t index) override;
+    void editValue(std::int32_t index) override;
+    void editEnd(std::int32_t index) override;
+    void latencyChanged() override;
+    bool resizeWindow(std::int32_t width, std::int32_t height) override;
+
+    // [ui thread] For the view.
+    const PreampInstance& preamp() const { return preamp_; }
+    void viewAttached(PlugView* view) { view_ = view; }
+    void viewRemoved(PlugView* view) {
+        if (view_ == view) view_ = nullptr;
+    }
+    PlugView* attachedView() const { return view_; }
+    // [ui thread] Tells the host a latency change the audio thread made.
+    void announcePendingLatency();
+
+private:
+    ~Component();
+    // Reads the state chunk from the stream and restores it; false, the
+    // settings untouched, for a stream that holds no state of the preamp.
+    bool restore(vst3::IBStream* stream);
+    void announceLatency();
+
+    std::atomic<vst3::uint32> references_{1};
+    PreampInstance preamp_;
+    AudioPath audio_;
+    vst3::FUnknown* context_ = nullptr;
+    vst3::IComponentHandler* handler_ = nullptr;
+    PlugView* view_ = nullptr;  // the attached view, if any
+    bool active_ = false;
+    double sampleRate_ = 44100.0;
+    std::int32_t maxFrames_ = 0;
+    std::int32_t inputChannels_ = 2, outputChannels_ = 2;
+    // Set while the host activates or sets up the instance: the host reads
+    // the latency afterwards, so changes are not announced then.
+    int quietLatency_ = 0;
+    // A latency change made on the audio thread, told at the next chance on
+    // the user-interface thread.
+    std::atomic<bool> latencyPending_{false};
+};
+
+// [any thread] Whether the calling thread is inside the component's process call.
+bool OnAudioThreadOf(const Component* component);
+
+// The plug-in's class as the factory lists it.
+extern const vst3::Uid kComponentClassId;

@@ -1,0 +1,132 @@
+// The component as its own edit controller: the parameters and their texts,
+// the host's component handler, and the preamp's requests passed on to it.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "plugin/vst3/component.h"
+#include "plugin/vst3/parameter_table.h"
+#include "plugin/vst3/plug_view.h"
+#include "plugin/vst3/text16.h"
+#include "runtime/parameters.h"
+
+vst3::int32 V3_API Component::getParameterCount() {
+    return preamp_.runtime ? vst3param::Count(*preamp_.runtime) : 0;
+}
+
+vst3::tresult V3_API Component::getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) {
+    if (!preamp_.runtime) return vst3::kNotInitialized;
+    return vst3param::Describe(*preamp_.runtime, paramIndex, info) ? vst3::kResultOk : vst3::kInvalidArgument;
+}
+
+vst3::tresult V3_API Component::getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                                      vst3::String128 string) {
+    if (!preamp_.runtime || !string) return vst3::kInvalidArgument;
+    try {
+        std::string text;
+        if (!vst3param::ValueText(*preamp_.runtime, id, valueNormalized, text)) return vst3::kInvalidArgument;
+        CopyToUtf16(string, text, 128);
+        return vst3::kResultOk;
+    } catch (...) {
+        return vst3::kOutOfMemory;
+    }
+}
+
+vst3::tresult V3_API Component::getParamValueByString(vst3::ParamID id, vst3::TChar* string,
+                                                      vst3::ParamValue& valueNormalized) {
+    if (!preamp_.runtime || !string) return vst3::kInvalidArgument;
+    try {
+        std::string text;
+        double value = 0.0;
+        if (!CopyFromUtf16(string, 128, text) || !vst3param::TextValue(*preamp_.runtime, id, text, value))
+            return vst3::kResultFalse;
+        valueNormalized = value;
+        return vst3::kResultOk;
+    } catch (...) {
+        return vst3::kOutOfMemory;
+    }
+}
+
+vst3::ParamValue V3_API Component::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized) {
+    return preamp_.runtime ? vst3param::ToPlain(*preamp_.runtime, id, valueNormalized) : 0.0;
+}
+
+vst3::ParamValue V3_API Component::plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) {
+    return preamp_.runtime ? vst3param::ToNormalized(*preamp_.runtime, id, plainValue) : 0.0;
+}
+
+vst3::ParamValue V3_API Component::getParamNormalized(vst3::ParamID id) {
+    if (!preamp_.runtime) return 0.0;
+    if (id == vst3param::kBypassId) return audio_.bypass();
+    auto index = vst3param::EffectIndex(*preamp_.runtime, id);
+    return index ? NormalizedParameter(*preamp_.runtime, *index) : 0.0;
+}
+
+// The host's value for the controller is also the effect's: set as the VST
+// module's host sets a parameter (the runtime's parameter path, which
+// ignores a value it holds already).
+vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
+    if (!preamp_.runtime || !vst3param::Known(*preamp_.runtime, id)) return vst3::kInvalidArgument;
+    if (!std::isfinite(value)) return vst3::kInvalidArgument;
+    value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    if (id == vst3param::kBypassId) {
+        audio_.setBypass(value);
+    } else {
+        SetNormalizedParameter(*preamp_.runtime, *vst3param::EffectIndex(*preamp_.runtime, id), value);
+    }
+    if (!OnAudioThreadOf(this)) announcePendingLatency();
+    return vst3::kResultOk;
+}
+
+vst3::tresult V3_API Component::setComponentHandler(vst3::IComponentHandler* handler) {
+    if (handler == handler_) return vst3::kResultOk;
+    if (handler) handler->addRef();
+    if (handler_) handler_->release();
+    handler_ = handler;
+    return vst3::kResultOk;
+}
+
+vst3::IPlugView* V3_API Component::createView(vst3::FIDString name) {
+    if (!preamp_.record || !name || std::strcmp(name, vst3::kEditorViewType) != 0) return nullptr;
+    if (!(preamp_.record->flags & effFlagsHasEditor)) return nullptr;
+    try {
+        return new PlugView(this);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The panel's edits, with the value the effect now holds at full precision.
+void Component::editBegin(std::int32_t index) {
+    if (handler_ && !OnAudioThreadOf(this) && index >= 0) handler_->beginEdit(static_cast<vst3::ParamID>(index));
+}
+
+void Component::editValue(std::int32_t index) {
+    if (!handler_ || OnAudioThreadOf(this) || index < 0 || !preamp_.runtime) return;
+    handler_->performEdit(static_cast<vst3::ParamID>(index), NormalizedParameter(*preamp_.runtime, index));
+}
+
+void Component::editEnd(std::int32_t index) {
+    if (handler_ && !OnAudioThreadOf(this) && index >= 0) handler_->endEdit(static_cast<vst3::ParamID>(index));
+}
+
+void Component::latencyChanged() {
+    if (OnAudioThreadOf(this)) {
+        latencyPending_.store(true, std::memory_order_release);
+    } else if (quietLatency_ == 0) {
+        announceLatency();
+    }
+}
+
+void Component::announceLatency() {
+    latencyPending_.store(false, std::memory_order_relaxed);
+    if (handler_) handler_->restartComponent(vst3::kLatencyChanged);
+}
+
+void Component::announcePendingLatency() {
+    if (latencyPending_.exchange(false, std::memory_order_acq_rel)) announceLatency();
+}
+
+bool Component::resizeWindow(std::int32_t width, std::int32_t height) {
+    return view_ && view_->resizeToHost(width, height);
+}

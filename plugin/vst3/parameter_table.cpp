@@ -1,0 +1,180 @@
+#include "plugin/vst3/parameter_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "plugin/vst3/text16.h"
+#include "runtime/zandrel.h"
+
+namespace vst3param {
+
+namespace {
+
+constexpr const char* kBypassTitle = "Bypass";
+constexpr const char* kBypassTexts[2] = {"Off", "On"};
+
+const SliderRecord* RecordOf(const TZandrel& runtime, vst3::ParamID id) {
+    return id < runtime.sliders.size() ? &runtime.sliders[id] : nullptr;
+}
+
+double Span(const SliderRecord& record) { return record.max_value - record.min_value; }
+
+// The value a host set of this normalised value gives the slider: the same
+// snap to the step grid as the runtime's parameter set.
+double SnappedValue(const SliderRecord& record, double normalized) {
+    const double raw = normalized * Span(record) + record.min_value;
+    return std::floor((raw + 0.5 * record.step) / record.step) * record.step;
+}
+
+// The runtime's display rule: a number with two decimals, or the name of
+// the stretch of the range the value falls in.
+std::string DisplayOf(const SliderRecord& record, double value) {
+    if (record.names.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
+    }
+    const double last = static_cast<double>(record.names.size() - 1);
+    const double span = Span(record);
+    const double position = span != 0.0 ? std::trunc(last * (value - record.min_value) / span) : 0.0;
+    const std::size_t k = position >= last ? record.names.size() - 1
+                          : position > 0.0 ? static_cast<std::size_t>(position)
+                                           : 0;
+    return record.names[k];
+}
+
+bool IsList(const SliderRecord& record) { return !record.names.empty() || record.step == 1.0; }
+
+std::int32_t StepCount(const SliderRecord& record) {
+    if (!record.names.empty()) return static_cast<std::int32_t>(record.names.size() - 1);
+    if (record.step == 1.0) return static_cast<std::int32_t>(std::lround(Span(record)));
+    return 0;
+}
+
+double NormalizedOf(const SliderRecord& record, double value) {
+    const double span = Span(record);
+    return span != 0.0 ? std::clamp((value - record.min_value) / span, 0.0, 1.0) : 0.0;
+}
+
+std::string Trimmed(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A plain number filling the whole text, with the unit after it or not.
+bool NumberIn(const std::string& text, const std::string& unit, double& number) {
+    std::string bare = text;
+    if (!unit.empty() && bare.size() > unit.size() &&
+        SameNoCase(bare.substr(bare.size() - unit.size()), unit))
+        bare = Trimmed(bare.substr(0, bare.size() - unit.size()));
+    if (bare.empty()) return false;
+    char* end = nullptr;
+    number = std::strtod(bare.c_str(), &end);
+    return end == bare.c_str() + bare.size() && std::isfinite(number);
+}
+
+}  // namespace
+
+std::int32_t Count(const TZandrel& runtime) { return static_cast<std::int32_t>(runtime.sliders.size()) + 1; }
+
+std::optional<std::int32_t> EffectIndex(const TZandrel& runtime, vst3::ParamID id) {
+    if (id < runtime.sliders.size()) return static_cast<std::int32_t>(id);
+    return std::nullopt;
+}
+
+bool Known(const TZandrel& runtime, vst3::ParamID id) { return id == kBypassId || RecordOf(runtime, id); }
+
+bool Describe(const TZandrel& runtime, std::int32_t index, vst3::ParameterInfo& info) {
+    if (index < 0 || index >= Count(runtime)) return false;
+    info = {};
+    info.unitId = vst3::kRootUnitId;
+    if (static_cast<std::size_t>(index) == runtime.sliders.size()) {
+        info.id = kBypassId;
+        CopyToUtf16(info.title, kBypassTitle, 128);
+        CopyToUtf16(info.shortTitle, kBypassTitle, 128);
+        info.stepCount = 1;
+        info.defaultNormalizedValue = 0.0;
+        info.flags = vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass;
+        return true;
+    }
+    const SliderRecord& record = runtime.sliders[static_cast<std::size_t>(index)];
+    info.id = static_cast<vst3::ParamID>(index);
+    CopyToUtf16(info.title, record.name, 128);
+    CopyToUtf16(info.shortTitle, record.name, 128);
+    CopyToUtf16(info.units, record.label, 128);
+    info.stepCount = StepCount(record);
+    info.defaultNormalizedValue = NormalizedOf(record, record.default_value);
+    info.flags = vst3::ParameterInfo::kCanAutomate | (IsList(record) ? vst3::ParameterInfo::kIsList : 0);
+    return true;
+}
+
+bool ValueText(const TZandrel& runtime, vst3::ParamID id, double normalized, std::string& text) {
+    if (!std::isfinite(normalized)) normalized = 0.0;
+    normalized = std::clamp(normalized, 0.0, 1.0);
+    if (id == kBypassId) {
+        text = kBypassTexts[normalized >= 0.5 ? 1 : 0];
+        return true;
+    }
+    const SliderRecord* record = RecordOf(runtime, id);
+    if (!record) return false;
+    text = DisplayOf(*record, SnappedValue(*record, normalized));
+    return true;
+}
+
+bool TextValue(const TZandrel& runtime, vst3::ParamID id, const std::string& requested, double& normalized) {
+    const std::string text = Trimmed(requested);
+    if (id == kBypassId) {
+        for (int k = 0; k < 2; ++k) {
+            if (SameNoCase(text, kBypassTexts[k])) {
+                normalized = k;
+                return true;
+            }
+        }
+        return false;
+    }
+    const SliderRecord* record = RecordOf(runtime, id);
+    if (!record) return false;
+    if (!record->names.empty()) {
+        const double last = static_cast<double>(record->names.size() - 1);
+        for (std::size_t k = 0; k < record->names.size(); ++k) {
+            if (!SameNoCase(text, record->names[k])) continue;
+            // The start of the stretch of the range that shows name k.
+            const double value = record->min_value + Span(*record) * static_cast<double>(k) / std::max(last, 1.0);
+            normalized = NormalizedOf(*record, value);
+            return true;
+        }
+        return false;
+    }
+    double number = 0.0;
+    if (!NumberIn(text, record->label, number)) return false;
+    normalized = NormalizedOf(*record, number);
+    return true;
+}
+
+double ToPlain(const TZandrel& runtime, vst3::ParamID id, double normalized) {
+    if (!std::isfinite(normalized)) return 0.0;
+    normalized = std::clamp(normalized, 0.0, 1.0);
+    if (id == kBypassId) return normalized >= 0.5 ? 1.0 : 0.0;
+    const SliderRecord* record = RecordOf(runtime, id);
+    return record ? SnappedValue(*record, normalized) : 0.0;
+}
+
+double ToNormalized(const TZandrel& runtime, vst3::ParamID id, double plain) {
+    if (!std::isfinite(plain)) return 0.0;
+    if (id == kBypassId) return plain >= 0.5 ? 1.0 : 0.0;
+    const SliderRecord* record = RecordOf(runtime, id);
+    return record ? NormalizedOf(*record, plain) : 0.0;
+}
+
+}  // namespace vst3param
