@@ -51,15 +51,17 @@ preset clean "Clean" \
     "Gain=@0.18" "Stages=@5" "Input HP Cutoff=@30" "Input HP Resonance=@0" \
     "Bass=@0.55" "Midddle=@0.5" "Treble=@0.6" "Output=@21.5"
 
-# Edge of Breakup: six stages just starting to round the peaks off.
+# Edge of Breakup: six stages just starting to round the peaks off, warm
+# and round: the middle forward, the treble held back.
 preset edge_of_breakup "Edge of Breakup" \
-    "Gain=@0.3" "Stages=@6" "Input HP Cutoff=@28" "Input HP Resonance=@1" \
-    "Bass=@0.5" "Midddle=@0.6" "Treble=@0.55" "Output=@12"
+    "Gain=@0.3" "Stages=@6" "Input HP Cutoff=@26" "Input HP Resonance=@1" \
+    "Bass=@0.4" "Midddle=@0.75" "Treble=@0.35" "Output=@12.5"
 
-# Blues Drive: a warm, vocal drive with the middle forward.
+# Blues Drive: a vocal drive through eight stages, the middle and the
+# presence up.
 preset blues_drive "Blues Drive" \
-    "Gain=@0.42" "Stages=@7" "Input HP Cutoff=@34" "Input HP Resonance=@3" \
-    "Bass=@0.45" "Midddle=@0.75" "Treble=@0.45" "Output=@2"
+    "Gain=@0.45" "Stages=@8" "Input HP Cutoff=@36" "Input HP Resonance=@3" \
+    "Bass=@0.45" "Midddle=@0.65" "Treble=@0.55" "Output=@-2.5"
 
 # Crunch: middle drive through nine stages, the tone stack near the middle.
 preset crunch "Crunch" \
