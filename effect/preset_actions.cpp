@@ -92,10 +92,17 @@ void TZandrelEffect::refresh_preset_items() {
     bar.items = std::move(items);
     bar.listed = true;
     bar.current = -1;
-    if (!was_name.empty())
+    if (!was_name.empty()) {
         for (std::size_t i = 0; i < bar.items.size(); ++i)
             if (bar.items[i].name == was_name && bar.items[i].factory == was_factory && bar.items[i].usable)
                 bar.current = static_cast<int>(i);
+        return;
+    }
+    // Nothing chosen here yet (a fresh editor, a preset a host or a format
+    // loaded): the preset the program is named after, so stepping goes on
+    // from it.
+    for (std::size_t i = 0; i < bar.items.size() && bar.current < 0; ++i)
+        if (bar.items[i].usable && bar.items[i].name == program_name) bar.current = static_cast<int>(i);
 }
 
 bool TZandrelEffect::choose_preset(int item) {
