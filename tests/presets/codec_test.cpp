@@ -3,6 +3,7 @@
 // every damaged or foreign file out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,8 @@ void WriteAll(const fs::path& p, const std::vector<unsigned char>& bytes) {
 
 struct TempFolder {
     TempFolder() {
-        path = fs::temp_directory_path() / ("brumhold-presets-" + std::to_string(::getpid()));
+        path = fs::temp_directory_path() /
+               ("brumhold-presets-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -168,17 +170,26 @@ TEST(UserPresets, NamesThatCannotBeFilesAreRefused) {
     EXPECT_NE(error.find("ok"), std::string::npos);
 }
 
+// The environment as the system's user folder reads it.
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
 TEST(UserPresets, TheFolderFollowsTheSystemsDataHome) {
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string keep = saved ? saved : "", home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("XDG_DATA_HOME", "/data/home", 1);
+#ifdef _WIN32
+    SetVariable("APPDATA", "C:\\Users\\player\\AppData\\Roaming");
+    EXPECT_EQ(presets::UserFolder(), fs::path(L"C:\\Users\\player\\AppData\\Roaming\\Brumhold\\Presets"));
+#else
+    SetVariable("XDG_DATA_HOME", "/data/home");
     EXPECT_EQ(presets::UserFolder(), fs::path("/data/home/brumhold/presets"));
-    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the base directory rules say
-    setenv("HOME", "/home/player", 1);
+    SetVariable("XDG_DATA_HOME", "relative");  // not absolute: ignored, as the base directory rules say
+    SetVariable("HOME", "/home/player");
     EXPECT_EQ(presets::UserFolder(), fs::path("/home/player/.local/share/brumhold/presets"));
-    setenv("HOME", home.c_str(), 1);
-    if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+#endif
 }
 
 }  // namespace
