@@ -131,19 +131,23 @@ struct Painter {
         fx.DrawTextInRect(text.c_str(), r.left + inset, r.top, r.right - inset, r.bottom, alignment);
     }
     // A solid triangle pointing left (-1) or right (+1), centred in r, as
-    // rows of pixels; at a higher density the rows are the density's own.
+    // one rectangle per row of the canvas, so it is as sharp at every scale
+    // as the canvas allows.
     void Arrow(const PanelRect& r, int direction) {
         Colour(kTextRgb);
-        const double cx = std::floor((r.left + r.right) / 2), cy = std::floor((r.top + r.bottom) / 2);
-        constexpr double kHalf = 5;  // half the height; the depth is the same
-        const double density = fx.surface_width > 0 ? std::max(1.0, std::floor(fx.surface_width / 736)) : 1;
-        const double step = 1 / density;
-        for (double dy = -kHalf; dy < kHalf; dy += step) {
-            const double depth = kHalf - std::fabs(dy + step / 2);
+        constexpr double kHalf = 5;  // half the height, in panel pixels; the depth is the same
+        const double scale = std::max(1.0, fx.DrawScale());
+        const double cx = std::floor((r.left + r.right) / 2), top = std::floor((r.top + r.bottom) / 2) - kHalf;
+        const int rows = static_cast<int>(std::lround(2 * kHalf * scale));
+        for (int k = 0; k < rows; ++k) {
+            const double depth = kHalf - std::fabs((k + 0.5) / scale - kHalf);
+            // A hair inside the row's edges, so rounding to the canvas's
+            // pixels neither drops nor doubles a row.
+            const double y0 = top + (k + 0.001) / scale, y1 = top + (k + 1.002) / scale;
             if (direction > 0)
-                fx.FillRect(cx - kHalf / 2, cy + dy, cx - kHalf / 2 + depth, cy + dy + step);
+                fx.FillRect(cx - kHalf / 2, y0, cx - kHalf / 2 + depth, y1);
             else
-                fx.FillRect(cx + kHalf / 2 - depth, cy + dy, cx + kHalf / 2, cy + dy + step);
+                fx.FillRect(cx + kHalf / 2 - depth, y0, cx + kHalf / 2, y1);
         }
     }
 };

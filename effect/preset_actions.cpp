@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kSavedSlots = 64;
-constexpr std::uint32_t kStatusMs = 4000;
 
 void PutLittle32(unsigned char* at, float value) {
     const auto v = std::bit_cast<std::uint32_t>(value);
