@@ -38,6 +38,7 @@ void TZandrelEffect::load_preset(const presets::Program& program) {
     if (!presets::IsPreampState(program.state)) return;
     SetChunk(program.state.data(), static_cast<std::int32_t>(program.state.size()));
     program_name = program.name;
+    display_request = 1.0;  // the host re-reads the program's name
     PresetBarState& bar = preset_bar_state;
     bar.current = -1;
     for (std::size_t i = 0; i < bar.items.size(); ++i)
@@ -74,6 +75,7 @@ void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::
     for (std::size_t i = 0; i < kControls.size(); ++i)
         if (changed[i]) ReportEdit(*this, kControls[i].slider);
     program_name = name;
+    display_request = 1.0;  // the host re-reads the program's name
     take_reference();
 }
 
@@ -174,6 +176,7 @@ void TZandrelEffect::finish_naming() {
     for (std::size_t i = 0; i < bar.items.size(); ++i)
         if (!bar.items[i].factory && bar.items[i].usable && bar.items[i].name == name) bar.current = static_cast<int>(i);
     program_name = name;
+    display_request = 1.0;
     take_reference();
     bar.status = "Saved as " + name;
     bar.status_ms = TicksMs();
