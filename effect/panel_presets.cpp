@@ -42,8 +42,9 @@ bool IsZero(double v) { return IsEqual(v, 0.0); }
 int TZandrelEffect::preset_list_row_at(double x, double y) const {
     const PresetBarState& bar = preset_bar_state;
     const int shown = std::min(kListRows, static_cast<int>(bar.items.size()));
-    if (x < kName.left || x >= kName.right || y < kListTop || y >= kListTop + shown * kRowHeight) return -1;
-    const int row = static_cast<int>((y - kListTop) / kRowHeight) + bar.list_scroll;
+    const double top = kListTop + 1;  // the rows start inside the list's trim
+    if (x < kName.left || x >= kName.right || y < top || y >= top + shown * kRowHeight) return -1;
+    const int row = static_cast<int>((y - top) / kRowHeight) + bar.list_scroll;
     return row < static_cast<int>(bar.items.size()) ? row : -1;
 }
 
