@@ -154,6 +154,11 @@ bool SaveUser(const std::string& name, const State& state, std::string& error, c
         error = "cannot save \"" + name + "\": " + why;
         return false;
     }
+    for (const Program& p : Factory())
+        if (Folded(p.name) == Folded(name)) {
+            error = "cannot save \"" + name + "\": a factory preset has that name";
+            return false;
+        }
     if (folder.empty()) {
         error = "cannot save \"" + name + "\": the system names no folder for user presets";
         return false;

@@ -56,7 +56,8 @@ std::vector<UserEntry> ListUser(const std::filesystem::path& folder = UserFolder
 bool ValidUserName(const std::string& name, std::string& why);
 // The first of "User 1", "User 2", ... that no user preset in the folder has.
 std::string FreeUserName(const std::filesystem::path& folder = UserFolder());
-// Writes the state as the user preset `name` (replacing one of that name),
+// Writes the state as the user preset `name` (replacing one of that name;
+// a factory preset's name is refused, so a name finds one preset),
 // creating the folder when needed: a temporary file beside it, renamed into
 // place, so no half-written preset is ever listed. False with a message
 // naming the file on failure.

@@ -156,7 +156,7 @@ TEST(UserPresets, AreListedByFileNameWithTheBrokenOnesMarked) {
 TEST(UserPresets, NamesThatCannotBeFilesAreRefused) {
     TempFolder folder;
     const presets::State state = presets::Factory().at(0).state;
-    for (const char* bad : {"", "a/b", "a\\b", "what?", " lead", "lead ", "..", "dots.", "tab\there",
+    for (const char* bad : {"", "crunch", "a/b", "a\\b", "what?", " lead", "lead ", "..", "dots.", "tab\there",
                             "a name of twenty-eight chars"}) {
         std::string error;
         EXPECT_FALSE(presets::SaveUser(bad, state, error, folder.path)) << bad;
