@@ -165,6 +165,13 @@ TEST_F(PresetBar, SavingWritesAUserPresetThatListsAndLoadsBack) {
     const auto mine = State();
     EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 'x', 0, nullptr, 0), 0) << "keys are the host's while not naming";
 
+    // Escape gives the name up: nothing is written.
+    Click(kSaveX, kRowY);
+    Key('x');
+    EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 0, VKEY_ESCAPE, nullptr, 0), 1);
+    EXPECT_FALSE(fs::exists(folder / "brumhold" / "presets"));
+    EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 'x', 0, nullptr, 0), 0);
+
     Click(kSaveX, kRowY);  // the name starts as a free one; typed over here
     for (int i = 0; i < 6; ++i) Key(0, VKEY_BACK);
     for (char c : std::string("My Tone")) Key(c, c == ' ' ? VKEY_SPACE : 0);
