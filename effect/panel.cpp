@@ -18,7 +18,8 @@ bool IsZero(double v) { return IsEqual(v, 0.0); }
 void TZandrelEffect::OnGfx() {
     SetFontSlot(kFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kFontSize, 0);
     draw_panel();
-    frame_rate = panel.readout_control >= 0 ? 30 : 1;  // while the readout shows or fades
+    const bool bar_busy = preset_bar_state.list_open || preset_bar_state.naming || !preset_bar_state.status.empty();
+    frame_rate = panel.readout_control >= 0 || bar_busy ? 30 : 1;  // while the readout or the bar moves
 }
 
 void TZandrelEffect::draw_frame(double slot, double position, double left, double top, double right, double bottom) {
@@ -119,6 +120,7 @@ void TZandrelEffect::draw_panel() {
         panel.press_y = snap_y;
     }
 
+    preset_bar_input();  // the bar and its list take their presses before the controls
     for (int index : kPanelOrder) {
         const Control& control = kControls[static_cast<std::size_t>(index)];
         Shared<double>& value = slider_values[static_cast<std::size_t>(control.slider)];
@@ -128,4 +130,5 @@ void TZandrelEffect::draw_panel() {
             switch_control(control, panel.drag_flag[index], panel.drag_start[index], value);
     }
     draw_readout();
+    draw_preset_bar();
 }

@@ -53,6 +53,7 @@ void TZandrelEffect::Reset() {
     latency_table = 0.0;
     os_index_prev = 0.0;
     panel = PanelState{};
+    preset_bar_state = PresetBarState{};
     active_ = PublishedSet{};
     level_ = OutputLevel{};
     starts_.fetch_add(1, std::memory_order_acq_rel);

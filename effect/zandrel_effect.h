@@ -10,6 +10,7 @@
 #include "effect/controls.h"
 #include "effect/output_level.h"
 #include "effect/panel_state.h"
+#include "effect/preset_bar.h"
 #include "effect/sample_chain.h"
 #include "runtime/handover.h"
 #include "runtime/zandrel.h"
@@ -79,6 +80,52 @@ public:
     void draw_readout();
 
     PanelState panel;
+
+    // Presets (effect/preset_actions.cpp).
+    // [ui thread] Loads a preset as a host's state restore does and names
+    // the program after it; the bar takes it as the preset in use. For a
+    // format's own preset mechanism: that format then tells its host that
+    // every parameter may have changed.
+    void load_preset(const presets::Program& program);
+    // [ui thread] The settings as the 260-byte state a host saves.
+    presets::State current_state() const;
+    // [ui thread] From the editor: the state's parameters set, the program
+    // named, and each changed parameter reported to the host as one whole
+    // edit, as a reset from the panel is.
+    void apply_preset_edits(const presets::State& state, const std::string& name);
+    // The bar's list made afresh: the factory library, then the user folder.
+    void refresh_preset_items();
+    // The next (+1) or previous (-1) usable preset, round the list.
+    void step_preset(int direction);
+    // Loads list item `item` when it is usable; false otherwise.
+    bool choose_preset(int item);
+    // A or B (0 or 1): the settings in use go into the slot left, the other
+    // slot's come back; a slot not yet filled takes the settings as they are.
+    void switch_slot(int slot);
+    // The settings in use copied into the other slot.
+    void copy_slot();
+    // Saving: naming starts with the user preset in use or a free name;
+    // finishing writes it and makes it the preset in use.
+    void begin_naming();
+    void finish_naming();
+    // Whether the parameters differ from those the preset in use set.
+    bool settings_changed() const;
+    void take_reference();
+    // [ui thread, window open] While a name is typed: characters, Backspace,
+    // Return and Escape. Every other key is left to the host.
+    bool KeyDown(std::int32_t character, EditKey key) override;
+    // [ui thread] A host's state restore; the bar takes the restored
+    // settings as unchanged.
+    std::int32_t SetChunk(const void* data, std::int32_t byteSize) override;
+
+    // The bar on the panel (effect/panel_presets.cpp): presses on it and on
+    // its open list, taken before the controls see them; then its drawing,
+    // over everything else.
+    void preset_bar_input();
+    void draw_preset_bar();
+    int preset_list_row_at(double x, double y) const;
+
+    PresetBarState preset_bar_state;
 
     // The string literals the effect stores, by their place after the
     // runtime's first literal slot.

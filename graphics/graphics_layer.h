@@ -38,6 +38,9 @@ public:
     // [inside a paint] A rectangle filled with the drawing colour (color_r,
     // color_g, color_b, color_a, each 0..1), blended over what is there.
     void FillRect(double left, double top, double right, double bottom);
+    // [inside a paint] Canvas pixels per panel pixel (the editor's scale), so
+    // that a shape can be laid out in the canvas's own pixels; 1 elsewhere.
+    double DrawScale() const;
     // [inside a paint] Text in the font last set by SetFontSlot and the
     // drawing colour, clipped to the rectangle and centred in it vertically;
     // alignment 0 left, 1 centred, 2 right.

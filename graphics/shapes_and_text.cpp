@@ -8,6 +8,8 @@ void CZandrelGraphics::FillRect(double left, double top, double right, double bo
     HostexDrawRect(wrapper, left, top, right, bottom, 1);
 }
 
+double CZandrelGraphics::DrawScale() const { return HostexDrawScale(wrapper); }
+
 void CZandrelGraphics::DrawTextInRect(const char* text, double left, double top, double right, double bottom,
                                       int alignment) {
     HostexSetFontColor(wrapper, ColorByte(color_r), ColorByte(color_g), ColorByte(color_b), ColorByte(color_a));

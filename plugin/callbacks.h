@@ -1,5 +1,5 @@
 // The table of functions through which the wrapper reaches the runtime. The
-// order of the 31 slots is fixed: the wrapper copies the table as a block.
+// order of the 32 slots is fixed: the wrapper copies the table as a block.
 // Slots are only ever added at the end.
 // Any slot may be null; the wrapper tests each before calling it.
 #pragma once
@@ -58,6 +58,11 @@ struct THostexCallbacks {
     void (*cbMouseWheel)(CHostex*, double x, double y, float distance, VstInt32 buttons);
     // [ui thread, window open] the pointer left the view with no button held.
     void (*cbMouseExit)(CHostex*);
+    // [ui thread, window open] a key the host passes to the editor
+    // (effEditKeyDown): the character, the virtual key (VstVirtualKey, 0 for
+    // a plain character) and the modifier bits. Non-zero when the editor
+    // used it; the host acts on a key the editor leaves.
+    VstInt32 (*cbEditorKeyDown)(CHostex*, VstInt32 character, unsigned char virtualKey, unsigned char modifier);
 };
 
-static_assert(sizeof(THostexCallbacks) == 31 * sizeof(void (*)()), "31 slots, no padding");
+static_assert(sizeof(THostexCallbacks) == 32 * sizeof(void (*)()), "32 slots, no padding");

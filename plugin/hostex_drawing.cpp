@@ -17,6 +17,11 @@ CDrawStyle StyleOf(VstInt32 style) {
 
 }  // namespace
 
+double HostexDrawScale(CHostex* wrapper) {
+    CDrawContext* context = ContextOf(wrapper);
+    return context ? context->getScale() : 1.0;
+}
+
 VstInt32 HostexSetDrawMode(CHostex* wrapper, VstInt32 mode) {
     CDrawContext* context = ContextOf(wrapper);
     if (!context) return 0;

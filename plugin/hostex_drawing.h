@@ -9,6 +9,9 @@ class CHostex;
 
 // [ui thread, inside a paint] 3 turns antialiasing on, anything else off.
 VstInt32 HostexSetDrawMode(CHostex* wrapper, VstInt32 mode);
+// [ui thread, inside a paint] Canvas pixels per panel pixel: the editor's
+// scale; 1 outside a paint.
+double HostexDrawScale(CHostex* wrapper);
 VstInt32 HostexSetFillColor(CHostex* wrapper, int red, int green, int blue, int alpha);
 VstInt32 HostexSetFrameColor(CHostex* wrapper, int red, int green, int blue, int alpha);
 VstInt32 HostexSetFontColor(CHostex* wrapper, int red, int green, int blue, int alpha);

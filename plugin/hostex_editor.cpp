@@ -96,6 +96,11 @@ void CHostexEditor::idle() {
     AEffGUIEditor::idle();
 }
 
+bool CHostexEditor::onKeyDown(VstKeyCode& key) {
+    if (!frame || !view || !owner->callbacks.cbEditorKeyDown) return false;
+    return owner->callbacks.cbEditorKeyDown(owner, key.character, key.virt, key.modifier) != 0;
+}
+
 CHostexView::CHostexView(const CRect& size, CHostex* owner_) : CView(size), owner(owner_), bounds(size) {}
 
 void CHostexView::draw(CDrawContext* context) {

@@ -29,6 +29,9 @@ public:
     void close() override;
     // [ui thread] The runtime's redraw pacing, then the window's own idle work.
     void idle() override;
+    // [ui thread] A key the host passes while the window is open, for the
+    // runtime; true when it was used. Closed, nothing is used.
+    bool onKeyDown(VstKeyCode& key) override;
 
     // [ui thread] The scale a host gives (0 withdraws it); an open window
     // follows it at once, through the host's size request.

@@ -1,6 +1,7 @@
 #include "runtime/runtime_callbacks.h"
 
 #include "platform/vst/aeffect.h"
+#include "platform/vst/aeffectx.h"
 #include "plugin/hostex_services.h"
 #include "runtime/host_text.h"
 #include "runtime/parameters.h"
@@ -67,6 +68,24 @@ void MouseWheel(CHostex* wrapper, double x, double y, float distance, VstInt32 b
 
 void MouseExit(CHostex* wrapper) {
     if (TZandrel* z = Runtime(wrapper)) z->MouseExited();
+}
+
+TZandrel::EditKey EditKeyOf(unsigned char virtualKey) {
+    switch (virtualKey) {
+        case 0: return TZandrel::EditKey::kNone;
+        case VKEY_BACK: return TZandrel::EditKey::kBackspace;
+        case VKEY_DELETE: return TZandrel::EditKey::kDelete;
+        case VKEY_RETURN:
+        case VKEY_ENTER: return TZandrel::EditKey::kReturn;
+        case VKEY_ESCAPE: return TZandrel::EditKey::kEscape;
+        case VKEY_SPACE: return TZandrel::EditKey::kSpace;
+        default: return TZandrel::EditKey::kOther;
+    }
+}
+
+VstInt32 EditorKeyDown(CHostex* wrapper, VstInt32 character, unsigned char virtualKey, unsigned char) {
+    TZandrel* z = Runtime(wrapper);
+    return z && z->KeyDown(character, EditKeyOf(virtualKey)) ? 1 : 0;
 }
 
 VstInt32 GetVendorVersion(CHostex* wrapper) {
@@ -176,5 +195,6 @@ THostexCallbacks RuntimeCallbacks() {
     table.cbSetChunk = SetChunk;
     table.cbMouseWheel = MouseWheel;
     table.cbMouseExit = MouseExit;
+    table.cbEditorKeyDown = EditorKeyDown;
     return table;
 }

@@ -4,5 +4,6 @@
 
 #include "plugin/callbacks.h"
 
-// A table with every runtime function stored; the key slots stay null.
+// A table with every runtime function stored; the raw key slots stay null
+// (keys reach the runtime through cbEditorKeyDown).
 THostexCallbacks RuntimeCallbacks();

@@ -56,6 +56,11 @@ public:
     // [ui thread] State capture; the chunk stays valid until the next chunk
     // operation. Returns its byte size, 0 for none.
     virtual std::int32_t GetChunk(void** data);
+    // [ui thread, window open] A key the host passes to the editor: its
+    // character (0 for none) and, for the keys that edit text, which it is.
+    // True when the effect used it.
+    enum class EditKey { kNone, kBackspace, kDelete, kReturn, kEscape, kSpace, kOther };
+    virtual bool KeyDown(std::int32_t /*character*/, EditKey /*key*/) { return false; }
 
     // Sections with the runtime's preludes, as the callbacks run them.
     void RunInit();

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace standalone {
 
@@ -31,6 +32,28 @@ XErrorHandler previousHandler = nullptr;
 int OnError(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && ownWindow != 0 && error->resourceid == ownWindow) return 0;
     return previousHandler ? previousHandler(display, error) : 0;
+}
+
+// A key pressed in the window, passed to the editor as a host passes keys
+// (effEditKeyDown: the character, the virtual key, the modifiers); the
+// editor takes what it uses, such as a preset's name being typed.
+void PassKey(EffectHost& effect, XKeyEvent& key) {
+    char text[8] = {};
+    KeySym symbol = NoSymbol;
+    const int length = XLookupString(&key, text, sizeof text - 1, &symbol, nullptr);
+    VstInt32 character = length == 1 ? static_cast<unsigned char>(text[0]) : 0;
+    VstIntPtr virtualKey = 0;
+    switch (symbol) {
+        case XK_BackSpace: virtualKey = VKEY_BACK, character = 0; break;
+        case XK_Delete: virtualKey = VKEY_DELETE, character = 0; break;
+        case XK_Return: virtualKey = VKEY_RETURN, character = 0; break;
+        case XK_KP_Enter: virtualKey = VKEY_ENTER, character = 0; break;
+        case XK_Escape: virtualKey = VKEY_ESCAPE, character = 0; break;
+        case XK_space: virtualKey = VKEY_SPACE; break;
+        default:
+            if (character < 0x20 || character >= 0x7f) return;  // only plain characters beside those
+    }
+    effect.Dispatch(effEditKeyDown, character, virtualKey, nullptr, 0.0f);
 }
 
 }  // namespace
@@ -73,7 +96,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     }
     native->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, native->window, &native->deleteWindow, 1);
-    XSelectInput(display, native->window, StructureNotifyMask);
+    XSelectInput(display, native->window, StructureNotifyMask | KeyPressMask);
     XMapWindow(display, native->window);
     XSync(display, False);
 
@@ -114,6 +137,7 @@ bool EditorWindow::Pump() {
         if (event.type == ClientMessage && event.xclient.window == native_->window &&
             static_cast<Atom>(event.xclient.data.l[0]) == native_->deleteWindow)
             open = false;
+        if (event.type == KeyPress && native_->editorOpen) PassKey(effect_, event.xkey);
         if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) {
             native_->destroyed = true;
             open = false;

@@ -17,6 +17,7 @@
 #include "standalone/editor_window.h"
 #include "standalone/effect_host.h"
 #include "standalone/jack_client.h"
+#include "host/render/preset_names.h"
 #include "standalone/options.h"
 #include "standalone/startup_state.h"
 #include "standalone/state_store.h"
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(standalone::Usage(), stdout);
+        return 0;
+    }
+    if (options.listPresets) {
+        std::fputs(render::PresetListText().c_str(), stdout);
         return 0;
     }
     struct sigaction action {};

@@ -6,7 +6,8 @@
 namespace standalone {
 
 const char* Usage() {
-    return "usage: brumhold-standalone [--headless] [--no-connect] [--in PORT]... [--out PORT]... [--preset FILE]\n"
+    return "usage: brumhold-standalone [--headless] [--no-connect] [--in PORT]... [--out PORT]... [--preset FILE|NAME]\n"
+           "       brumhold-standalone --list-presets\n"
            "\n"
            "Runs the Brumhold preamp as the JACK client \"Brumhold\" with two inputs and two outputs.\n"
            "  --headless     no editor window (the default when there is no display)\n"
@@ -15,7 +16,9 @@ const char* Usage() {
            "                 physical capture ports)\n"
            "  --out PORT     connect the next output to PORT (once or twice; default: the first two\n"
            "                 physical playback ports)\n"
-           "  --preset FILE  start from a .fxp preset instead of the saved state\n"
+           "  --preset FILE|NAME  start from a .fxp preset, or the factory or user preset\n"
+           "                 of that name, instead of the saved state\n"
+           "  --list-presets list the factory and user presets by name\n"
            "\n"
            "The settings are saved in $XDG_CONFIG_HOME/brumhold/state.bin (~/.config by default).\n"
            "A second instance, which the server names Brumhold-01 (and so on), keeps its own\n"
@@ -40,6 +43,8 @@ Options ParseOptions(int argc, char** argv) {
             options.connections.outputs.push_back(value());
         } else if (arg == "--preset") {
             options.preset = value();
+        } else if (arg == "--list-presets") {
+            options.listPresets = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -11,7 +11,8 @@ namespace standalone {
 struct Options {
     Connections connections;
     bool headless = false;
-    std::optional<std::string> preset;
+    std::optional<std::string> preset;  // a .fxp file, or a factory or user preset by name
+    bool listPresets = false;
     bool help = false;
 };
 

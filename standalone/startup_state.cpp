@@ -6,13 +6,15 @@
 
 #include "host/render/failure.h"
 #include "host/render/preset_file.h"
+#include "host/render/preset_names.h"
 
 namespace standalone {
 
 void ApplyPreset(EffectHost& effect, const std::string& path) {
     render::PresetFile preset;
+    const bool named = !render::NamesPresetFile(path);
     try {
-        preset = render::ReadPresetFile(path);
+        preset = named ? render::NamedPreset(path) : render::ReadPresetFile(path);
     } catch (const render::Failure& failure) {
         throw std::runtime_error(failure.what());
     }
@@ -23,6 +25,10 @@ void ApplyPreset(EffectHost& effect, const std::string& path) {
     if (preset.opaque) {
         if (!LooksLikeState(preset.chunk, effect.State()) || !effect.SetState(preset.chunk))
             throw std::runtime_error(path + ": the preset's state does not fit this preamp");
+        if (named) {  // the program takes the preset's name, as in the editor
+            std::string name = preset.name.substr(0, kVstMaxProgNameLen - 1);
+            effect.Dispatch(effSetProgramName, 0, 0, name.data());
+        }
         return;
     }
     if (preset.params.size() != static_cast<std::size_t>(record->numParams))

@@ -13,6 +13,7 @@
 #include "host/render/param_values.h"
 #include "host/render/plugin_session.h"
 #include "host/render/preset_checks.h"
+#include "host/render/preset_names.h"
 #include "host/render/preset_state.h"
 #include "host/render/stop_signal.h"
 
@@ -30,7 +31,8 @@ constexpr int kInfoBlock = 1024;
 render::Settings Configure(host::PluginInstance& plugin, const render::Options& options) {
     render::Settings settings;
     if (!options.preset.empty()) {
-        settings.preset = render::ReadPresetFile(options.preset);
+        const bool named = !render::NamesPresetFile(options.preset);
+        settings.preset = named ? render::NamedPreset(options.preset) : render::ReadPresetFile(options.preset);
         try {
             render::ApplyPreset(plugin, *settings.preset);
         } catch (const render::Failure& failure) {
@@ -40,6 +42,9 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
             std::fprintf(stderr, "%s: %s: %s\n", render::kTool, options.preset.c_str(), warning.c_str());
     }
     settings.programName = options.programName;
+    // A preset loaded by name names the program, as loading it in the editor does.
+    if (!settings.programName && settings.preset && !render::NamesPresetFile(options.preset))
+        settings.programName = settings.preset->name;
     if (settings.programName) render::SetProgramName(plugin, *settings.programName);
     for (const std::string& setting : options.params) settings.params.push_back(render::ResolveParam(plugin, setting));
     return settings;
@@ -48,6 +53,11 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
 int Run(const render::Options& options) {
     if (options.help) {
         std::fputs(render::HelpText(), stdout);
+        return 0;
+    }
+    if (options.listPresets) {
+        if (!options.inputs.empty()) throw render::UsageError("--list-presets takes no input files");
+        std::fputs(render::PresetListText().c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -81,8 +91,9 @@ int Run(const render::Options& options) {
     }
     if (options.inputs.empty()) return 0;
 
-    const std::string tag =
-        options.preset.empty() ? render::ModuleTag(modulePath) : std::filesystem::path(options.preset).stem().string();
+    const std::string tag = options.preset.empty()                   ? render::ModuleTag(modulePath)
+                            : render::NamesPresetFile(options.preset) ? std::filesystem::path(options.preset).stem().string()
+                                                                      : render::PresetTag(settings.preset->name);
     std::vector<render::PlannedJob> jobs = render::PlanJobs(options, tag);
     render::RenderContext context{*module, modulePath, settings};
     return render::RunBatch(options, jobs, context);

@@ -64,6 +64,7 @@ const std::vector<OptionEntry>& Entries() {
         {'f', "force", false, false, [](Options& o, const std::string&) { o.force = true; }},
         {'q', "quiet", false, false, [](Options& o, const std::string&) { o.quiet = true; }},
         {0, "info", false, false, [](Options& o, const std::string&) { o.info = true; }},
+        {0, "list-presets", false, false, [](Options& o, const std::string&) { o.listPresets = true; }},
         {'h', "help", false, false, [](Options& o, const std::string&) { o.help = true; }},
         {0, "version", false, false, [](Options& o, const std::string&) { o.version = true; }},
     };
@@ -150,9 +151,10 @@ Options ParseOptions(int argc, const char* const* argv) {
 
 const char* HelpText() {
     return R"(Usage: brumhold-render [OPTIONS] INPUT...
-       brumhold-render --info [--plugin PATH] [--preset FILE] [-p NAME=VALUE]...
-       brumhold-render --save-preset FILE [--preset FILE] [-p NAME=VALUE]...
+       brumhold-render --info [--plugin PATH] [--preset FILE|NAME] [-p NAME=VALUE]...
+       brumhold-render --save-preset FILE [--preset FILE|NAME] [-p NAME=VALUE]...
                        [--name TEXT]
+       brumhold-render --list-presets
 
 Re-amps recorded DI tracks offline through the Brumhold preamp (or any other
 VST 2 plug-in). Each INPUT (WAV, AIFF or FLAC, mono or stereo) is processed at
@@ -166,7 +168,11 @@ Options:
                           input
   -p, --param NAME=VALUE  set a parameter; repeatable, applied in order after
                           --preset
-      --preset FILE       load a .fxp or .fxb preset first
+      --preset FILE|NAME  load a .fxp or .fxb preset first, or the preamp's
+                          factory or user preset of that name (case ignored;
+                          it also names the program)
+      --list-presets      list the factory presets and the user's presets by
+                          name; takes no input files
       --save-preset FILE  write the settings (after --preset and -p) to FILE;
                           .fxp saves the program, .fxb the bank
       --name TEXT         program name to set (stored in saved presets)
@@ -205,14 +211,17 @@ Parameter values:
   Values outside 0..1, or that the parameter never shows, are errors.
 
 Presets:
+  The user's presets are the .fxp files in $XDG_DATA_HOME/brumhold/presets
+  (~/.local/share/brumhold/presets by default), each named after its file.
   A preset made for another plug-in, or whose chunk is no state of this one
   (the preamp's state begins with the marker -1000.0), is refused. Values
   outside a parameter's range, or that are no numbers, are warned about and
   kept as they are.
 
 Output files:
-  NAME.PRESET.EXT, from the input's name and the preset file's name, or the
-  module's name without a preset: take1.crunch.wav, take1.brumhold.wav. EXT
+  NAME.PRESET.EXT, from the input's name and the preset file's name (a named
+  preset's name in lower case, spaces as '_'), or the module's name without a
+  preset: take1.crunch.wav, take1.tight_rhythm.wav, take1.brumhold.wav. EXT
   is the input's own when it fits the file written (the container the input
   really holds), else the container's (.wav, .aiff, .flac). Existing files are kept unless --force
   is given; an output that would replace any input of the run (by its name,

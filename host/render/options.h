@@ -13,7 +13,7 @@ struct Options {
     std::vector<std::string> inputs;
     std::string output;                      // -o: a folder, or a file for one input
     std::vector<std::string> params;         // -p NAME=VALUE, in order
-    std::string preset;                      // --preset FILE
+    std::string preset;                      // --preset FILE or NAME
     std::string savePreset;                  // --save-preset FILE
     std::string plugin;                      // --plugin PATH; empty for the default module
     std::optional<std::string> programName;  // --name TEXT
@@ -24,6 +24,7 @@ struct Options {
     bool force = false;
     bool quiet = false;
     bool info = false;
+    bool listPresets = false;                // --list-presets
     bool help = false;
     bool version = false;
 };

@@ -95,3 +95,14 @@ struct VstKeyCode {
     unsigned char virt;
     unsigned char modifier;
 };
+
+// The virtual keys of VstKeyCode::virt that editors act on (0: a plain
+// character in VstKeyCode::character).
+enum VstVirtualKey : unsigned char {
+    VKEY_BACK = 1,
+    VKEY_RETURN = 4,
+    VKEY_ESCAPE = 6,
+    VKEY_SPACE = 7,
+    VKEY_ENTER = 19,
+    VKEY_DELETE = 22,
+};

@@ -3,14 +3,15 @@
 # error in its description, lv2info lists every port as expected (one line
 # per port: index, symbol, name, types, range and default, properties,
 # scale points, designation), and the binary exports the plug-in and editor
-# descriptors alone.
+# descriptors alone. With PRESETS_DIR, lv2info also lists every factory
+# preset of PRESETS_DIR/library.txt by its program name, and no other.
 #
-#   check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS
+#   check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS [PRESETS_DIR]
 # LV2_PATH must lead lv2info to the bundle and to the installed LV2 vocabularies (/usr/lib/lv2).
 set -uo pipefail
 
 bundle=${1:?usage: check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS}
-validate=${2:?} lv2info=${3:?} expected=${4:?}
+validate=${2:?} lv2info=${3:?} expected=${4:?} presets=${5:-}
 failures=0
 
 fail() {
@@ -71,6 +72,19 @@ if ! difference=$(diff <(cat "$expected") <(echo "$ports")); then
     echo "$difference" >&2
 fi
 
+if [[ -n $presets ]]; then
+    # The program name: the 28-byte field at offset 28 of each program file.
+    wanted=$(while read -r stem; do
+        [[ -n $stem ]] && dd if="$presets/$stem.fxp" bs=1 skip=28 count=28 status=none | tr -d '\0'; echo
+    done <"$presets/library.txt" | grep . | sort)
+    listed=$("$lv2info" urn:brumhold:preamp 2>/dev/null |
+        awk '/^\tPresets:/ { on = 1; next } on && /^\t +[^ \t]/ { sub(/^[ \t]+/, ""); print; next } on { exit }' | sort)
+    if ! difference=$(diff <(echo "$wanted") <(echo "$listed")); then
+        fail "lv2info lists other presets than the factory library (< library, > listed):"
+        echo "$difference" >&2
+    fi
+fi
+
 binary="$bundle/brumhold.so"
 defined=$(nm -D --defined-only "$binary" | awk '{ print $NF }')
 [[ $(echo $defined) == "lv2_descriptor lv2ui_descriptor" ]] ||
@@ -80,4 +94,4 @@ if ((failures > 0)); then
     echo "check_bundle: $failures failure(s)" >&2
     exit 1
 fi
-echo "check_bundle: the bundle validates, lists its ports as expected and exports the two descriptors alone"
+echo "check_bundle: the bundle validates, lists its ports${presets:+ and the factory presets} as expected and exports the two descriptors alone"

@@ -147,7 +147,7 @@ TEST_F(JalvEditor, ShowsThePanelWithItsArt) {
     stbi_uc* skin = stbi_load(BRUMHOLD_SOURCE_DIR "/res/skin2.png", &width, &height, &channels, 3);
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}}) {
         const stbi_uc* p = skin + 3 * (y * width + x);
         const std::uint32_t art = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
         EXPECT_EQ(shown[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, art) << x << "," << y;

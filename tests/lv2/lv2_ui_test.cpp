@@ -208,7 +208,7 @@ TEST_F(Lv2Editor, ThePanelIsShownWithItsArtAtEitherScale) {
         ASSERT_NE(skin, nullptr);
         ASSERT_EQ(width, 736 * scale);
         const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
-        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}}) {
             const int at = scale * (y * width + x);
             const stbi_uc* p = skin + 3 * at;
             const std::uint32_t expected = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];

@@ -137,6 +137,11 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     EXPECT_EQ(runOnce({"--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"}, SIGINT), chunk);
     EXPECT_EQ(runOnce({}, SIGTERM), chunk);
     EXPECT_EQ(WithoutXruns(ProgramLog()), "");
+    // A factory preset by name, as the library holds it.
+    const auto crunch = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/crunch.fxp");
+    ASSERT_GT(crunch.size(), defaults.size());
+    EXPECT_EQ(runOnce({"--preset", "Crunch"}, SIGTERM),
+              std::vector<unsigned char>(crunch.end() - static_cast<std::ptrdiff_t>(defaults.size()), crunch.end()));
     for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
         EXPECT_EQ(entry.path().filename(), "state.bin");  // no temporary file left
 

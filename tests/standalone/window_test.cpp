@@ -3,12 +3,16 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <filesystem>
+#include <algorithm>
 
 #include "standalone/jack_fixture.h"
 
 // After the test headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace standalone_test {
 namespace {
@@ -98,6 +102,65 @@ TEST_F(StandaloneWindow, SavesAndQuitsWhenTheWindowIsDestroyedOrKilled) {
         EXPECT_EQ(ReadBytes(StatePath()).size(), 260u) << c.name;
         ASSERT_TRUE(WaitFor([&] { return FindTopLevel(display) == 0; })) << c.name;
     }
+    XCloseDisplay(display);
+}
+
+// The window is the editor's host: keys typed in it reach the editor, so a
+// preset saved from the panel's bar takes the name typed.
+TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const std::filesystem::path data = dir_ / "data";
+    Child program = StartProgram({"--no-connect"}, true, {"XDG_DATA_HOME=" + data.string()});
+    Window window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindTopLevel(display)) != 0 && ChildCount(display, window) == 1; }))
+        << ProgramLog();
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, window, &root, &parent, &children, &count);
+    ASSERT_EQ(count, 1u);
+    const Window editor = children[0];
+    XFree(children);
+
+    auto click = [&](int x, int y) {  // the bar's SAVE button, as the pointer gives it
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.window = editor;
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, editor, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+            XFlush(display);
+            std::this_thread::sleep_for(100ms);
+        }
+    };
+    auto key = [&](KeySym symbol) {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.window = window;
+        e.xkey.keycode = XKeysymToKeycode(display, symbol);
+        e.xkey.state = 0;
+        e.xkey.same_screen = True;
+        XSendEvent(display, window, False, KeyPressMask, &e);
+        XFlush(display);
+        std::this_thread::sleep_for(20ms);
+    };
+    click(672, 57);
+    for (int i = 0; i < 6; ++i) key(XK_BackSpace);  // the default name, "User 1"
+    for (KeySym k : {XK_a, XK_m, XK_p}) key(k);
+    key(XK_Return);
+    const auto file = data / "brumhold" / "presets" / "amp.fxp";
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(file); })) << ProgramLog();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+    // The preset holds the settings the program saved on the way out.
+    const auto preset = ReadBytes(file), state = ReadBytes(StatePath());
+    ASSERT_EQ(state.size(), 260u);
+    ASSERT_GT(preset.size(), state.size());
+    EXPECT_TRUE(std::equal(state.begin(), state.end(), preset.end() - 260));
     XCloseDisplay(display);
 }
 

@@ -35,7 +35,7 @@ TEST_F(ModuleEditor, ThePanelIsShownInTheHostsWindow) {
     // The background image as the module embeds it, away from the controls.
     CBitmap* skin = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/skin2.png");
     ASSERT_NE(skin, nullptr);
-    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}}) {
         std::uint32_t expected = skin->pixels()[y * kWidth + x] & 0xFFFFFFu;
         EXPECT_EQ(Shown(x, y), expected) << x << "," << y;
     }

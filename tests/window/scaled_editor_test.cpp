@@ -112,8 +112,15 @@ TEST_F(ScaledEditor, ReportsAndShowsThePanelAtTwiceItsSize) {
     const std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, Child(), 0, 0, kWidth, kHeight);
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(kWidth) * kHeight);
     const Canvas expected = PanelFromDenseArt();
+    // The preset bar is drawn over the art (its pixels at scale 2 are checked
+    // below): the comparison leaves its panel rectangle out.
+    auto in_bar = [&](std::size_t i) {
+        const double x = static_cast<double>(i % kWidth) / 2, y = static_cast<double>(i / kWidth) / 2;
+        return x >= 318 && x < 702 && y >= 46 && y < 102;
+    };
     int worst = 0, differing = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (in_bar(i)) continue;
         int pixelWorst = 0;
         for (int shift : {0, 8, 16}) {
             const int a = static_cast<int>(shown[i] >> shift & 0xFF);
@@ -124,6 +131,15 @@ TEST_F(ScaledEditor, ReportsAndShowsThePanelAtTwiceItsSize) {
         if (pixelWorst > 2) ++differing;
     }
     EXPECT_EQ(differing, 0) << "largest channel difference " << worst;
+
+    // The bar is drawn at the window's own density: the name box's one-pixel
+    // trim is two whole window pixels wide, with no blended pixel beside it.
+    const auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFFu; };
+    const int row = 2 * 57;
+    EXPECT_EQ(at(2 * 346, row), at(2 * 346 + 1, row));
+    EXPECT_NE(at(2 * 346 + 1, row), at(2 * 346 + 2, row));
+    EXPECT_EQ(at(2 * 346 + 2, row), at(2 * 346 + 3, row));
+    EXPECT_NE(at(2 * 346 - 1, row), at(2 * 346, row));
 }
 
 // 50 window pixels at scale 2 are 25 panel pixels: HP CUT 50 -> 60, as a

@@ -91,7 +91,7 @@ TEST(Win32DisplayScale, TheModulesEditorReportsAndDrawsAtTheSetDensity) {
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(skin->getWidth(), width);
     // Away from the controls, within the screen.
-    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{560, 290}}) {
+    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{560, 290}}) {
         const int px = static_cast<int>(x * expected), py = static_cast<int>(y * expected);
         EXPECT_EQ(window_testing::ShownPixel(editor, px, py), skin->pixels()[py * width + px] & 0xFFFFFFu)
             << px << "," << py;

@@ -1,0 +1,204 @@
+// What the preset bar does: loading presets as host edits, stepping through
+// the list, A and B, and saving user presets. Editor thread only.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "effect/zandrel_effect.h"
+#include "presets/preset_library.h"
+#include "runtime/parameters.h"
+
+namespace {
+
+constexpr int kSavedSlots = 64;
+
+void PutLittle32(unsigned char* at, float value) {
+    const auto v = std::bit_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+presets::State TZandrelEffect::current_state() const {
+    presets::State state{};
+    PutLittle32(state.data(), -1000.0f);
+    for (int slot = 1; slot <= kSavedSlots; ++slot)
+        PutLittle32(state.data() + 4 * slot, static_cast<float>(slider_values[static_cast<std::size_t>(slot)].load()));
+    return state;
+}
+
+std::int32_t TZandrelEffect::SetChunk(const void* data, std::int32_t byteSize) {
+    const std::int32_t result = TZandrel::SetChunk(data, byteSize);
+    take_reference();
+    return result;
+}
+
+void TZandrelEffect::load_preset(const presets::Program& program) {
+    if (!presets::IsPreampState(program.state)) return;
+    SetChunk(program.state.data(), static_cast<std::int32_t>(program.state.size()));
+    program_name = program.name;
+    display_request = 1.0;  // the host re-reads the program's name
+    PresetBarState& bar = preset_bar_state;
+    bar.current = -1;
+    for (std::size_t i = 0; i < bar.items.size(); ++i)
+        if (bar.items[i].usable && bar.items[i].name == program.name && bar.items[i].state == program.state)
+            bar.current = static_cast<int>(i);
+}
+
+void TZandrelEffect::take_reference() {
+    PresetBarState& bar = preset_bar_state;
+    for (std::size_t i = 0; i < kControls.size(); ++i) bar.reference[i] = slider_values[kControls[i].slider];
+    bar.has_reference = true;
+}
+
+bool TZandrelEffect::settings_changed() const {
+    const PresetBarState& bar = preset_bar_state;
+    if (!bar.has_reference) return false;
+    for (std::size_t i = 0; i < kControls.size(); ++i)
+        if (!IsEqual(slider_values[kControls[i].slider], bar.reference[i])) return true;
+    return false;
+}
+
+void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::string& name) {
+    if (!presets::IsPreampState(state)) return;
+    bool changed[kControls.size()] = {};
+    for (int slot = 1; slot <= kSavedSlots; ++slot) {
+        const double value = presets::StateSlot(state, slot);
+        if (!std::isfinite(value)) continue;  // as a restore: the slider keeps its value
+        Shared<double>& cell = slider_values[static_cast<std::size_t>(slot)];
+        for (std::size_t i = 0; i < kControls.size(); ++i)
+            if (kControls[i].slider == slot && !IsEqual(cell, value)) changed[i] = true;
+        cell = value;
+    }
+    update_coefficients();
+    for (std::size_t i = 0; i < kControls.size(); ++i)
+        if (changed[i]) ReportEdit(*this, kControls[i].slider);
+    program_name = name;
+    display_request = 1.0;  // the host re-reads the program's name
+    take_reference();
+}
+
+void TZandrelEffect::refresh_preset_items() {
+    PresetBarState& bar = preset_bar_state;
+    const PresetItem* was = bar.current >= 0 && bar.current < static_cast<int>(bar.items.size())
+                                ? &bar.items[static_cast<std::size_t>(bar.current)]
+                                : nullptr;
+    const std::string was_name = was ? was->name : std::string();
+    const bool was_factory = was && was->factory;
+    std::vector<PresetItem> items;
+    for (const presets::Program& p : presets::Factory()) items.push_back({p.name, true, true, {}, p.state});
+    for (const presets::UserEntry& e : presets::ListUser())
+        items.push_back({e.name, false, e.usable, e.problem, e.program.state});
+    bar.items = std::move(items);
+    bar.listed = true;
+    bar.current = -1;
+    if (!was_name.empty()) {
+        for (std::size_t i = 0; i < bar.items.size(); ++i)
+            if (bar.items[i].name == was_name && bar.items[i].factory == was_factory && bar.items[i].usable)
+                bar.current = static_cast<int>(i);
+        return;
+    }
+    // Nothing chosen here yet (a fresh editor, a preset a host or a format
+    // loaded): the preset the program is named after, so stepping goes on
+    // from it.
+    for (std::size_t i = 0; i < bar.items.size() && bar.current < 0; ++i)
+        if (bar.items[i].usable && bar.items[i].name == program_name) bar.current = static_cast<int>(i);
+}
+
+bool TZandrelEffect::choose_preset(int item) {
+    PresetBarState& bar = preset_bar_state;
+    if (item < 0 || item >= static_cast<int>(bar.items.size())) return false;
+    const PresetItem chosen = bar.items[static_cast<std::size_t>(item)];
+    if (!chosen.usable) return false;
+    apply_preset_edits(chosen.state, chosen.name);
+    bar.current = item;
+    return true;
+}
+
+void TZandrelEffect::step_preset(int direction) {
+    refresh_preset_items();
+    PresetBarState& bar = preset_bar_state;
+    const int count = static_cast<int>(bar.items.size());
+    if (count == 0) return;
+    int at = bar.current >= 0 ? bar.current : (direction > 0 ? -1 : 0);
+    for (int tries = 0; tries < count; ++tries) {
+        at = ((at + direction) % count + count) % count;
+        if (choose_preset(at)) return;
+    }
+}
+
+void TZandrelEffect::switch_slot(int slot) {
+    PresetBarState& bar = preset_bar_state;
+    if (slot < 0 || slot > 1 || slot == bar.active_slot) return;
+    PresetBarState::Slot& leaving = bar.slots[static_cast<std::size_t>(bar.active_slot)];
+    leaving = {current_state(), program_name, bar.current, bar.reference};
+    PresetBarState::Slot& coming = bar.slots[static_cast<std::size_t>(slot)];
+    bar.active_slot = slot;
+    if (!coming.state) {
+        coming = leaving;  // the first visit starts from the settings as they are
+        return;
+    }
+    const PresetBarState::Slot back = coming;
+    apply_preset_edits(*back.state, back.name);
+    bar.current = back.current;
+    bar.reference = back.reference;
+}
+
+void TZandrelEffect::copy_slot() {
+    PresetBarState& bar = preset_bar_state;
+    const int other = 1 - bar.active_slot;
+    bar.slots[static_cast<std::size_t>(other)] = {current_state(), program_name, bar.current, bar.reference};
+    bar.status = std::string(bar.active_slot == 0 ? "A" : "B") + " copied to " + (other == 0 ? "A" : "B");
+    bar.status_ms = TicksMs();
+}
+
+void TZandrelEffect::begin_naming() {
+    PresetBarState& bar = preset_bar_state;
+    bar.list_open = false;
+    bar.naming = true;
+    const bool on_user = bar.current >= 0 && bar.current < static_cast<int>(bar.items.size()) &&
+                         !bar.items[static_cast<std::size_t>(bar.current)].factory;
+    bar.typed = on_user ? bar.items[static_cast<std::size_t>(bar.current)].name : presets::FreeUserName();
+}
+
+void TZandrelEffect::finish_naming() {
+    PresetBarState& bar = preset_bar_state;
+    bar.naming = false;
+    std::string error;
+    const std::string name = bar.typed;
+    if (!presets::SaveUser(name, current_state(), error)) {
+        bar.status = error;
+        bar.status_ms = TicksMs();
+        return;
+    }
+    refresh_preset_items();
+    for (std::size_t i = 0; i < bar.items.size(); ++i)
+        if (!bar.items[i].factory && bar.items[i].usable && bar.items[i].name == name) bar.current = static_cast<int>(i);
+    program_name = name;
+    display_request = 1.0;
+    take_reference();
+    bar.status = "Saved as " + name;
+    bar.status_ms = TicksMs();
+}
+
+bool TZandrelEffect::KeyDown(std::int32_t character, EditKey key) {
+    PresetBarState& bar = preset_bar_state;
+    if (!bar.naming) return false;
+    switch (key) {
+        case EditKey::kReturn: finish_naming(); return true;
+        case EditKey::kEscape: bar.naming = false; return true;
+        case EditKey::kBackspace:
+        case EditKey::kDelete:
+            while (!bar.typed.empty() && (static_cast<unsigned char>(bar.typed.back()) & 0xC0) == 0x80)
+                bar.typed.pop_back();  // the continuation bytes of a last UTF-8 character
+            if (!bar.typed.empty()) bar.typed.pop_back();
+            return true;
+        case EditKey::kSpace: character = ' '; break;
+        case EditKey::kOther: return true;
+        case EditKey::kNone: break;
+    }
+    if (character >= 0x20 && character < 0x7f && bar.typed.size() < presets::kNameChars)
+        bar.typed += static_cast<char>(character);
+    return true;  // while naming, the keys are the name's
+}

@@ -1,0 +1,214 @@
+// The preset bar of the built module's editor in a real X11 window: the
+// test host clicks it with pointer events synthesised through XTest, types
+// through effEditKeyDown as a host passes keys, and reads back parameters,
+// the program name, the state, the host's edits and the pixels shown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "presets/preset_library.h"
+#include "window/editor_window.h"
+#include "window/x_display.h"
+#include "platform/gui/backend/x11_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Centres of the bar's elements and of the list's rows, in panel pixels.
+constexpr int kPreviousX = 330, kNextX = 618, kNameX = 470, kSaveX = 672, kRowY = 57;
+constexpr int kAX = 363, kBX = 401, kCopyX = 450, kSlotY = 91;
+int ListRowY(int row) { return 78 + 16 * row; }
+
+struct PresetBar : window_testing::EditorWindow {
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("brumhold-bar-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);  // the module reads it where it lists or saves
+        window_testing::EditorWindow::SetUp();
+        if (HasFatalFailure() || !display) return;
+        ASSERT_TRUE(OpenEditor());
+        Idle();
+    }
+    void TearDown() override {
+        window_testing::EditorWindow::TearDown();
+        fs::remove_all(folder);
+    }
+    void Click(int x, int y) {
+        Pointer(x, y);
+        Button(true);
+        Button(false);
+        Idle(8);
+    }
+    std::string ProgramName() { return plugin->Text(effGetProgramName, 0, '\0'); }
+    std::vector<unsigned char> State() { return plugin->GetChunk(false); }
+    static std::vector<unsigned char> Bytes(const presets::State& s) { return {s.begin(), s.end()}; }
+    const presets::Program& Factory(std::size_t i) { return presets::Factory().at(i); }
+    // Begin, one value, end: one whole edit for each parameter the step changed.
+    int WholeEditsSince() {
+        int begins = 0, automates = 0, ends = 0;
+        for (const host::HostRequest& r : plugin->Requests()) {
+            begins += r.opcode == audioMasterBeginEdit;
+            automates += r.opcode == audioMasterAutomate;
+            ends += r.opcode == audioMasterEndEdit;
+        }
+        plugin->ClearRequests();
+        EXPECT_EQ(begins, automates);
+        EXPECT_EQ(begins, ends);
+        return begins;
+    }
+    // A short chord-like tone through the preamp: its RMS.
+    double ToneRms() {
+        constexpr int kFrames = 4800;
+        std::vector<float> in(kFrames), outL(kFrames), outR(kFrames), silent(kFrames, 0.0f);
+        for (int i = 0; i < kFrames; ++i)
+            in[i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 110 * i / 48000.0) +
+                                       0.2 * std::sin(2 * M_PI * 1650 * i / 48000.0));
+        float* inputs[2] = {in.data(), silent.data()};
+        float* outputs[2] = {outL.data(), outR.data()};
+        plugin->ProcessReplacing(inputs, outputs, kFrames);
+        double sum = 0;
+        for (int i = kFrames / 2; i < kFrames; ++i) sum += double(outL[i]) * outL[i];
+        return std::sqrt(sum / (kFrames / 2));
+    }
+    std::vector<std::uint32_t> NameBox() { return x11_image::ReadWindow(display, Child(), 346, 46, 256, 22); }
+    void Key(int character, unsigned char virtualKey = 0) {
+        plugin->Dispatch(effEditKeyDown, character, virtualKey, nullptr, 0);
+        Idle(4);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PresetBar, NextAndPreviousStepThroughTheLibraryAsHostEdits) {
+    const std::size_t count = presets::Factory().size();
+    ASSERT_GE(count, 12u);
+    plugin->ClearRequests();
+    Click(kNextX, kRowY);  // nothing loaded yet: the first
+    EXPECT_EQ(ProgramName(), Factory(0).name);
+    EXPECT_EQ(State(), Bytes(Factory(0).state));
+    EXPECT_GT(WholeEditsSince(), 0);
+    const double first = ToneRms();
+
+    Click(kNextX, kRowY);
+    EXPECT_EQ(ProgramName(), Factory(1).name);
+    EXPECT_EQ(State(), Bytes(Factory(1).state));
+    EXPECT_GT(WholeEditsSince(), 0);
+    EXPECT_GT(std::fabs(20 * std::log10(ToneRms() / first)), 0.1) << "the sound changed";
+
+    Click(kPreviousX, kRowY);
+    Click(kPreviousX, kRowY);  // round the list: the last
+    EXPECT_EQ(ProgramName(), Factory(count - 1).name);
+    EXPECT_EQ(State(), Bytes(Factory(count - 1).state));
+}
+
+TEST_F(PresetBar, AKnobTurnMarksTheNameChangedAndALoadClearsIt) {
+    Click(kNextX, kRowY);
+    Idle(20);
+    const auto clean = NameBox();
+    Pointer(250, 220);  // GAIN, one wheel notch
+    Tap(5);
+    Idle(20);
+    EXPECT_NE(NameBox(), clean);
+    Click(kNextX, kRowY);
+    Click(kPreviousX, kRowY);  // the same preset again
+    Idle(20);
+    EXPECT_EQ(NameBox(), clean);
+}
+
+TEST_F(PresetBar, ListOpensFromTheNameAndLoadsARow) {
+    Click(kNameX, kRowY);
+    Click(kNameX, ListRowY(5));
+    EXPECT_EQ(ProgramName(), Factory(5).name);
+    EXPECT_EQ(State(), Bytes(Factory(5).state));
+    // The list closed with the choice: a press below the bar is a knob's again.
+    plugin->ClearRequests();
+    Pointer(250, 220);
+    Tap(3);  // right-click resets GAIN
+    Idle(8);
+    EXPECT_EQ(plugin->GetParameter(2), 1.0f);
+}
+
+TEST_F(PresetBar, AAndBSwitchAndCopy) {
+    Click(kNextX, kRowY);  // A: the first preset
+    const auto a = State();
+    Click(kBX, kSlotY);  // B starts as A is
+    EXPECT_EQ(State(), a);
+    Click(kNextX, kRowY);  // B: the second
+    const auto b = State();
+    ASSERT_NE(a, b);
+    plugin->ClearRequests();
+    Click(kAX, kSlotY);
+    EXPECT_EQ(State(), a);
+    EXPECT_EQ(ProgramName(), Factory(0).name);
+    EXPECT_GT(WholeEditsSince(), 0);
+    Click(kBX, kSlotY);
+    EXPECT_EQ(State(), b);
+    EXPECT_EQ(ProgramName(), Factory(1).name);
+
+    Click(kCopyX, kSlotY);  // B into A
+    Click(kAX, kSlotY);
+    EXPECT_EQ(State(), b);
+}
+
+TEST_F(PresetBar, SavingWritesAUserPresetThatListsAndLoadsBack) {
+    Click(kNextX, kRowY);
+    Pointer(250, 220);
+    Tap(5);  // a setting of the player's own
+    Idle(8);
+    const auto mine = State();
+    EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 'x', 0, nullptr, 0), 0) << "keys are the host's while not naming";
+
+    // Escape gives the name up: nothing is written.
+    Click(kSaveX, kRowY);
+    Key('x');
+    EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 0, VKEY_ESCAPE, nullptr, 0), 1);
+    EXPECT_FALSE(fs::exists(folder / "brumhold" / "presets"));
+    EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 'x', 0, nullptr, 0), 0);
+
+    Click(kSaveX, kRowY);  // the name starts as a free one; typed over here
+    for (int i = 0; i < 6; ++i) Key(0, VKEY_BACK);
+    for (char c : std::string("My Tone")) Key(c, c == ' ' ? VKEY_SPACE : 0);
+    Key(0, VKEY_RETURN);
+    const fs::path file = folder / "brumhold" / "presets" / "My Tone.fxp";
+    ASSERT_TRUE(fs::exists(file));
+    presets::Program saved;
+    std::string error;
+    ASSERT_TRUE(presets::ReadProgramFile(file, saved, error)) << error;
+    EXPECT_EQ(Bytes(saved.state), mine);
+    EXPECT_EQ(saved.name, "My Tone");
+    EXPECT_EQ(ProgramName(), "My Tone");
+
+    // On a factory preset, saved without typing: the free default name.
+    Click(kNextX, kRowY);  // round from "My Tone" to the first factory preset
+    EXPECT_EQ(ProgramName(), Factory(0).name);
+    Click(kSaveX, kRowY);
+    Click(kSaveX, kRowY);
+    EXPECT_TRUE(fs::exists(folder / "brumhold" / "presets" / "User 1.fxp"));
+    EXPECT_EQ(ProgramName(), "User 1");
+
+    // A damaged file is listed after them and never loaded.
+    std::ofstream(folder / "brumhold" / "presets" / "Zz Broken.fxp") << "CcnK not a preset";
+    Click(kNextX, kRowY);  // from "User 1", the broken one skipped, round to the first
+    EXPECT_EQ(ProgramName(), Factory(0).name);
+    Click(kPreviousX, kRowY);  // and back
+    EXPECT_EQ(ProgramName(), "User 1");
+    Click(kNameX, kRowY);
+    // Sixteen presets in fourteen rows: the wheel scrolls the list to its end.
+    const int first_user = static_cast<int>(presets::Factory().size()), scrolled = first_user + 3 - 14;
+    Pointer(kNameX, ListRowY(3));
+    for (int i = 0; i < 4; ++i) Tap(5);
+    Click(kNameX, ListRowY(first_user + 2 - scrolled));  // the broken one: nothing loads, the list stays
+    EXPECT_EQ(ProgramName(), "User 1");
+    Click(kNameX, ListRowY(first_user - scrolled));  // "My Tone"
+    EXPECT_EQ(State(), mine);
+    EXPECT_EQ(ProgramName(), "My Tone");
+}
+
+}  // namespace
