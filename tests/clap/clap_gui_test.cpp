@@ -170,7 +170,7 @@ TEST_F(ClapEditor, DrawsThePanelAtTheHostsScale) {
         const char* art = scale == 1 ? BRUMHOLD_SOURCE_DIR "/res/skin2.png" : BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png";
         stbi_uc* skin = stbi_load(art, &w, &h, &channels, 3);
         ASSERT_NE(skin, nullptr);
-        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}}) {
             const stbi_uc* px = skin + 3 * (scale * y * w + scale * x);
             const std::uint32_t expected = (std::uint32_t{px[0]} << 16) | (std::uint32_t{px[1]} << 8) | px[2];
             const std::vector<std::uint32_t> shown = x11_image::ReadWindow(display, editor, scale * x, scale * y, 1, 1);

@@ -100,7 +100,7 @@ TEST_F(ClapWin32Editor, ShowsThePanelAndADragIsOneGesture) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* skin = stbi_load(BRUMHOLD_SOURCE_DIR "/res/skin2.png", &w, &h, &channels, 3);
     ASSERT_NE(skin, nullptr);
-    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}}) {
         const stbi_uc* p = skin + 3 * (y * w + x);
         const std::uint32_t expected = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
         EXPECT_EQ(window_testing::ShownPixel(Child(), x, y), expected) << x << "," << y;

@@ -91,7 +91,7 @@ struct Vst3Editor : ::testing::Test {
         const char* art = scale == 1 ? BRUMHOLD_SOURCE_DIR "/res/skin2.png" : BRUMHOLD_SOURCE_DIR "/res/skin2_2x.png";
         stbi_uc* skin = stbi_load(art, &width, &height, &channels, 3);
         ASSERT_NE(skin, nullptr);
-        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}}) {
+        for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}}) {
             const stbi_uc* p = skin + 3 * (scale * y * width + scale * x);
             const std::uint32_t expected = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
             const auto shown = x11_image::ReadWindow(display, PanelWindow(), scale * x, scale * y, 1, 1);

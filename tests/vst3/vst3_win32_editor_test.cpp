@@ -63,7 +63,7 @@ TEST_F(Vst3Win32Editor, ShowsThePanelAndReportsADragAsOneEdit) {
     EXPECT_EQ(client.bottom, 312);
     CBitmap* skin = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/skin2.png");
     ASSERT_NE(skin, nullptr);
-    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 60}, std::pair{700, 290}})
+    for (auto [x, y] : {std::pair{30, 30}, std::pair{400, 120}, std::pair{700, 290}})
         EXPECT_EQ(window_testing::ShownPixel(Child(), x, y), skin->pixels()[y * 736 + x] & 0xFFFFFFu) << x << "," << y;
     skin->forget();
 
