@@ -10,6 +10,7 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           jalv  # an LV2 host with a GTK window, for the LV2 editor's test
           dpf-source  # the CLAP plug-in: the CLAP interface's C headers
           qtractor  # a CLAP host whose plug-in scanner the CLAP tests run
+          ardour  # a VST 3 and LV2 host: its VST 3 scanner and headless sessions, for the hosts' tests
           # the standalone program and its tests' private servers (installed without
           # questions: no realtime-priority change for the audio group)
           libjack-jackd2-dev jackd2
