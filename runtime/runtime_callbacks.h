@@ -1,4 +1,4 @@
-// The runtime's side of the callback table: a function for each of the table's slots that find the
+// The runtime's side of the callback table: functions, one per slot, that find the
 // runtime object through the wrapper and run its operations.
 #pragma once
 
