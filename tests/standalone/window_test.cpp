@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #include <filesystem>
 #include <algorithm>
 
@@ -121,6 +122,14 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     ASSERT_EQ(count, 1u);
     const Window editor = children[0];
     XFree(children);
+    // Sent events reach only the windows that listen for them by then: the
+    // editor for the pointer, the program's window for keys, once mapped.
+    auto listening = [&](Window w, long mask) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable && (a.all_event_masks & mask) == mask;
+    };
+    ASSERT_TRUE(WaitFor([&] { return listening(editor, ButtonPressMask | ButtonReleaseMask) && listening(window, KeyPressMask); }))
+        << ProgramLog();
 
     auto click = [&](int x, int y) {  // the bar's SAVE button, as the pointer gives it
         for (int type : {ButtonPress, ButtonRelease}) {
@@ -148,7 +157,26 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
         XFlush(display);
         std::this_thread::sleep_for(20ms);
     };
+    // The bar's name field, as the window shows it: keys reach the editor at
+    // once, a click at its next drawing pass, so typing waits until the
+    // field has turned into the name being typed.
+    auto nameField = [&] {
+        XImage* image = XGetImage(display, editor, 346, 46, 256, 22, AllPlanes, ZPixmap);
+        std::vector<unsigned long> pixels;
+        if (!image) return pixels;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    };
+    // Drawn first: the field shows the program's name, more than one colour.
+    std::vector<unsigned long> before;
+    ASSERT_TRUE(WaitFor([&] {
+        before = nameField();
+        return !before.empty() && std::count(before.begin(), before.end(), before.front()) < static_cast<long>(before.size());
+    })) << ProgramLog();
     click(672, 57);
+    ASSERT_TRUE(WaitFor([&] { return nameField() != before; })) << ProgramLog();
     for (int i = 0; i < 6; ++i) key(XK_BackSpace);  // the default name, "User 1"
     for (KeySym k : {XK_a, XK_m, XK_p}) key(k);
     key(XK_Return);
