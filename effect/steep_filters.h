@@ -58,7 +58,9 @@ inline SteepVec SteepLoad(const double* p) noexcept {
 // The filters read only what they wrote before, which the compiler cannot
 // always follow through the tap sources.
 #pragma GCC diagnostic push
+#ifndef __clang__  // a warning of g++'s only
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // count outputs, to dst[n * stride]: output n is the sum over taps j of
 // c[j] source(j)[n], taken in tap order (the first product, then each

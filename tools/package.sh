@@ -91,6 +91,7 @@ for build in "${builds[@]}"; do
     if [[ " ${targets[*]} " == *" brumhold_clap "* ]]; then
         cp "$dir/clap/brumhold.clap" "$stage/$name/"
         "$strip_tool" --strip-debug "$stage/$name/brumhold.clap"
+    fi
     if [[ " ${targets[*]} " == *" brumhold_vst3 "* ]]; then
         cp -R "$dir/vst3/brumhold.vst3" "$stage/$name/"
         for binary in "$stage/$name/brumhold.vst3"/Contents/*/*; do "$strip_tool" --strip-debug "$binary"; done
