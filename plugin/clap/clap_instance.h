@@ -20,6 +20,7 @@ struct ClapHostExtensions {
     const clap_host_timer_support_t* timer = nullptr;
     const clap_host_posix_fd_support_t* fd = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr;
+    const clap_host_preset_load_t* presetLoad = nullptr;
 };
 
 // The editor's window and how the host drives it (user-interface thread).
