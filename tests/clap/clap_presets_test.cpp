@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,16 +33,27 @@ std::string Utf8(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+#ifdef _WIN32
+constexpr char kDataHome[] = "APPDATA";
+#else
+constexpr char kDataHome[] = "XDG_DATA_HOME";
+#endif
+
+// The environment as the system's user folder reads it; an empty value
+// unsets the variable.
 void SetVariable(const char* name, const std::string& value) {
 #ifdef _WIN32
     _putenv_s(name, value.c_str());
 #else
-    setenv(name, value.c_str(), 1);
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
 #endif
 }
 
 // A user preset folder of the test's own (the system's data folder pointed
-// at a fresh one), with the files a player's folder may hold: a preset the
+// at a fresh one, and back where it was afterwards), with the files a player's folder may hold: a preset the
 // player saved, one cut short, one of another plug-in.
 class UserFiles {
 public:
@@ -49,11 +61,9 @@ public:
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         root_ = fs::temp_directory_path() / ("brumhold-clap-presets-" + std::to_string(stamp));
         fs::create_directories(root_);
-#ifdef _WIN32
-        SetVariable("APPDATA", Utf8(root_));
-#else
-        SetVariable("XDG_DATA_HOME", Utf8(root_));
-#endif
+        const char* was = std::getenv(kDataHome);
+        was_ = was ? was : "";
+        SetVariable(kDataHome, Utf8(root_));
         folder = presets::UserFolder();
         saved.name = "Warm Crunch";
         saved.state = presets::FindByName("Classic Crunch").value().state;
@@ -67,6 +77,7 @@ public:
         Write("Other Plugin.fxp", foreign);
     }
     ~UserFiles() {
+        SetVariable(kDataHome, was_);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -84,6 +95,7 @@ private:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     fs::path root_;
+    std::string was_;
 };
 
 std::string PluginId() {
