@@ -34,18 +34,18 @@ bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* l
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !instance->effect || !OnMainThread(*instance)) return false;
     const clap_host_preset_load_t* host = instance->ext.presetLoad;
-    presets::Program program;
-    bool found = false;
     try {
+        presets::Program program;
         std::string error;
-        found = Find(kind, location, key, program, error);
-        if (!found && host && host->on_error) host->on_error(instance->host, kind, location, key, 0, error.c_str());
-    } catch (...) {  // no memory for a message
+        if (!Find(kind, location, key, program, error)) {
+            if (host && host->on_error) host->on_error(instance->host, kind, location, key, 0, error.c_str());
+            return false;
+        }
+        instance->effect->load_preset(program);
+    } catch (...) {  // no memory for the preset, its name or a message
         if (host && host->on_error) host->on_error(instance->host, kind, location, key, 0, "out of memory");
         return false;
     }
-    if (!found) return false;
-    instance->effect->load_preset(program);
     if (instance->ext.params && instance->ext.params->rescan)
         instance->ext.params->rescan(instance->host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
     // A key only for the plug-in's location, which holds many presets.
