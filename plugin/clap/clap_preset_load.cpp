@@ -5,7 +5,8 @@
 // and text may have changed, and that the preset is loaded. A key or a
 // file that finds no preset of the preamp is reported through the host's
 // on_error, the settings untouched: a file is read and checked whole
-// before anything of it is used.
+// before anything of it is used. A preset the player picks in the editor is
+// told to the host as loaded as well.
 #include <string>
 
 #include "effect/zandrel_effect.h"
@@ -42,6 +43,7 @@ bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* l
             return false;
         }
         instance->effect->load_preset(program);
+        instance->presetInUse = {true, kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, program.name};
     } catch (...) {  // no memory for the preset, its name or a message
         if (host && host->on_error) host->on_error(instance->host, kind, location, key, 0, "out of memory");
         return false;
@@ -54,6 +56,37 @@ bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* l
     return true;
 }
 
+// The file of the user preset `name`, as a UTF-8 path; empty for none.
+std::string UserFile(const std::string& name) {
+    for (const presets::UserEntry& entry : presets::ListUser())
+        if (entry.usable && entry.name == name) {
+            const std::u8string path = entry.file.u8string();
+            return std::string(path.begin(), path.end());
+        }
+    return {};
+}
+
 }  // namespace
+
+void AnnouncePresetChoice(ClapInstance& instance) {
+    if (!instance.effect) return;
+    const PresetBarState& bar = instance.effect->preset_bar_state;
+    if (bar.current < 0 || static_cast<std::size_t>(bar.current) >= bar.items.size()) return;
+    const PresetItem& item = bar.items[static_cast<std::size_t>(bar.current)];
+    ClapPresetInUse& told = instance.presetInUse;
+    if (told.known && told.factory == item.factory && told.name == item.name) return;
+    try {
+        told = {true, item.factory, item.name};
+        const clap_host_preset_load_t* host = instance.ext.presetLoad;
+        if (!host || !host->loaded) return;
+        if (item.factory) {
+            host->loaded(instance.host, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, item.name.c_str());
+            return;
+        }
+        const std::string file = UserFile(item.name);
+        if (!file.empty()) host->loaded(instance.host, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr);
+    } catch (...) {  // no memory: the host's browser misses this one
+    }
+}
 
 const clap_plugin_preset_load_t kClapPresetLoad = {FromLocation};
