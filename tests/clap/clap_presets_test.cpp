@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clap_preset_indexer.h"
@@ -364,6 +366,35 @@ TEST(ClapPresetLoad, HostsOfTheDraftIdOrNoneAndCallsOffTheMainThread) {
         EXPECT_EQ(host.rescans, 0);
         EXPECT_FALSE(clap.PresetLoad()->from_location(nullptr, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Lead"));
     }
+}
+
+// Presets loaded on the main thread while the audio thread processes, as a
+// host loads them during playback (a latency change asks for a restart).
+TEST(ClapPresetLoad, WhileTheAudioThreadProcesses) {
+    TestHost host;
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready() && clap.Activate());
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const TestSignal signal(256);
+        std::vector<float> o0(256), o1(256);
+        float* in[2] = {const_cast<float*>(signal.left.data()), const_cast<float*>(signal.right.data())};
+        float* out[2] = {o0.data(), o1.data()};
+        for (int b = 0; !stop.load() || b < 50; ++b) {
+            clap.Process(in, out, 256);
+            blocks.fetch_add(1);
+        }
+    });
+    const std::vector<presets::Program>& factory = presets::Factory();
+    for (int round = 0; round < 100; ++round) {
+        const presets::Program& program = factory[static_cast<std::size_t>(round) % factory.size()];
+        EXPECT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, program.name.c_str()));
+        EXPECT_EQ(clap.SavedState(), Bytes(program.state));
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GE(blocks.load(), 50);
 }
 
 }  // namespace
