@@ -17,6 +17,7 @@
 #include <clap/plugin.h>
 
 #include "platform/clap/posix_fd_support.h"
+#include "platform/clap/presets.h"
 
 // A parameter whose values are a list of names (CLAP 1.2; older hosts
 // ignore the bit). Always given together with CLAP_PARAM_IS_STEPPED.

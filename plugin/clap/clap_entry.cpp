@@ -1,21 +1,20 @@
 // The module's one export, clap_entry, and its plug-in factory with the one
 // descriptor: the preamp under the name, vendor and version every format
-// reports.
+// reports; beside it the preset-discovery factory (clap_presets.cpp).
 #include <cstring>
 
 #include "platform/clap/clap.h"
 #include "plugin/clap/clap_plugin.h"
+#include "plugin/clap/clap_presets.h"
 
 namespace {
-
-constexpr char kPluginId[] = "ostrik.brumhold.preamp";
 
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_DISTORTION,
                                  CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
 const clap_plugin_descriptor_t kDescriptor = {
     CLAP_VERSION_INIT,
-    kPluginId,
+    kClapPluginId,
     "Brumhold (Guitar Preamp)",
     "ostrik",
     "",
@@ -37,7 +36,7 @@ const clap_plugin_descriptor_t* PluginDescriptor(const clap_plugin_factory_t*, s
 // [main thread] Null for another id, a host that is not a CLAP 1.x host, or
 // an instance that could not be made.
 const clap_plugin_t* CreatePlugin(const clap_plugin_factory_t*, const clap_host_t* host, const char* id) {
-    if (!host || !id || std::strcmp(id, kPluginId) != 0) return nullptr;
+    if (!host || !id || std::strcmp(id, kClapPluginId) != 0) return nullptr;
     if (!clap_version_is_compatible(host->clap_version)) return nullptr;
     return CreateClapPlugin(host, &kDescriptor);
 }
@@ -48,8 +47,15 @@ const clap_plugin_factory_t kFactory = {PluginCount, PluginDescriptor, CreatePlu
 bool EntryInit(const char*) { return true; }
 void EntryDeinit() {}
 
+// [any thread] The plug-in factory, and the preset-discovery factory under
+// its id and the draft id hosts of CLAP 1.1 ask for.
 const void* GetFactory(const char* id) {
-    return id && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
+    if (!id) return nullptr;
+    if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0) return &kFactory;
+    if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+        std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+        return &kClapPresetDiscovery;
+    return nullptr;
 }
 
 }  // namespace

@@ -194,12 +194,16 @@ bool Hide(const clap_plugin_t* plugin) {
 
 void OnTimer(const clap_plugin_t* plugin, clap_id timer) {
     ClapInstance* instance = CreatedGui(plugin);
-    if (instance && instance->gui.timerRegistered && timer == instance->gui.timer) Dispatch(*instance, effEditIdle);
+    if (!instance || !instance->gui.timerRegistered || timer != instance->gui.timer) return;
+    Dispatch(*instance, effEditIdle);
+    AnnouncePresetChoice(*instance);
 }
 
 void OnFd(const clap_plugin_t* plugin, int fd, clap_posix_fd_flags_t) {
     ClapInstance* instance = CreatedGui(plugin);
-    if (instance && fd >= 0 && fd == instance->gui.fd) Dispatch(*instance, effEditIdle);
+    if (!instance || fd < 0 || fd != instance->gui.fd) return;
+    Dispatch(*instance, effEditIdle);
+    AnnouncePresetChoice(*instance);
 }
 
 }  // namespace

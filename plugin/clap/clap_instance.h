@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/clap/clap.h"
 #include "platform/vst/aeffectx.h"
@@ -20,6 +21,7 @@ struct ClapHostExtensions {
     const clap_host_timer_support_t* timer = nullptr;
     const clap_host_posix_fd_support_t* fd = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr;
+    const clap_host_preset_load_t* presetLoad = nullptr;
 };
 
 // The editor's window and how the host drives it (user-interface thread).
@@ -30,6 +32,13 @@ struct ClapGuiState {
     clap_id timer = CLAP_INVALID_ID;
     void* timerWindow = nullptr;  // the window whose own timer runs, without the host's
     int fd = -1;  // the window's event descriptor while the host watches it
+};
+
+// The preset the host last heard of as loaded (main thread).
+struct ClapPresetInUse {
+    bool known = false;
+    bool factory = false;
+    std::string name;
 };
 
 struct ClapInstance {
@@ -56,6 +65,7 @@ struct ClapInstance {
     std::atomic<bool> displayChanged{false};
 
     ClapGuiState gui;
+    ClapPresetInUse presetInUse;
 };
 
 inline ClapInstance* InstanceOf(const clap_plugin_t* plugin) {
@@ -96,6 +106,10 @@ extern const clap_plugin_audio_ports_t kClapAudioPorts;
 extern const clap_plugin_gui_t kClapGui;
 extern const clap_plugin_timer_support_t kClapTimer;
 extern const clap_plugin_posix_fd_support_t kClapFd;
+// [main thread] After the editor's idle work: a preset the player chose in
+// the editor (its preset bar) is told to the host's preset-load extension
+// as loaded, once, so the host's browser shows it.
+void AnnouncePresetChoice(ClapInstance& instance);
 // [main thread] Closes an open editor and lets the host's timer and
 // descriptor go (also when the instance is destroyed with it open).
 void DestroyGui(ClapInstance& instance);

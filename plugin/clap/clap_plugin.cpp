@@ -10,6 +10,7 @@
 #include <new>
 
 #include "plugin/clap/clap_instance.h"
+#include "plugin/clap/clap_presets.h"
 #include "plugin/clap/clap_time.h"
 
 namespace {
@@ -30,6 +31,9 @@ bool Init(const clap_plugin_t* plugin) {
     instance->ext.gui = HostExtension<clap_host_gui_t>(host, CLAP_EXT_GUI);
     instance->ext.timer = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
     instance->ext.fd = HostExtension<clap_host_posix_fd_support_t>(host, CLAP_EXT_POSIX_FD_SUPPORT);
+    instance->ext.presetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD);
+    if (!instance->ext.presetLoad)
+        instance->ext.presetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD_COMPAT);
     instance->initialised = true;
     return true;
 }
@@ -237,6 +241,8 @@ const void* GetExtension(const clap_plugin_t* plugin, const char* id) {
     if (std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) return &kClapAudioPorts;
     if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &kClapGui;
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kClapTimer;
+    if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0 || std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
+        return &kClapPresetLoad;
 #ifndef _WIN32
     if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &kClapFd;
 #endif

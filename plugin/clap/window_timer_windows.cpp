@@ -9,7 +9,9 @@ namespace {
 // timer before its window or itself goes.
 void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
     auto* instance = reinterpret_cast<ClapInstance*>(id);
-    if (instance && instance->gui.open) Dispatch(*instance, effEditIdle);
+    if (!instance || !instance->gui.open) return;
+    Dispatch(*instance, effEditIdle);
+    AnnouncePresetChoice(*instance);
 }
 
 }  // namespace

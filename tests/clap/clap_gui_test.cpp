@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +25,7 @@
 
 #include "clap_test_host.h"
 #include "platform/gui/backend/x11_image.h"
+#include "presets/preset_library.h"
 #include "window/x_display.h"
 
 namespace {
@@ -88,6 +93,12 @@ struct ClapEditor : ::testing::Test {
         XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
         XSync(display, False);
         Idle(8);
+    }
+    void Click(int x, int y) {
+        Pointer(x, y);
+        Button(true);
+        Button(false);
+        Idle(20);
     }
     void Drag(int fromX, int toX, int y) {
         Pointer(fromX, y);
@@ -233,6 +244,50 @@ TEST_F(ClapEditor, ADragIsOneGestureThroughAFlushOrTheProcessCall) {
     ASSERT_EQ(first.events.size(), 1u);
     rest.events.insert(rest.events.begin(), first.events.front());
     ExpectGesture(rest.events, kCutoffId, 50);
+}
+
+// The preset bar's arrows (at scale 1: previous at 318..342, next at
+// 606..630, both 46..68) load presets; each reaches the host's preset-load
+// extension as loaded, a factory preset by its load key, a user preset by
+// its file, so the host's browser follows the editor. A preset the host
+// loaded itself is not told back to it.
+TEST_F(ClapEditor, APresetChosenInTheEditorIsToldToTheHostAsLoaded) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("brumhold-clap-gui-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    const char* was = std::getenv("XDG_DATA_HOME");
+    const std::string kept = was ? was : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    presets::State mine = presets::Factory().front().state;
+    mine[40] ^= 0x01;
+    std::string error;
+    ASSERT_TRUE(presets::SaveUser("Mine", mine, error)) << error;
+    const std::string mineFile = (presets::UserFolder() / "Mine.fxp").string();
+
+    ASSERT_TRUE(Open());
+    Idle();
+    using Report = TestHost::PresetReport;
+    const std::vector<presets::Program>& factory = presets::Factory();
+    Click(618, 57);  // next: the first factory preset
+    Click(330, 57);  // previous, round the list: the user's
+    Click(330, 57);  // previous: the last factory preset
+    EXPECT_EQ(host.presetReports,
+              std::vector<Report>({{false, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "(null)", factory.front().name, ""},
+                                   {false, CLAP_PRESET_DISCOVERY_LOCATION_FILE, mineFile, "(null)", ""},
+                                   {false, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "(null)", factory.back().name, ""}}));
+    EXPECT_EQ(clap.SavedState(), std::vector<unsigned char>(factory.back().state.begin(), factory.back().state.end()));
+
+    host.presetReports.clear();
+    ASSERT_TRUE(clap.PresetLoad()->from_location(clap.Plugin(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr,
+                                                 factory[2].name.c_str()));
+    Idle();
+    EXPECT_EQ(host.presetReports.size(), 1u);  // the load's own notice, nothing from the editor after it
+
+    if (kept.empty())
+        unsetenv("XDG_DATA_HOME");
+    else
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    fs::remove_all(data);
 }
 
 TEST(ClapEditorHost, NoEditorWithoutTheHostsTimer) {

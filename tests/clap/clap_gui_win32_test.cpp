@@ -11,6 +11,7 @@
 #include <stb_image.h>
 
 #include "clap_test_host.h"
+#include "presets/preset_library.h"
 #include "window_win32/win32_host.h"
 
 namespace {
@@ -128,6 +129,22 @@ TEST_F(ClapWin32Editor, WithoutTheHostsTimerTheWindowsOwnIdlesIt) {
     gui = nullptr;
     window_testing::PumpMessages();
     EXPECT_EQ(Child(), nullptr);
+}
+
+// The preset bar's next arrow (606..630, 46..68) under the window's own
+// timer: the preset it loads reaches the host as loaded, by its load key.
+TEST_F(ClapWin32Editor, APresetChosenInTheEditorIsToldToTheHost) {
+    Make(false);
+    ASSERT_TRUE(Open());
+    Idle();
+    Post(WM_MOUSEMOVE, 0, 618, 57);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 618, 57);
+    Post(WM_LBUTTONUP, 0, 618, 57);
+    Idle(20);
+    const presets::Program& first = presets::Factory().front();
+    EXPECT_EQ(host.presetReports, std::vector<TestHost::PresetReport>(
+                                      {{false, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "(null)", first.name, ""}}));
+    EXPECT_EQ(clap->SavedState(), std::vector<unsigned char>(first.state.begin(), first.state.end()));
 }
 
 }  // namespace

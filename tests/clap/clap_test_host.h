@@ -1,7 +1,7 @@
 // A small CLAP host for the tests: loads brumhold.clap by path as hosts do
 // (clap_entry, init, the plug-in factory), makes instances with a host
 // record of its own that offers the params, latency, gui, timer,
-// descriptor and thread-check extensions, counts what the plug-in asks of
+// descriptor, thread-check and preset-load extensions, counts what the plug-in asks of
 // it, and drives the instance: activation, processing with event lists,
 // flushes and state streams.
 #pragma once
@@ -186,6 +186,8 @@ public:
     bool offerThreadCheck = true;
     bool claimMainThread = true;   // what is_main_thread says on the test's thread
     bool claimAudioThread = true;  // what is_audio_thread says
+    // The preset-load extension: under its id, only under the draft id, or not.
+    enum class PresetLoad { kCurrent, kDraft, kNone } presetLoad = PresetLoad::kCurrent;
 
     // What the plug-in asked.
     int restarts = 0, callbacks = 0, latencyChanges = 0, flushRequests = 0, rescans = 0;
@@ -194,6 +196,15 @@ public:
     std::map<clap_id, std::uint32_t> timers;  // id -> period
     std::vector<int> fds;
     clap_id nextTimer = 7;
+    // What the preset-load extension was told: on_error or loaded, in order.
+    struct PresetReport {
+        bool error = false;
+        std::uint32_t kind = 0;
+        std::string location, key;  // "(null)" for a null pointer
+        std::string message;  // empty for loaded
+        bool operator==(const PresetReport&) const = default;
+    };
+    std::vector<PresetReport> presetReports;
 
 private:
     static TestHost& Of(const clap_host_t* host) { return *static_cast<TestHost*>(host->host_data); }
@@ -205,10 +216,23 @@ private:
         if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return self.offerTimer ? &self.timer_ : nullptr;
         if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return self.offerFd ? &self.fd_ : nullptr;
         if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return self.offerThreadCheck ? &self.threads_ : nullptr;
+        if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0)
+            return self.presetLoad == PresetLoad::kCurrent ? &self.presetLoad_ : nullptr;
+        if (std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT) == 0)
+            return self.presetLoad != PresetLoad::kNone ? &self.presetLoad_ : nullptr;
         return nullptr;
     }
     clap_host_t host_{};
     std::thread::id mainThread_;
+    static std::string Text(const char* text) { return text ? text : "(null)"; }
+    clap_host_preset_load_t presetLoad_{
+        [](const clap_host_t* h, std::uint32_t kind, const char* location, const char* key, std::int32_t,
+           const char* message) {
+            Of(h).presetReports.push_back({true, kind, Text(location), Text(key), Text(message)});
+        },
+        [](const clap_host_t* h, std::uint32_t kind, const char* location, const char* key) {
+            Of(h).presetReports.push_back({false, kind, Text(location), Text(key), ""});
+        }};
     clap_host_params_t params_{
         [](const clap_host_t* h, clap_param_rescan_flags flags) {
             Of(h).rescans++;
@@ -281,6 +305,15 @@ public:
     const clap_plugin_state_t* State() const { return Extension<clap_plugin_state_t>(CLAP_EXT_STATE); }
     const clap_plugin_latency_t* Latency() const { return Extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY); }
     const clap_plugin_gui_t* Gui() const { return Extension<clap_plugin_gui_t>(CLAP_EXT_GUI); }
+    const clap_plugin_preset_load_t* PresetLoad() const {
+        return Extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    }
+    // The state as the host saves it.
+    std::vector<unsigned char> SavedState() const {
+        ByteStreams saved;
+        if (!State()->save(plugin_, saved.Out())) return {};
+        return saved.bytes;
+    }
 
     bool Activate(double rate = 48000, std::uint32_t maxFrames = 4096) {
         return plugin_->activate(plugin_, rate, 1, maxFrames) && plugin_->start_processing(plugin_);

@@ -1,0 +1,400 @@
+// The preset library through CLAP's preset interfaces, as a host's indexer
+// and browser use them: the preset-discovery factory and its provider (the
+// declarations, the crawl of the factory library and of user files), and
+// the plug-in's preset-load extension (by load key and by path, what it
+// tells the host, and the refusals that leave the settings as they were),
+// against the VST module loading the same state.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clap_preset_indexer.h"
+#include "clap_test_host.h"
+#include "presets/preset_library.h"
+#include "vst_reference.h"
+
+namespace {
+
+using namespace claptest;
+namespace fs = std::filesystem;
+
+using Report = TestHost::PresetReport;
+
+std::vector<unsigned char> Bytes(const presets::State& state) { return {state.begin(), state.end()}; }
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+#ifdef _WIN32
+constexpr char kDataHome[] = "APPDATA";
+#else
+constexpr char kDataHome[] = "XDG_DATA_HOME";
+#endif
+
+// The environment as the system's user folder reads it; an empty value
+// unsets the variable.
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A user preset folder of the test's own (the system's data folder pointed
+// at a fresh one, and back where it was afterwards), with the files a player's folder may hold: a preset the
+// player saved, one cut short, one of another plug-in.
+class UserFiles {
+public:
+    UserFiles() {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        root_ = fs::temp_directory_path() / ("brumhold-clap-presets-" + std::to_string(stamp));
+        fs::create_directories(root_);
+        const char* was = std::getenv(kDataHome);
+        was_ = was ? was : "";
+        SetVariable(kDataHome, Utf8(root_));
+        folder = presets::UserFolder();
+        saved.name = "Warm Crunch";
+        saved.state = presets::FindByName("Classic Crunch").value().state;
+        saved.state[40] ^= 0x01;  // a slot's value a little off the factory preset's
+        std::string error;
+        EXPECT_TRUE(presets::SaveUser(saved.name, saved.state, error, folder)) << error;
+        const std::vector<unsigned char> whole = presets::EncodeProgram(saved);
+        Write("Cut Short.fxp", {whole.begin(), whole.begin() + 100});
+        std::vector<unsigned char> foreign = whole;
+        foreign[19] ^= 0x5a;  // another plug-in's id
+        Write("Other Plugin.fxp", foreign);
+    }
+    ~UserFiles() {
+        SetVariable(kDataHome, was_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    UserFiles(const UserFiles&) = delete;
+    UserFiles& operator=(const UserFiles&) = delete;
+
+    std::string Path(const std::string& file) const { return Utf8(folder / fs::path(std::u8string(file.begin(), file.end()))); }
+
+    fs::path folder;
+    presets::Program saved;
+
+private:
+    void Write(const std::string& file, const std::vector<unsigned char>& bytes) {
+        std::ofstream out(folder / file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::path root_;
+    std::string was_;
+};
+
+std::string PluginId() {
+    const clap_plugin_factory_t* factory = ClapModule::Shared().Factory();
+    return factory ? factory->get_plugin_descriptor(factory, 0)->id : "";
+}
+
+bool Load(ClapPlugin& clap, std::uint32_t kind, const char* location, const char* key) {
+    return clap.PresetLoad()->from_location(clap.Plugin(), kind, location, key);
+}
+
+TEST(ClapPresetDiscovery, OneProviderUnderTheFactoryIdAndItsDraftId) {
+    const clap_preset_discovery_factory_t* factory = Indexer::Factory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(Indexer::Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT), factory);
+    EXPECT_EQ(Indexer::Factory("clap.preset-discovery-factory/3"), nullptr);
+    ASSERT_EQ(factory->count(factory), 1u);
+    const clap_preset_discovery_provider_descriptor_t* descriptor = factory->get_descriptor(factory, 0);
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_TRUE(clap_version_is_compatible(descriptor->clap_version));
+    EXPECT_STREQ(descriptor->id, "ostrik.brumhold.presets");
+    EXPECT_STREQ(descriptor->name, "Brumhold presets");
+    EXPECT_STREQ(descriptor->vendor, "ostrik");
+    EXPECT_EQ(factory->get_descriptor(factory, 1), nullptr);
+
+    Indexer indexer;
+    EXPECT_EQ(factory->create(factory, indexer.Record(), "ostrik.brumhold.other"), nullptr);
+    EXPECT_EQ(factory->create(factory, indexer.Record(), nullptr), nullptr);
+    EXPECT_EQ(factory->create(factory, nullptr, descriptor->id), nullptr);
+    // Made, it calls nothing of the indexer until its init.
+    const clap_preset_discovery_provider_t* provider = factory->create(factory, indexer.Record(), descriptor->id);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->desc, descriptor);
+    EXPECT_TRUE(indexer.filetypes.empty() && indexer.locations.empty());
+    EXPECT_EQ(provider->get_extension(provider, "clap.anything"), nullptr);
+    provider->destroy(provider);
+}
+
+TEST(ClapPresetDiscovery, DeclaresTheFileTypeTheFactoryLibraryAndTheUserFolder) {
+    UserFiles user;
+    Indexer indexer;
+    ASSERT_TRUE(indexer.Start());
+    using Type = std::pair<std::string, std::string>;
+    EXPECT_EQ(indexer.filetypes, std::vector<Type>({{"Brumhold preset", "fxp"}}));
+    ASSERT_EQ(indexer.locations.size(), 2u);
+    const DeclaredLocation& factory = indexer.locations[0];
+    EXPECT_EQ(factory.flags, std::uint32_t{CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT});
+    EXPECT_EQ(factory.kind, std::uint32_t{CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN});
+    EXPECT_FALSE(factory.hasLocation);
+    EXPECT_FALSE(factory.name.empty());
+    const DeclaredLocation& folder = indexer.locations[1];
+    EXPECT_EQ(folder.flags, std::uint32_t{CLAP_PRESET_DISCOVERY_IS_USER_CONTENT});
+    EXPECT_EQ(folder.kind, std::uint32_t{CLAP_PRESET_DISCOVERY_LOCATION_FILE});
+    EXPECT_EQ(folder.location, Utf8(user.folder));
+    EXPECT_EQ(indexer.soundpacks, 0);
+}
+
+TEST(ClapPresetDiscovery, TheCrawlListsEveryFactoryPresetWithItsNameAndLoadKey) {
+    Indexer indexer;
+    ASSERT_TRUE(indexer.Start());
+    const Metadata metadata = indexer.Read(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr);
+    EXPECT_TRUE(metadata.result);
+    EXPECT_TRUE(metadata.errors.empty());
+    const std::vector<presets::Program>& factory = presets::Factory();
+    ASSERT_GE(factory.size(), 12u);
+    ASSERT_EQ(metadata.presets.size(), factory.size());
+    using Id = std::pair<std::string, std::string>;
+    for (std::size_t i = 0; i < factory.size(); ++i) {
+        const FoundPreset& found = metadata.presets[i];
+        SCOPED_TRACE(found.name);
+        EXPECT_EQ(found.name, factory[i].name);  // in browsing order
+        EXPECT_TRUE(found.hasKey);
+        EXPECT_FALSE(found.key.empty());
+        EXPECT_EQ(found.pluginIds, std::vector<Id>({{"clap", PluginId()}}));
+        EXPECT_TRUE(found.flagsSet);
+        EXPECT_EQ(found.flags, std::uint32_t{CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT});
+        EXPECT_EQ(found.creators, std::vector<std::string>({"ostrik"}));
+    }
+    // A receiver that has seen enough stops the crawl.
+    EXPECT_EQ(indexer.Read(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, 3).presets.size(), 3u);
+}
+
+TEST(ClapPresetDiscovery, UserFilesAreListedAndDamagedOrForeignOnesReported) {
+    UserFiles user;
+    Indexer indexer;
+    ASSERT_TRUE(indexer.Start());
+    const std::string saved = user.Path("Warm Crunch.fxp");
+    const Metadata good = indexer.Read(CLAP_PRESET_DISCOVERY_LOCATION_FILE, saved.c_str());
+    EXPECT_TRUE(good.result);
+    EXPECT_TRUE(good.errors.empty());
+    ASSERT_EQ(good.presets.size(), 1u);
+    EXPECT_EQ(good.presets[0].name, "Warm Crunch");  // the file's name, as the user folder lists it
+    EXPECT_FALSE(good.presets[0].hasKey);            // a file of one preset needs no key
+    EXPECT_EQ(good.presets[0].pluginIds.size(), 1u);
+    EXPECT_FALSE(good.presets[0].flagsSet);  // the location's flags hold
+
+    const struct {
+        std::uint32_t kind;
+        std::string location;
+        const char* named;  // what the message names
+    } bad[] = {
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, user.Path("Cut Short.fxp"), "Cut Short.fxp"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, user.Path("Other Plugin.fxp"), "Other Plugin.fxp"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, user.Path("Missing.fxp"), "Missing.fxp"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, Utf8(user.folder), "presets"},
+        {7, saved, ""},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.location);
+        const Metadata metadata = indexer.Read(c.kind, c.location.c_str());
+        EXPECT_FALSE(metadata.result);
+        EXPECT_TRUE(metadata.presets.empty());
+        ASSERT_EQ(metadata.errors.size(), 1u);
+        EXPECT_NE(metadata.errors[0].find(c.named), std::string::npos) << metadata.errors[0];
+    }
+    const Metadata none = indexer.Read(CLAP_PRESET_DISCOVERY_LOCATION_FILE, nullptr);
+    EXPECT_FALSE(none.result);
+    EXPECT_EQ(none.errors.size(), 1u);
+}
+
+// Each key the crawl lists loads its preset: the state is the preset's, the
+// host hears of the load and rescans the parameters, and the sound is the
+// VST module's with the same state.
+TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsState) {
+    Indexer indexer;
+    ASSERT_TRUE(indexer.Start());
+    const Metadata listed = indexer.Read(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr);
+    ASSERT_EQ(listed.presets.size(), presets::Factory().size());
+    const TestSignal signal(2048);
+    for (std::size_t i = 0; i < listed.presets.size(); ++i) {
+        const FoundPreset& found = listed.presets[i];
+        const presets::Program& program = presets::Factory()[i];
+        SCOPED_TRACE(found.name);
+        TestHost host;
+        ClapPlugin clap(host);
+        VstReference vst;
+        ASSERT_TRUE(clap.Ready() && vst.Ready());
+        ASSERT_NE(clap.PresetLoad(), nullptr);
+        ASSERT_TRUE(clap.Activate());
+        ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, found.key.c_str()));
+        EXPECT_EQ(clap.SavedState(), Bytes(program.state));
+        EXPECT_EQ(host.presetReports,
+                  std::vector<Report>({{false, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "(null)", found.key, ""}}));
+        EXPECT_EQ(host.rescans, 1);
+        EXPECT_TRUE(host.lastRescan & CLAP_PARAM_RESCAN_VALUES);
+        EXPECT_TRUE(host.lastRescan & CLAP_PARAM_RESCAN_TEXT);
+        for (const Control& control : kControls)
+            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), presets::StateSlot(program.state, control.slider))
+                << control.name;
+        vst.Plugin().SetChunk(Bytes(program.state), false);
+        EXPECT_EQ(clap.Run(signal.left, signal.right, 256), vst.Run(signal.left, signal.right, 256));
+    }
+}
+
+TEST(ClapPresetLoad, AFileByItsPathInTheUserFolderOrElsewhere) {
+    UserFiles user;
+    Indexer indexer;
+    ASSERT_TRUE(indexer.Start());
+    // Where the host found it: the declared folder, and the file in it.
+    ASSERT_EQ(indexer.locations.size(), 2u);
+    const std::string path = Utf8(fs::path(std::u8string(indexer.locations[1].location.begin(),
+                                                         indexer.locations[1].location.end())) /
+                                  "Warm Crunch.fxp");
+    TestHost host;
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready());
+    ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr));
+    EXPECT_EQ(clap.SavedState(), Bytes(user.saved.state));
+    EXPECT_EQ(host.presetReports,
+              std::vector<Report>({{false, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path, "(null)", ""}}));
+    EXPECT_EQ(host.rescans, 1);
+
+    // A program file anywhere, say one a host keeps with a project, loads
+    // as well; a load key beside a path means nothing.
+    const fs::path elsewhere = user.folder.parent_path() / "kept with a project.fxp";
+    presets::Program lead = presets::FindByName("Lead").value();
+    const std::vector<unsigned char> bytes = presets::EncodeProgram(lead);
+    std::ofstream(elsewhere, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+    host.presetReports.clear();
+    ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_FILE, Utf8(elsewhere).c_str(), "Clean"));
+    EXPECT_EQ(clap.SavedState(), Bytes(lead.state));
+    ASSERT_EQ(host.presetReports.size(), 1u);
+    EXPECT_FALSE(host.presetReports[0].error);
+    EXPECT_EQ(host.presetReports[0].key, "(null)");
+}
+
+// A key that names no factory preset, a file damaged, foreign, missing or
+// no file, a location of no kind: refused, the host told what and why, the
+// settings as they were, no rescan.
+TEST(ClapPresetLoad, WhatFindsNoPresetIsReportedAndTheSettingsStay) {
+    UserFiles user;
+    TestHost host;
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready());
+    clap.Set(static_cast<clap_id>(kControls[2].slider), 0.37);
+    const std::vector<unsigned char> before = clap.SavedState();
+    ASSERT_EQ(before.size(), 260u);
+    const std::string cut = user.Path("Cut Short.fxp"), foreign = user.Path("Other Plugin.fxp"),
+                      missing = user.Path("Missing.fxp"), folder = Utf8(user.folder);
+    const struct {
+        std::uint32_t kind;
+        const char* location;
+        const char* key;
+        const char* named;  // what the message names
+    } cases[] = {
+        {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "No Such Preset", "No Such Preset"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "", ""},
+        {CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr, ""},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, cut.c_str(), nullptr, "Cut Short.fxp"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, foreign.c_str(), nullptr, "Other Plugin.fxp"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, missing.c_str(), nullptr, "Missing.fxp"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, folder.c_str(), nullptr, "presets"},
+        {CLAP_PRESET_DISCOVERY_LOCATION_FILE, nullptr, "Lead", ""},
+        {7, nullptr, "Lead", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.location ? c.location : "(null)") + " " + (c.key ? c.key : "(null)"));
+        host.presetReports.clear();
+        host.rescans = 0;
+        EXPECT_FALSE(Load(clap, c.kind, c.location, c.key));
+        EXPECT_EQ(clap.SavedState(), before);
+        EXPECT_EQ(host.rescans, 0);
+        ASSERT_EQ(host.presetReports.size(), 1u);
+        const Report& report = host.presetReports[0];
+        EXPECT_EQ(report,
+                  (Report{true, c.kind, c.location ? c.location : "(null)", c.key ? c.key : "(null)", report.message}));
+        EXPECT_FALSE(report.message.empty());
+        EXPECT_NE(report.message.find(c.named), std::string::npos) << report.message;
+    }
+}
+
+TEST(ClapPresetLoad, HostsOfTheDraftIdOrNoneAndCallsOffTheMainThread) {
+    {
+        TestHost host;
+        host.presetLoad = TestHost::PresetLoad::kDraft;
+        ClapPlugin clap(host);
+        ASSERT_TRUE(clap.Ready());
+        EXPECT_EQ(clap.Extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD_COMPAT), clap.PresetLoad());
+        EXPECT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Lead"));
+        EXPECT_FALSE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Nothing"));
+        ASSERT_EQ(host.presetReports.size(), 2u);
+        EXPECT_FALSE(host.presetReports[0].error);
+        EXPECT_TRUE(host.presetReports[1].error);
+    }
+    {
+        TestHost host;
+        host.presetLoad = TestHost::PresetLoad::kNone;
+        ClapPlugin clap(host);
+        ASSERT_TRUE(clap.Ready());
+        EXPECT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Lead"));
+        EXPECT_EQ(clap.SavedState(), Bytes(presets::FindByName("Lead").value().state));
+        EXPECT_FALSE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Nothing"));
+        EXPECT_EQ(host.rescans, 1);
+    }
+    {
+        TestHost host;
+        ClapPlugin clap(host);
+        ASSERT_TRUE(clap.Ready());
+        const std::vector<unsigned char> before = clap.SavedState();
+        host.claimMainThread = false;
+        EXPECT_FALSE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Lead"));
+        host.claimMainThread = true;
+        EXPECT_EQ(clap.SavedState(), before);
+        EXPECT_TRUE(host.presetReports.empty());
+        EXPECT_EQ(host.rescans, 0);
+        EXPECT_FALSE(clap.PresetLoad()->from_location(nullptr, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "Lead"));
+    }
+}
+
+// Presets loaded on the main thread while the audio thread processes, as a
+// host loads them during playback (a latency change asks for a restart).
+TEST(ClapPresetLoad, WhileTheAudioThreadProcesses) {
+    TestHost host;
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready() && clap.Activate());
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const TestSignal signal(256);
+        std::vector<float> o0(256), o1(256);
+        float* in[2] = {const_cast<float*>(signal.left.data()), const_cast<float*>(signal.right.data())};
+        float* out[2] = {o0.data(), o1.data()};
+        for (int b = 0; !stop.load() || b < 50; ++b) {
+            clap.Process(in, out, 256);
+            blocks.fetch_add(1);
+        }
+    });
+    const std::vector<presets::Program>& factory = presets::Factory();
+    for (int round = 0; round < 100; ++round) {
+        const presets::Program& program = factory[static_cast<std::size_t>(round) % factory.size()];
+        EXPECT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, program.name.c_str()));
+        EXPECT_EQ(clap.SavedState(), Bytes(program.state));
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GE(blocks.load(), 50);
+}
+
+}  // namespace
