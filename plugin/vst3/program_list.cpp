@@ -24,7 +24,7 @@ void ProgramList::build() {
             slots[p][static_cast<std::size_t>(slot - 1)] = presets::StateSlot(made[p].state, slot);
     programs_ = std::move(made);
     slots_ = std::move(slots);
-    current_.store(0);
+    current_.store(-1);
     pending_.store(-1);
 }
 

@@ -33,7 +33,7 @@ public:
     static constexpr vst3::ProgramListID kListId = 1;
 
     // [ui thread, before the audio thread runs] The factory library, then
-    // the usable user presets; allocates. The first program is current.
+    // the usable user presets; allocates. No program is current yet.
     void build();
 
     // [any thread after build] The number of programs (at least one for a
@@ -50,7 +50,10 @@ public:
     // [ui thread] The first program with this name, or -1.
     std::int32_t findName(const std::string& name) const;
 
-    // [any thread] The program the parameter shows.
+    // [any thread] The program last chosen or restored, or -1 for none (the
+    // parameter then shows the first). Choosing the current program again
+    // loads nothing, so a host that sends the value it holds once more
+    // never undoes the player's changes.
     std::int32_t current() const { return current_.load(); }
     void select(std::int32_t index) { current_.store(index); }
     // [ui thread] Makes index current when the current program is still
@@ -73,6 +76,6 @@ private:
     std::vector<presets::Program> programs_;
     // Per program, slider slots 1 to 64 as the state holds them.
     std::vector<std::array<double, 64>> slots_;
-    std::atomic<std::int32_t> current_{0};
+    std::atomic<std::int32_t> current_{-1};
     std::atomic<std::int32_t> pending_{-1};
 };
