@@ -6,10 +6,13 @@
 // host is told to re-read the parameters.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vst3/units.h"
@@ -264,6 +267,41 @@ TEST(Vst3Programs, AStateRestoreShowsTheProgramItIs) {
     // Another one loads.
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(7, factory.size())), vst3::kResultOk);
     EXPECT_EQ(plugin.State(), Bytes(factory[7].state));
+}
+
+// Programs chosen from the queue while the host's thread chooses others,
+// restores and saves states and reads the program's name.
+TEST(Vst3Programs, TheHostsThreadAndTheAudioThreadChooseSafely) {
+    UserFolder folder;
+    const auto count = presets::Factory().size();
+    Vst3Plugin plugin(48000.0, 128);
+    ASSERT_TRUE(plugin.Ready());
+    plugin.Start();
+    const std::vector<unsigned char> state = plugin.State();
+    std::atomic<bool> done{false};
+    std::atomic<bool> bounded{true};
+    std::thread audio([&] {
+        const TestSignal signal(128);
+        for (int block = 0; block < 300; ++block) {
+            const Output out = plugin.Run(signal.left, signal.right, 128,
+                                          {{0, {{kProgram, {block % 128, ProgramValue(block % count, count)}}}}});
+            for (double v : out)
+                if (!std::isfinite(v) || std::abs(v) > 1.0) bounded = false;
+        }
+        done = true;
+    });
+    for (int round = 0; !done; ++round) {
+        plugin.controller->setParamNormalized(kProgram, ProgramValue((round * 5) % count, count));
+        plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram));
+        if (round % 10 == 0) plugin.Restore(state);
+        if (round % 10 == 5) plugin.State();
+    }
+    audio.join();
+    EXPECT_TRUE(bounded);
+    // Settled on the host's thread, the parameter names a program and the
+    // settings are one of the two sides' last word.
+    plugin.controller->setParamNormalized(kProgram, plugin.controller->getParamNormalized(kProgram));
+    EXPECT_NE(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), "<none>");
 }
 
 }  // namespace
