@@ -121,9 +121,13 @@ public:
     PlugView* attachedView() const { return view_; }
     // [ui thread] Tells the host a latency change the audio thread made.
     void announcePendingLatency();
-    // [ui thread] Finishes a program the audio thread chose, and lets the
-    // program parameter follow a preset the editor loaded; the host hears
-    // of either (plugin/vst3/units.cpp).
+    // [ui thread, outside the host's program change] Finishes a program
+    // the audio thread chose, lets the program parameter follow a preset
+    // the editor loaded, and tells the host that the parameters changed
+    // after any program load since the last call (plugin/vst3/units.cpp).
+    // A load the host makes through the program-change parameter is told
+    // here, not from inside that call: a host may hold its processing lock
+    // around it and take the same lock for the notice.
     void settlePrograms();
 
 private:
@@ -132,8 +136,9 @@ private:
     // settings untouched, for a stream that holds no state of the preamp.
     bool restore(vst3::IBStream* stream);
     void announceLatency();
-    // [ui thread] Loads program index as a state restore, names the program
-    // after it and tells the host; false for an index not in the list.
+    // [ui thread] Loads program index as a state restore and names the
+    // program after it; the host is told at settlePrograms. False for an
+    // index not in the list.
     bool loadProgram(vst3::int32 index);
     // [ui thread] After a state restore: the program whose state it is
     // becomes current; the parameter stays where it was for any other.
@@ -144,6 +149,7 @@ private:
     PreampInstance preamp_;
     AudioPath audio_;
     ProgramList programs_;
+    bool programNotice_ = false;  // a program was loaded; the host is not told yet
     vst3::FUnknown* context_ = nullptr;
     vst3::IComponentHandler* handler_ = nullptr;
     PlugView* view_ = nullptr;  // the attached view, if any

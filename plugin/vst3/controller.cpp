@@ -114,7 +114,7 @@ vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::Param
     if (!std::isfinite(value)) return vst3::kInvalidArgument;
     value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
     const bool onAudioThread = OnAudioThreadOf(this);
-    if (!onAudioThread) settlePrograms();
+    if (!onAudioThread && !program) settlePrograms();
     if (program) {
         if (onAudioThread) {
             programs_.chooseOnAudioThread(*preamp_.runtime, value);

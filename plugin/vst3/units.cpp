@@ -80,7 +80,7 @@ bool Component::loadProgram(vst3::int32 index) {
     if (!program || !preamp_.effect) return false;
     preamp_.effect->load_preset(*program);
     programs_.select(index);
-    announceProgram();
+    programNotice_ = true;  // told at the host's next call (settlePrograms)
     return true;
 }
 
@@ -107,11 +107,15 @@ void Component::settlePrograms() {
         // The editor takes the program's settings as unchanged, unless the
         // host has moved a parameter since.
         if (preamp_.effect->current_state() == program->state) preamp_.effect->take_reference();
-        announceProgram();
-        return;
+        programNotice_ = true;
+    } else {
+        // A preset the editor's bar loaded names the program: the parameter
+        // shows it when it is in the list.
+        const std::int32_t named = programs_.findName(preamp_.effect->program_name);
+        if (named >= 0 && named != seen && programs_.follow(seen, named)) programNotice_ = true;
     }
-    // A preset the editor's bar loaded names the program: the parameter
-    // shows it when it is in the list.
-    const std::int32_t named = programs_.findName(preamp_.effect->program_name);
-    if (named >= 0 && named != seen && programs_.follow(seen, named)) announceProgram();
+    if (programNotice_) {
+        programNotice_ = false;
+        announceProgram();
+    }
 }

@@ -88,6 +88,14 @@ double ProgramValue(std::size_t index, std::size_t count) {
 
 std::vector<unsigned char> Bytes(const presets::State& state) { return {state.begin(), state.end()}; }
 
+// The host's next call on its own thread after a program change: here it
+// sets the bypass to the value it has.
+void NextHostCall(Vst3Plugin& plugin) {
+    constexpr vst3::ParamID kBypass = 1000;
+    ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, plugin.controller->getParamNormalized(kBypass)),
+              vst3::kResultOk);
+}
+
 TEST(Vst3Programs, TheRootUnitListsTheFactoryLibraryAndTheProgramParameterChoosesIn) {
     UserFolder folder;
     Vst3Plugin plugin;
@@ -167,6 +175,9 @@ TEST(Vst3Programs, ChoosingOneOnTheHostsThreadLoadsThePreset) {
         ASSERT_TRUE(plugin.Ready() && reference.Ready());
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(i, files.size())), vst3::kResultOk);
         EXPECT_EQ(plugin.State(), Bytes(files[i].state)) << files[i].name;
+        // Told at the host's next call, not from inside its program change.
+        EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0) << files[i].name;
+        NextHostCall(plugin);
         EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 1) << files[i].name;
         EXPECT_DOUBLE_EQ(plugin.controller->getParamNormalized(kProgram), ProgramValue(i, files.size()));
         EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), files[i].name);
@@ -182,6 +193,7 @@ TEST(Vst3Programs, ChoosingOneOnTheHostsThreadLoadsThePreset) {
         EXPECT_EQ(ours, expected) << files[i].name;
         // The same program again changes nothing.
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(i, files.size())), vst3::kResultOk);
+        NextHostCall(plugin);
         EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 1);
     }
 }
@@ -215,7 +227,11 @@ TEST(Vst3Programs, ChoosingOneFromTheQueueLoadsItOnTheAudioThread) {
             EXPECT_DOUBLE_EQ(plugin.controller->getParamNormalized(kProgram), ProgramValue(i, factory.size()));
             // Nothing is told from the audio thread; the host's next call finishes it.
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0);
+            // The host's own program change (the same program) tells nothing;
+            // its next other call does.
             ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(i, factory.size())), vst3::kResultOk);
+            EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0);
+            NextHostCall(plugin);
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 1);
             EXPECT_EQ(plugin.State(), Bytes(factory[i].state));
         }
@@ -298,9 +314,8 @@ TEST(Vst3Programs, TheHostsThreadAndTheAudioThreadChooseSafely) {
     }
     audio.join();
     EXPECT_TRUE(bounded);
-    // Settled on the host's thread, the parameter names a program and the
-    // settings are one of the two sides' last word.
-    plugin.controller->setParamNormalized(kProgram, plugin.controller->getParamNormalized(kProgram));
+    // Settled on the host's thread, the parameter names a program.
+    NextHostCall(plugin);
     EXPECT_NE(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), "<none>");
 }
 
