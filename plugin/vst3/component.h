@@ -144,12 +144,17 @@ private:
     // becomes current; the parameter stays where it was for any other.
     void followRestoredState();
     void announceProgram();
+    // [ui thread] restartComponent with the flags; a notice asked for while
+    // the host handles one waits for the next chance.
+    void tellHost(vst3::int32 flags);
 
     std::atomic<vst3::uint32> references_{1};
     PreampInstance preamp_;
     AudioPath audio_;
     ProgramList programs_;
     bool programNotice_ = false;  // a program was loaded; the host is not told yet
+    bool deferLatency_ = false;   // a latency change is kept for later while set
+    int telling_ = 0;             // inside the host's restartComponent
     vst3::FUnknown* context_ = nullptr;
     vst3::IComponentHandler* handler_ = nullptr;
     PlugView* view_ = nullptr;  // the attached view, if any

@@ -126,7 +126,7 @@ vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::Param
     } else {
         SetNormalizedParameter(*preamp_.runtime, *vst3param::EffectIndex(*preamp_.runtime, id), value);
     }
-    if (!onAudioThread) announcePendingLatency();
+    if (!onAudioThread && !program) announcePendingLatency();
     return vst3::kResultOk;
 }
 
@@ -162,8 +162,11 @@ void Component::editEnd(std::int32_t index) {
     if (handler_ && !OnAudioThreadOf(this) && index >= 0) handler_->endEdit(static_cast<vst3::ParamID>(index));
 }
 
+// A change made on the audio thread, while a program loads, or while the
+// host is being told something (it may call back into the plug-in then,
+// holding its own lock) is told at the next chance.
 void Component::latencyChanged() {
-    if (OnAudioThreadOf(this)) {
+    if (OnAudioThreadOf(this) || deferLatency_ || telling_ > 0) {
         latencyPending_.store(true, std::memory_order_release);
     } else if (quietLatency_ == 0) {
         announceLatency();
@@ -172,11 +175,19 @@ void Component::latencyChanged() {
 
 void Component::announceLatency() {
     latencyPending_.store(false, std::memory_order_relaxed);
-    if (handler_) handler_->restartComponent(vst3::kLatencyChanged);
+    tellHost(vst3::kLatencyChanged);
 }
 
 void Component::announcePendingLatency() {
+    if (telling_ > 0) return;
     if (latencyPending_.exchange(false, std::memory_order_acq_rel)) announceLatency();
+}
+
+void Component::tellHost(vst3::int32 flags) {
+    if (!handler_) return;
+    ++telling_;
+    handler_->restartComponent(flags);
+    --telling_;
 }
 
 bool Component::resizeWindow(std::int32_t width, std::int32_t height) {

@@ -78,7 +78,10 @@ vst3::tresult V3_API Component::setUnitProgramData(vst3::int32, vst3::int32, vst
 bool Component::loadProgram(vst3::int32 index) {
     const presets::Program* program = programs_.at(index);
     if (!program || !preamp_.effect) return false;
+    // A latency change the load makes is told with the notice, later.
+    deferLatency_ = true;
     preamp_.effect->load_preset(*program);
+    deferLatency_ = false;
     programs_.select(index);
     programNotice_ = true;  // told at the host's next call (settlePrograms)
     return true;
@@ -93,12 +96,10 @@ void Component::followRestoredState() {
     programs_.select(index);
 }
 
-void Component::announceProgram() {
-    if (handler_) handler_->restartComponent(vst3::kParamValuesChanged);
-}
+void Component::announceProgram() { tellHost(vst3::kParamValuesChanged); }
 
 void Component::settlePrograms() {
-    if (!preamp_.effect) return;
+    if (!preamp_.effect || telling_ > 0) return;
     const std::int32_t seen = programs_.current();
     const std::int32_t chosen = programs_.takeAudioChoice();
     if (const presets::Program* program = programs_.at(chosen)) {

@@ -173,16 +173,23 @@ TEST(Vst3Programs, ChoosingOneOnTheHostsThreadLoadsThePreset) {
         Vst3Plugin plugin;
         Vst2Reference reference;
         ASSERT_TRUE(plugin.Ready() && reference.Ready());
+        const vst3::uint32 latencyBefore = plugin.processor->getLatencySamples();
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(i, files.size())), vst3::kResultOk);
         EXPECT_EQ(plugin.State(), Bytes(files[i].state)) << files[i].name;
         // Told at the host's next call, not from inside its program change.
         EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0) << files[i].name;
+        EXPECT_EQ(plugin.handler.Restarts(vst3::kLatencyChanged), 0) << files[i].name;
         NextHostCall(plugin);
         EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 1) << files[i].name;
+        // With the latency change the preset makes, if any.
+        reference.Plugin().SetChunk(Bytes(files[i].state), false);
+        const bool latencyMoved = plugin.processor->getLatencySamples() != latencyBefore;
+        EXPECT_EQ(plugin.handler.Restarts(vst3::kLatencyChanged), latencyMoved ? 1 : 0)
+            << files[i].name << ": " << latencyBefore << " to " << plugin.processor->getLatencySamples();
+        EXPECT_EQ(plugin.processor->getLatencySamples(), static_cast<vst3::uint32>(reference.Plugin().Effect()->initialDelay));
         EXPECT_DOUBLE_EQ(plugin.controller->getParamNormalized(kProgram), ProgramValue(i, files.size()));
         EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), files[i].name);
         // The parameters the host re-reads are the preset's.
-        reference.Plugin().SetChunk(Bytes(files[i].state), false);
         for (std::int32_t p = 0; p < kEffectParameters; ++p)
             EXPECT_FLOAT_EQ(static_cast<float>(plugin.controller->getParamNormalized(static_cast<vst3::ParamID>(p))),
                             reference.Plugin().GetParameter(p));
