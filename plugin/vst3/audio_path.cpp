@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin/vst3/parameter_table.h"
+#include "plugin/vst3/program_list.h"
 #include "runtime/parameters.h"
 
 namespace {
@@ -94,6 +95,8 @@ void AudioPath::applyPoint(PreampInstance& preamp, vst3::ParamID id, double valu
     value = std::clamp(value, 0.0, 1.0);
     if (id == vst3param::kBypassId) {
         setBypass(value);
+    } else if (id == ProgramList::kParamId) {
+        if (programs_) programs_->chooseOnAudioThread(*preamp.runtime, value);
     } else if (auto index = vst3param::EffectIndex(*preamp.runtime, id)) {
         SetNormalizedParameter(*preamp.runtime, *index, value);
     }

@@ -23,6 +23,8 @@
 #include "platform/vst3/processing.h"
 #include "plugin/vst3/preamp_instance.h"
 
+class ProgramList;
+
 class AudioPath {
 public:
     // Enough history for the longest latency the preamp reports (16 samples).
@@ -36,6 +38,10 @@ public:
     void setChannels(std::int32_t inputs, std::int32_t outputs);
     // [ui thread, on activation] Forgets the dry history and ends any fade.
     void reset();
+
+    // [ui thread, before the first process call] The programs the
+    // program-change parameter's points choose among (none: ignored).
+    void setPrograms(ProgramList* programs) { programs_ = programs; }
 
     // [any thread] The bypass parameter, 0 or 1 (normalised).
     void setBypass(double normalized) { bypass_.store(normalized >= 0.5, std::memory_order_relaxed); }
@@ -58,6 +64,7 @@ private:
     template <typename T>
     std::vector<T>& spare(int channel);
 
+    ProgramList* programs_ = nullptr;
     std::int32_t capacity_ = 0;
     std::int32_t inputs_ = 2, outputs_ = 2;
     double fadeStep_ = 1.0 / 441.0;

@@ -30,6 +30,8 @@ vst3::tresult V3_API Component::queryInterface(const vst3::TUID iid, void** obje
         *object = static_cast<vst3::IAudioProcessor*>(this);
     } else if (vst3::SameUid(iid, vst3::kIEditControllerIid)) {
         *object = static_cast<vst3::IEditController*>(this);
+    } else if (vst3::SameUid(iid, vst3::kIUnitInfoIid)) {
+        *object = static_cast<vst3::IUnitInfo*>(this);
     } else {
         return vst3::kNoInterface;
     }
@@ -51,10 +53,13 @@ vst3::tresult V3_API Component::initialize(vst3::FUnknown* context) {
     if (!preamp_.record) return vst3::kInternalError;
     try {
         audio_.prepare(maxFrames_, sampleRate_);
+        programs_.build();
     } catch (...) {
         DestroyPreamp(preamp_);
         return vst3::kOutOfMemory;
     }
+    audio_.setPrograms(&programs_);
+    followRestoredState();
     if (context) {
         context->addRef();
         context_ = context;
@@ -155,7 +160,9 @@ bool Component::restore(vst3::IBStream* stream) {
 vst3::tresult V3_API Component::setState(vst3::IBStream* stream) {
     if (!stream || !preamp_.record) return vst3::kInvalidArgument;
     try {
-        return restore(stream) ? vst3::kResultOk : vst3::kResultFalse;
+        if (!restore(stream)) return vst3::kResultFalse;
+        followRestoredState();
+        return vst3::kResultOk;
     } catch (...) {
         return vst3::kOutOfMemory;
     }

@@ -10,14 +10,17 @@
 
 #include "platform/vst3/controller.h"
 #include "platform/vst3/processing.h"
+#include "platform/vst3/units.h"
 #include "plugin/vst3/audio_path.h"
 #include "plugin/vst3/preamp_instance.h"
+#include "plugin/vst3/program_list.h"
 
 class PlugView;
 
 class Component final : public vst3::IComponent,
                         public vst3::IAudioProcessor,
                         public vst3::IEditController,
+                        public vst3::IUnitInfo,
                         public PreampEvents {
 public:
     Component() = default;
@@ -82,6 +85,26 @@ public:
     vst3::tresult V3_API setComponentHandler(vst3::IComponentHandler* handler) override;
     vst3::IPlugView* V3_API createView(vst3::FIDString name) override;
 
+    // IUnitInfo [ui thread] (plugin/vst3/units.cpp): one root unit with
+    // the program list; no pitch names, no program data.
+    vst3::int32 V3_API getUnitCount() override;
+    vst3::tresult V3_API getUnitInfo(vst3::int32 unitIndex, vst3::UnitInfo& info) override;
+    vst3::int32 V3_API getProgramListCount() override;
+    vst3::tresult V3_API getProgramListInfo(vst3::int32 listIndex, vst3::ProgramListInfo& info) override;
+    vst3::tresult V3_API getProgramName(vst3::ProgramListID listId, vst3::int32 programIndex,
+                                        vst3::String128 name) override;
+    vst3::tresult V3_API getProgramInfo(vst3::ProgramListID listId, vst3::int32 programIndex,
+                                        vst3::CString attributeId, vst3::String128 attributeValue) override;
+    vst3::tresult V3_API hasProgramPitchNames(vst3::ProgramListID listId, vst3::int32 programIndex) override;
+    vst3::tresult V3_API getProgramPitchName(vst3::ProgramListID listId, vst3::int32 programIndex,
+                                             vst3::int16 midiPitch, vst3::String128 name) override;
+    vst3::UnitID V3_API getSelectedUnit() override;
+    vst3::tresult V3_API selectUnit(vst3::UnitID unitId) override;
+    vst3::tresult V3_API getUnitByBus(vst3::int32 type, vst3::int32 dir, vst3::int32 busIndex, vst3::int32 channel,
+                                      vst3::UnitID& unitId) override;
+    vst3::tresult V3_API setUnitProgramData(vst3::int32 listOrUnitId, vst3::int32 programIndex,
+                                            vst3::IBStream* data) override;
+
     // The preamp's requests (PreampEvents).
     void editBegin(std::int32_t index) override;
     void editValue(std::int32_t index) override;
@@ -98,6 +121,14 @@ public:
     PlugView* attachedView() const { return view_; }
     // [ui thread] Tells the host a latency change the audio thread made.
     void announcePendingLatency();
+    // [ui thread, outside the host's program change] Finishes a program
+    // the audio thread chose, lets the program parameter follow a preset
+    // the editor loaded, and tells the host that the parameters changed
+    // after any program load since the last call (plugin/vst3/units.cpp).
+    // A load the host makes through the program-change parameter is told
+    // here, not from inside that call: a host may hold its processing lock
+    // around it and take the same lock for the notice.
+    void settlePrograms();
 
 private:
     ~Component();
@@ -105,10 +136,25 @@ private:
     // settings untouched, for a stream that holds no state of the preamp.
     bool restore(vst3::IBStream* stream);
     void announceLatency();
+    // [ui thread] Loads program index as a state restore and names the
+    // program after it; the host is told at settlePrograms. False for an
+    // index not in the list.
+    bool loadProgram(vst3::int32 index);
+    // [ui thread] After a state restore: the program whose state it is
+    // becomes current; the parameter stays where it was for any other.
+    void followRestoredState();
+    void announceProgram();
+    // [ui thread] restartComponent with the flags; a notice asked for while
+    // the host handles one waits for the next chance.
+    void tellHost(vst3::int32 flags);
 
     std::atomic<vst3::uint32> references_{1};
     PreampInstance preamp_;
     AudioPath audio_;
+    ProgramList programs_;
+    bool programNotice_ = false;  // a program was loaded; the host is not told yet
+    bool deferLatency_ = false;   // a latency change is kept for later while set
+    int telling_ = 0;             // inside the host's restartComponent
     vst3::FUnknown* context_ = nullptr;
     vst3::IComponentHandler* handler_ = nullptr;
     PlugView* view_ = nullptr;  // the attached view, if any

@@ -153,4 +153,5 @@ void PlugView::idle() {
     if (!open_) return;
     Dispatch(component_->preamp(), effEditIdle);
     component_->announcePendingLatency();
+    component_->settlePrograms();
 }

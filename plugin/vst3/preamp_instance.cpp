@@ -40,6 +40,7 @@ PreampInstance CreatePreamp(PreampEvents* events) noexcept {
         made.record = CreateEffectInstance(effect, PreampHost);
         if (!made.record) return {};
         made.runtime = effect;
+        made.effect = effect;
         made.record->user = events;
         Dispatch(made, effOpen);
         Dispatch(made, effSetSampleRate, 0, 0, nullptr, kInitialRate);

@@ -9,6 +9,7 @@
 #include "platform/vst/aeffectx.h"
 
 class TZandrel;
+class TZandrelEffect;
 
 // What the wrapper asks of its host, as the VST 3 plug-in answers it.
 class PreampEvents {
@@ -30,6 +31,7 @@ public:
 struct PreampInstance {
     AEffect* record = nullptr;  // null when no instance could be made
     TZandrel* runtime = nullptr;
+    TZandrelEffect* effect = nullptr;  // the same object, for its preset bar
 };
 
 // [ui thread] A new instance, opened at 44.1 kHz, telling events what its

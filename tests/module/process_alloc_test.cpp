@@ -201,7 +201,7 @@ void CheckLv2Runs() {
 #ifdef BRUMHOLD_VST3_BINARY
 // The VST 3 binary's process call in both precisions, in place and on
 // separate buffers, with queue points inside every block (gain, oversample,
-// output, bypass), and a block of no frames now and then.
+// output, bypass, program), and a block of no frames now and then.
 void CheckVst3Process() {
     std::string error;
     auto module = host3::Vst3Module::Load(BRUMHOLD_VST3_BINARY, error);
@@ -234,6 +234,7 @@ void CheckVst3Process() {
                 changes[block].Add(8, 0, (block % 7) / 6.0);
                 changes[block].Add(8, 300, 0.5);
                 changes[block].Add(1000, 400, block % 10 < 5 ? 0.0 : 1.0);
+                changes[block].Add(1001, 450, (block % 13) / 12.0);  // the program change
             }
             for (int block = 0; block < 50; ++block) {
                 for (VstInt32 i = 0; i < kFrames; ++i) {

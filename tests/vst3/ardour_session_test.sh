@@ -3,7 +3,8 @@
 # by Ardour at its first start, indexed by its VST 3 scanner, then in a headless session (ardour7-lua, the
 # dummy audio backend) added to a track, its parameters listed, two set
 # while the transport rolls, the latency change taken, the session saved and
-# loaded again (tests/vst3/ardour/session.lua). Runs in a home folder of its
+# loaded again, a factory preset chosen from its preset list
+# (tests/vst3/ardour/session.lua). Runs in a home folder of its
 # own, so the user's Ardour settings and plug-in cache stay as they are.
 #
 #   ardour_session_test.sh BUNDLE ARDOUR_LIB_DIR ARDOUR_LUA

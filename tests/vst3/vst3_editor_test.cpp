@@ -6,6 +6,8 @@
 // and end edit; a content scale resizes the view through the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -18,6 +20,7 @@
 #include <stb_image.h>
 
 #include "platform/gui/backend/x11_image.h"
+#include "presets/preset_library.h"
 #include "vst3_test_host.h"
 #include "window/x_display.h"
 
@@ -173,6 +176,28 @@ TEST_F(Vst3Editor, TakesTheHostsContentScale) {
     Idle();
     ExpectArt(2);
     scaling->release();
+}
+
+// A preset the editor's bar loads moves the host's program parameter to
+// it, and the host hears that the parameters changed.
+TEST_F(Vst3Editor, APresetFromThePresetBarMovesTheProgramParameter) {
+    constexpr vst3::ParamID kProgram = 1001;
+    ASSERT_EQ(view->setFrame(&frame), vst3::kResultOk);
+    ASSERT_EQ(view->attached(Parent(), vst3::kPlatformTypeX11EmbedWindowID), vst3::kResultOk);
+    Idle();
+    plugin.handler.calls.clear();
+    Pointer(618, 57);  // the bar's next arrow
+    Button(true);
+    Button(false);
+    Idle(30);
+    const std::vector<unsigned char> state = plugin.State();
+    const std::vector<presets::Program>& factory = presets::Factory();
+    const auto loaded = std::find_if(factory.begin(), factory.end(), [&](const presets::Program& p) {
+        return std::equal(p.state.begin(), p.state.end(), state.begin(), state.end());
+    });
+    ASSERT_NE(loaded, factory.end());
+    EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), loaded->name);
+    EXPECT_GE(plugin.handler.Restarts(vst3::kParamValuesChanged), 1);
 }
 
 // Without a parent window, or after the component is gone, nothing opens.

@@ -83,7 +83,7 @@ TEST(Vst3Parameters, AreTheModulesWithBypassAfterThem) {
     Vst3Plugin plugin;
     Vst2Reference reference;
     ASSERT_TRUE(plugin.Ready() && reference.Ready());
-    ASSERT_EQ(plugin.controller->getParameterCount(), kParameters + 1);
+    ASSERT_EQ(plugin.controller->getParameterCount(), kParameters + 2);  // then the program change
     const std::int32_t steps[kParameters] = {0, 0, 0, 5, 1, 0, 0, 0, 0, 3, 1};
     for (std::int32_t i = 0; i < kParameters; ++i) {
         vst3::ParameterInfo info{};
@@ -103,7 +103,7 @@ TEST(Vst3Parameters, AreTheModulesWithBypassAfterThem) {
     EXPECT_EQ(bypass.id, kBypass);
     EXPECT_EQ(bypass.stepCount, 1);
     EXPECT_TRUE(bypass.flags & vst3::ParameterInfo::kIsBypass);
-    EXPECT_EQ(plugin.controller->getParameterInfo(kParameters + 1, bypass), vst3::kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParameterInfo(kParameters + 2, bypass), vst3::kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParameterInfo(-1, bypass), vst3::kInvalidArgument);
 }
 

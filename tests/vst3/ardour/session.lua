@@ -1,6 +1,7 @@
 -- A headless Ardour session with the plug-in on a stereo track: added by
 -- name as a VST 3 plug-in, its parameters listed, two of them set while the
--- transport rolls, the session saved, closed and loaded again. Prints one
+-- transport rolls, the session saved, closed and loaded again, then a
+-- factory preset chosen from Ardour's preset list. Prints one
 -- "check NAME VALUE" line per fact the driver compares.
 local folder = arg[1]
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -43,4 +44,16 @@ assert(again, "the session does not load")
 local restored = again:route_by_name("Guitar"):nth_plugin(0):to_insert()
 print(string.format("check restored %g|%g|%d", ARDOUR.LuaAPI.get_plugin_insert_param(restored, 2, ok),
                     ARDOUR.LuaAPI.get_plugin_insert_param(restored, 9, ok), restored:signal_latency()))
+
+-- The factory presets in Ardour's preset list, one chosen, then a knob
+-- turned as a player would (Ardour hears of the preset's values then).
+local preamp = restored:plugin(0)
+print(string.format("check presets %s|%s|%s", tostring(preamp:preset_by_label("Glass Clean") ~= nil),
+                    tostring(preamp:preset_by_label("Modern Metal") ~= nil),
+                    tostring(preamp:preset_by_label("No Such Preset") ~= nil)))
+print("check preset-load " .. tostring(preamp:load_preset(preamp:preset_by_label("Lead"))))
+ARDOUR.LuaAPI.set_plugin_insert_param(restored, 8, 2)  -- Output +2 dB
+ARDOUR.LuaAPI.usleep(200000)
+print(string.format("check preset-values %g|%g|%s", ARDOUR.LuaAPI.get_plugin_insert_param(restored, 8, ok),
+                    ARDOUR.LuaAPI.get_plugin_insert_param(restored, 2, ok), preamp:last_preset().label))
 close_session()
