@@ -1,14 +1,10 @@
 // The CLAP plug-in's audio path neither allocates nor locks: process calls
 // with parameter events (switches and latency changes among them), a
 // transport, both precisions, in place, and a flush while active, all on an
-// audio thread of their own that starts with them. The executable exports
-// its own allocator and mutex lock functions, so the loaded plug-in binds
-// to them, and counts the calls made while "armed": only around the
-// plug-in's own calls.
+// audio thread of their own that starts with them, counted by the hooks of
+// support/audio_path_hooks.h around the plug-in's own calls.
 #include <dlfcn.h>
-#include <pthread.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,50 +13,9 @@
 #include <vector>
 
 #include "platform/clap/clap.h"
+#include "support/audio_path_hooks.h"
 
-namespace {
-
-thread_local bool armed = false;
-int allocatorCalls = 0;  // touched only by the armed thread
-int lockCalls = 0;
-
-void Note(int& counter) {
-    if (armed) ++counter;
-}
-
-using LockFn = int (*)(pthread_mutex_t*);
-LockFn Next(const char* name) {
-    auto fn = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, name));
-    if (!fn) std::abort();
-    return fn;
-}
-LockFn RealLock() { static LockFn fn = Next("pthread_mutex_lock"); return fn; }
-LockFn RealTryLock() { static LockFn fn = Next("pthread_mutex_trylock"); return fn; }
-
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void* __libc_memalign(size_t align, size_t size);
-void __libc_free(void* pointer);
-
-void* malloc(size_t size) noexcept { Note(allocatorCalls); return __libc_malloc(size); }
-void* calloc(size_t count, size_t size) noexcept { Note(allocatorCalls); return __libc_calloc(count, size); }
-void* realloc(void* pointer, size_t size) noexcept { Note(allocatorCalls); return __libc_realloc(pointer, size); }
-void* memalign(size_t align, size_t size) noexcept { Note(allocatorCalls); return __libc_memalign(align, size); }
-void* aligned_alloc(size_t align, size_t size) noexcept { return memalign(align, size); }
-int posix_memalign(void** out, size_t align, size_t size) noexcept {
-    if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
-    void* pointer = memalign(align, size);
-    if (pointer) *out = pointer;
-    return pointer ? 0 : ENOMEM;
-}
-void free(void* pointer) noexcept { if (pointer) Note(allocatorCalls); __libc_free(pointer); }
-int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept { Note(lockCalls); return RealLock()(mutex); }
-int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept { Note(lockCalls); return RealTryLock()(mutex); }
-}
+using namespace audio_path_hooks;
 
 namespace {
 
@@ -70,8 +25,11 @@ int failed = 0;
 
 void Check(const char* what, bool ok) {
     std::printf("%s %s: %d allocator calls, %d locks\n", ok ? "ok  " : "FAIL", what, allocatorCalls, lockCalls);
-    if (!ok) ++failed;
-    allocatorCalls = lockCalls = 0;
+    if (!ok) {
+        ++failed;
+        PrintFirstCall();
+    }
+    Reset();
 }
 
 // A fixed list of value events, and an output list that takes nothing.
@@ -145,8 +103,7 @@ void Blocks(const clap_plugin_t* plugin, bool inPlace, int blocks) {
 }  // namespace
 
 int main() {
-    RealLock();
-    RealTryLock();
+    Prepare();
     void* library = dlopen(BRUMHOLD_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
     const auto* entry = library ? static_cast<const clap_plugin_entry_t*>(dlsym(library, "clap_entry")) : nullptr;
     if (!entry || !entry->init(BRUMHOLD_CLAP_PATH)) return std::printf("cannot load %s\n", BRUMHOLD_CLAP_PATH), 1;

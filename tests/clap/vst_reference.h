@@ -13,24 +13,11 @@
 #include "effect/controls.h"
 #include "host/plugin_instance.h"
 #include "host/vst_module.h"
+#include "tests/support/guitar_phrase.h"
 
 namespace claptest {
 
-// A short guitar-like phrase: decaying partials, the right channel another
-// note, loud enough to drive the stages.
-struct TestSignal {
-    std::vector<float> left, right;
-    explicit TestSignal(std::size_t frames = 6000, double rate = 48000.0) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            const double envelope = std::exp(-6.0 * t);
-            left.push_back(static_cast<float>(0.6 * envelope *
-                                              (std::sin(2 * std::numbers::pi * 110 * t) +
-                                               0.4 * std::sin(2 * std::numbers::pi * 330 * t))));
-            right.push_back(static_cast<float>(0.5 * envelope * std::sin(2 * std::numbers::pi * 147 * t)));
-        }
-    }
-};
+using TestSignal = testing_support::GuitarPhrase<float>;
 
 // Host parameter i's plain value as a VST host sets it: mapped onto 0..1.
 inline float Normalized(std::size_t index, double plain) {

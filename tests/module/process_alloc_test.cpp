@@ -1,13 +1,9 @@
 // The built module's audio path neither allocates nor locks, nor does the
-// LV2 binary's where it is built, nor the VST 3 binary's. The executable
-// exports its own allocator and mutex lock functions, so the loaded module
-// binds to them, and counts the calls this thread makes while "armed": only
-// around the plug-in's own calls.
+// LV2 binary's where it is built, nor the VST 3 binary's, counted by the
+// hooks of support/audio_path_hooks.h around the plug-ins' own calls.
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <pthread.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +14,7 @@
 
 #include "host/plugin_instance.h"
 #include "host/vst_module.h"
+#include "support/audio_path_hooks.h"
 #ifdef BRUMHOLD_LV2_BINARY
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
@@ -29,59 +26,7 @@
 #include "host/vst3/vst3_module.h"
 #endif
 
-namespace {
-
-thread_local bool armed = false;
-int allocatorCalls = 0;  // touched only by the armed thread
-int lockCalls = 0;
-void* firstStack[32];  // where the first counted call came from
-int firstDepth = 0;
-
-void Note(int& counter) {
-    if (!armed) return;
-    ++counter;
-    if (firstDepth == 0) {
-        armed = false;  // the unwinder is loaded before anything is armed
-        firstDepth = backtrace(firstStack, 32);
-        armed = true;
-    }
-}
-
-// The real lock functions, resolved on first use; main resolves them before
-// arming, since dlsym may allocate.
-using LockFn = int (*)(pthread_mutex_t*);
-LockFn Next(const char* name) {
-    auto fn = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, name));
-    if (!fn) std::abort();
-    return fn;
-}
-LockFn RealLock() { static LockFn fn = Next("pthread_mutex_lock"); return fn; }
-LockFn RealTryLock() { static LockFn fn = Next("pthread_mutex_trylock"); return fn; }
-
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void* __libc_memalign(size_t align, size_t size);
-void __libc_free(void* pointer);
-
-void* malloc(size_t size) noexcept { Note(allocatorCalls); return __libc_malloc(size); }
-void* calloc(size_t count, size_t size) noexcept { Note(allocatorCalls); return __libc_calloc(count, size); }
-void* realloc(void* pointer, size_t size) noexcept { Note(allocatorCalls); return __libc_realloc(pointer, size); }
-void* memalign(size_t align, size_t size) noexcept { Note(allocatorCalls); return __libc_memalign(align, size); }
-void* aligned_alloc(size_t align, size_t size) noexcept { return memalign(align, size); }
-int posix_memalign(void** out, size_t align, size_t size) noexcept {
-    if (align < sizeof(void*) || (align & (align - 1)) != 0) return EINVAL;
-    void* pointer = memalign(align, size);
-    if (pointer) *out = pointer;
-    return pointer ? 0 : ENOMEM;
-}
-void free(void* pointer) noexcept { if (pointer) Note(allocatorCalls); __libc_free(pointer); }
-int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept { Note(lockCalls); return RealLock()(mutex); }
-int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept { Note(lockCalls); return RealTryLock()(mutex); }
-}
+using namespace audio_path_hooks;
 
 namespace {
 
@@ -92,13 +37,9 @@ double samplePosition = 0.0;
 
 void Check(const std::string& what, bool ok) {
     std::printf("%s %s: %d allocator calls, %d locks\n", ok ? "ok  " : "FAIL", what.c_str(), allocatorCalls, lockCalls);
-    if (!ok && firstDepth > 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "first counted call from:\n");
-        backtrace_symbols_fd(firstStack, firstDepth, 2);
-    }
+    if (!ok) PrintFirstCall();
     (ok ? passed : failed)++;
-    allocatorCalls = lockCalls = firstDepth = 0;
+    Reset();
 }
 
 VstIntPtr VSTCALLBACK BareHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
@@ -274,9 +215,7 @@ void CheckVst3Process() {
 
 int main() {
     for (int i = 0; i < 4; ++i) midiList.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
-    RealLock();
-    RealTryLock();
-    backtrace(firstStack, 32);  // loads the unwinder
+    Prepare();
 
     // The harness sees what it should: an allocation and its release, two locks,
     // and the module's own allocations when its entry point makes an instance.

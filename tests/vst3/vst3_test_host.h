@@ -19,6 +19,7 @@
 #include "host/vst3/host_objects.h"
 #include "host/vst3/vst3_module.h"
 #include "host/vst_module.h"
+#include "tests/support/guitar_phrase.h"
 
 namespace vst3test {
 
@@ -29,20 +30,7 @@ struct Setting {
 };
 using Settings = std::vector<Setting>;
 
-// A guitar-like phrase: decaying partials, the right channel another note.
-struct TestSignal {
-    std::vector<double> left, right;
-    explicit TestSignal(std::size_t frames = 6000, double rate = 48000.0) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            const double envelope = std::exp(-6.0 * t);
-            // Values a float holds exactly, so both precisions start from the same input.
-            left.push_back(static_cast<float>(0.6 * envelope * (std::sin(2 * std::numbers::pi * 110 * t) +
-                                                                0.4 * std::sin(2 * std::numbers::pi * 330 * t))));
-            right.push_back(static_cast<float>(0.5 * envelope * std::sin(2 * std::numbers::pi * 147 * t)));
-        }
-    }
-};
+using TestSignal = testing_support::GuitarPhrase<double>;
 
 // Interleaved left then right per frame.
 using Output = std::vector<double>;
