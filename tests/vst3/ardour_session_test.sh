@@ -29,13 +29,7 @@ if ! grep -q 'Found Plugin: Brumhold (Guitar Preamp)' <<<"$scan"; then
     exit 1
 fi
 
-output=$(timeout 300 "$lua" "$here/ardour/session.lua" "$home/session" 2>&1)
-status=$?
-checks=$(grep '^check ' <<<"$output")
-if ((status != 0)) || [[ $checks != "$(cat "$here/ardour/expected.txt")" ]]; then
-    echo "ardour_session_test: the session did not go as expected (status $status):" >&2
-    diff <(cat "$here/ardour/expected.txt") <(echo "$checks") >&2
-    echo "$output" | tail -n 20 >&2
-    exit 1
-fi
+# shellcheck source=../support/ardour_checks.sh
+source "$here/../support/ardour_checks.sh"
+ardour_checks "$lua" "$here/ardour/session.lua" "$home/session" "$here/ardour/expected.txt" || exit 1
 echo "Ardour scanned, hosted, saved and restored the plug-in"
