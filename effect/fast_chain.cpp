@@ -34,8 +34,7 @@ constexpr Kernel kKernels[3] = {{RunSpanSse2, FinishSse2}, {RunSpanAvx2, FinishA
 ChainPlan MakePlan(const Coefficients& k) noexcept {
     ChainPlan p;
     p.high = !IsEqual(k.high_quality, 0);
-    p.levels = p.high ? HighLevels(k.os_index)
-                      : IsEqual(k.os_index, 0) ? 0 : IsEqual(k.os_index, 1) ? 1 : IsEqual(k.os_index, 2) ? 2 : 3;
+    p.levels = p.high ? HighLevels(k.os_index) : StandardLevels(k.os_index);
     long passes = 0;
     if (k.stage_count >= 1.0)
         passes = k.stage_count >= static_cast<double>(kLoopCap) ? kLoopCap : static_cast<long>(k.stage_count);

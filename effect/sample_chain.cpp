@@ -30,8 +30,13 @@ void ClearOversampling(ChannelState& s) noexcept {
     for (SteepLevel& level : s.steep) level = SteepLevel{};
 }
 
+int StandardLevels(double os_index) noexcept {
+    return IsEqual(os_index, 0) ? 0 : IsEqual(os_index, 1) ? 1 : IsEqual(os_index, 2) ? 2 : 3;
+}
+
 int HighLevels(double os_index) noexcept {
-    return IsEqual(os_index, 0) ? 0 : IsEqual(os_index, 1) ? 1 : IsEqual(os_index, 2) ? 2 : 4;
+    const int levels = StandardLevels(os_index);
+    return levels == 3 ? 4 : levels;
 }
 
 double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept {

@@ -58,9 +58,11 @@ double RunHalfband(HalfbandLevel& h, double x, Inner inner) noexcept {
 // from what they last heard.
 void ClearOversampling(ChannelState& s) noexcept;
 
-// High quality's levels around the waveshaper for an Oversample setting
-// (os_index as the chain reads it): one per doubling, and at 8x one more, so
-// that the waveshaper runs at 16x there. Standard has one per doubling.
+// The levels around the waveshaper for an Oversample setting (os_index as
+// the chain reads it, with the tolerant test): Standard's one per doubling,
+// 0 to 3; High's the same but at 8x one more, so that the waveshaper runs
+// at 16x there.
+int StandardLevels(double os_index) noexcept;
 int HighLevels(double os_index) noexcept;
 
 // The waveshaper cascade for one sample at the current rate.

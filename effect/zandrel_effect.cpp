@@ -124,18 +124,20 @@ void TZandrelEffect::OnBlock() {
     if (!handover_.Adopt(active_)) return;
     const Coefficients& k = active_.k;
     const bool starts_over = active_.starts != starts_before || !(k.source.sample_rate == rate_before);
-    if (!IsEqual(k.high_quality, before.high_quality) && !starts_over && fade_.frames_left > 0) {
-        reverse_fade(before);  // back to the quality still fading out
-    } else if (!IsEqual(k.high_quality, before.high_quality)) {
-        if (!starts_over) {
-            fade_.k = before;
-            fade_.level = level_;
-            fade_.left = left_;
-            fade_.right = right_;
-            fade_.frames_left = kFadeFrames;
+    if (!IsEqual(k.high_quality, before.high_quality)) {
+        if (!starts_over && fade_.frames_left > 0) {
+            reverse_fade(before);  // back to the quality still fading out
+        } else {
+            if (!starts_over) {
+                fade_.k = before;
+                fade_.level = level_;
+                fade_.left = left_;
+                fade_.right = right_;
+                fade_.frames_left = kFadeFrames;
+            }
+            ClearOversampling(left_);
+            ClearOversampling(right_);
         }
-        ClearOversampling(left_);
-        ClearOversampling(right_);
     }
     if (starts_over) {
         // The signal starts over: nothing of it has been heard at this level.
