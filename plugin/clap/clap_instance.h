@@ -113,6 +113,9 @@ extern const clap_plugin_posix_fd_support_t kClapFd;
 // the editor (its preset bar) is told to the host's preset-load extension
 // as loaded, once, so the host's browser shows it.
 void AnnouncePresetChoice(ClapInstance& instance);
+// [main thread] The editor's idle work, from whichever timer or
+// descriptor drives it, then the preset choice above.
+void IdleEditor(ClapInstance& instance);
 // [main thread] Closes an open editor and lets the host's timer and
 // descriptor go (also when the instance is destroyed with it open).
 void DestroyGui(ClapInstance& instance);
