@@ -195,15 +195,13 @@ bool Hide(const clap_plugin_t* plugin) {
 void OnTimer(const clap_plugin_t* plugin, clap_id timer) {
     ClapInstance* instance = CreatedGui(plugin);
     if (!instance || !instance->gui.timerRegistered || timer != instance->gui.timer) return;
-    Dispatch(*instance, effEditIdle);
-    AnnouncePresetChoice(*instance);
+    IdleEditor(*instance);
 }
 
 void OnFd(const clap_plugin_t* plugin, int fd, clap_posix_fd_flags_t) {
     ClapInstance* instance = CreatedGui(plugin);
     if (!instance || fd < 0 || fd != instance->gui.fd) return;
-    Dispatch(*instance, effEditIdle);
-    AnnouncePresetChoice(*instance);
+    IdleEditor(*instance);
 }
 
 }  // namespace
@@ -213,6 +211,11 @@ const clap_plugin_gui_t kClapGui = {IsApiSupported, GetPreferredApi, Create,    
                                     SetParent,      SetTransient,    SuggestTitle,   Show,      Hide};
 const clap_plugin_timer_support_t kClapTimer = {OnTimer};
 const clap_plugin_posix_fd_support_t kClapFd = {OnFd};
+
+void IdleEditor(ClapInstance& instance) {
+    Dispatch(instance, effEditIdle);
+    AnnouncePresetChoice(instance);
+}
 
 void DestroyGui(ClapInstance& instance) {
     if (!instance.gui.created) return;

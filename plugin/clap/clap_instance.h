@@ -95,6 +95,9 @@ extern const clap_plugin_params_t kClapParams;
 // [audio thread, or the flush's thread] Applies one input event (a
 // parameter value; others are ignored).
 void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event);
+// [audio thread, or the flush's thread] Applies every event of a list, in
+// order, without audio (a flush, or buffers the host got wrong).
+void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events);
 // [audio thread, or the flush's thread] Hands the editor's queued edits to
 // the host, in order, as far as its list takes them.
 void EmitEdits(ClapInstance& instance, const clap_output_events_t* out);
@@ -110,6 +113,9 @@ extern const clap_plugin_posix_fd_support_t kClapFd;
 // the editor (its preset bar) is told to the host's preset-load extension
 // as loaded, once, so the host's browser shows it.
 void AnnouncePresetChoice(ClapInstance& instance);
+// [main thread] The editor's idle work, from whichever timer or
+// descriptor drives it, then the preset choice above.
+void IdleEditor(ClapInstance& instance);
 // [main thread] Closes an open editor and lets the host's timer and
 // descriptor go (also when the instance is destroyed with it open).
 void DestroyGui(ClapInstance& instance);

@@ -87,9 +87,7 @@ void Flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const cla
     if (!instance || !instance->effect) return;
     const bool active = instance->active.load(std::memory_order_acquire);
     if (active ? !OnAudioThread(*instance) : !OnMainThread(*instance)) return;
-    const std::uint32_t count = in && in->size && in->get ? in->size(in) : 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const clap_event_header_t* event = in->get(in, i)) ApplyEvent(*instance, *event);
+    ApplyEvents(*instance, in);
     EmitEdits(*instance, out);
 }
 
@@ -143,6 +141,12 @@ void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event) {
     const Control& control = kControls[static_cast<std::size_t>(index)];
     const double plain = std::clamp(value.value, control.minimum, control.maximum);
     SetNormalizedParameter(*instance.effect, index, (plain - control.minimum) / (control.maximum - control.minimum));
+}
+
+void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events) {
+    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (const clap_event_header_t* event = events->get(events, i)) ApplyEvent(instance, *event);
 }
 
 void EmitEdits(ClapInstance& instance, const clap_output_events_t* out) {

@@ -177,13 +177,6 @@ bool SilentInput(const clap_audio_buffer_t& buffer, Sample* const (&in)[2], std:
     return true;
 }
 
-// Applies every event without audio (for buffers the host got wrong).
-void ApplyAll(ClapInstance& instance, const clap_input_events_t* events) {
-    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const clap_event_header_t* event = events->get(events, i)) ApplyEvent(instance, *event);
-}
-
 template <class Sample>
 clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& process, Sample** inData,
                                  Sample** outData) {
@@ -191,7 +184,7 @@ clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& p
     Sample* out[2];
     clap_audio_buffer_t& output = process.audio_outputs[0];
     if (!Channels(process.audio_inputs[0], inData, in) || !Channels(output, outData, out)) {
-        ApplyAll(instance, process.in_events);
+        ApplyEvents(instance, process.in_events);
         return CLAP_PROCESS_ERROR;
     }
     const std::uint32_t frames = process.frames_count;
@@ -229,7 +222,7 @@ clap_process_status Process(const clap_plugin_t* plugin, const clap_process_t* p
         if (input.data32 && output.data32) return ProcessAudio(*instance, *process, input.data32, output.data32);
         if (input.data64 && output.data64) return ProcessAudio(*instance, *process, input.data64, output.data64);
     }
-    ApplyAll(*instance, process->in_events);
+    ApplyEvents(*instance, process->in_events);
     return CLAP_PROCESS_ERROR;
 }
 

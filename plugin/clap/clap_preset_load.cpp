@@ -59,10 +59,7 @@ bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* l
 // The file of the user preset `name`, as a UTF-8 path; empty for none.
 std::string UserFile(const std::string& name) {
     for (const presets::UserEntry& entry : presets::ListUser())
-        if (entry.usable && entry.name == name) {
-            const std::u8string path = entry.file.u8string();
-            return std::string(path.begin(), path.end());
-        }
+        if (entry.usable && entry.name == name) return clap_presets::Utf8(entry.file);
     return {};
 }
 

@@ -14,14 +14,10 @@
 
 namespace clap_presets {
 
-namespace {
-
 std::string Utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
-
-}  // namespace
 
 bool FactoryByKey(const char* key, presets::Program& program) {
     if (!key) return false;

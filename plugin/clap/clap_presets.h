@@ -5,6 +5,7 @@
 // picked, find presets here, so what is listed is what loads.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/clap/clap.h"
@@ -21,6 +22,9 @@ bool FactoryByKey(const char* key, presets::Program& program);
 // a message naming the file when it cannot be read or is no preset of the
 // preamp; program is then left as it was.
 bool ReadFile(const char* path, presets::Program& program, std::string& error);
+
+// [any thread] A path as CLAP gives paths: UTF-8. May throw (no memory).
+std::string Utf8(const std::filesystem::path& path);
 
 // [any thread] The user's preset folder as a UTF-8 path; empty when the
 // system names none.

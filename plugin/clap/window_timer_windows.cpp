@@ -10,8 +10,7 @@ namespace {
 void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
     auto* instance = reinterpret_cast<ClapInstance*>(id);
     if (!instance || !instance->gui.open) return;
-    Dispatch(*instance, effEditIdle);
-    AnnouncePresetChoice(*instance);
+    IdleEditor(*instance);
 }
 
 }  // namespace
