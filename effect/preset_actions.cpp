@@ -1,7 +1,6 @@
 // What the preset bar does: loading presets as host edits, stepping through
 // the list, A and B, and saving user presets. Editor thread only.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -13,18 +12,12 @@ namespace {
 
 constexpr int kSavedSlots = 64;
 
-void PutLittle32(unsigned char* at, float value) {
-    const auto v = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 }  // namespace
 
 presets::State TZandrelEffect::current_state() const {
-    presets::State state{};
-    PutLittle32(state.data(), -1000.0f);
+    presets::State state = presets::MarkedState();
     for (int slot = 1; slot <= kSavedSlots; ++slot)
-        PutLittle32(state.data() + 4 * slot, static_cast<float>(slider_values[static_cast<std::size_t>(slot)].load()));
+        presets::SetStateSlot(state, slot, slider_values[static_cast<std::size_t>(slot)].load());
     return state;
 }
 
