@@ -84,7 +84,6 @@ void TZandrelEffect::refresh_preset_items() {
     for (const presets::UserEntry& e : presets::ListUser())
         items.push_back({e.name, false, e.usable, e.problem, e.program.state});
     bar.items = std::move(items);
-    bar.listed = true;
     bar.current = -1;
     if (!was_name.empty()) {
         for (std::size_t i = 0; i < bar.items.size(); ++i)
