@@ -8,12 +8,6 @@
 #include "presets/preset_library.h"
 #include "runtime/parameters.h"
 
-namespace {
-
-constexpr int kSavedSlots = 64;
-
-}  // namespace
-
 presets::State TZandrelEffect::current_state() const {
     presets::State state = presets::MarkedState();
     for (int slot = 1; slot <= kSavedSlots; ++slot)
