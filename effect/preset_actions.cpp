@@ -1,7 +1,6 @@
 // What the preset bar does: loading presets as host edits, stepping through
 // the list, A and B, and saving user presets. Editor thread only.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,22 +8,10 @@
 #include "presets/preset_library.h"
 #include "runtime/parameters.h"
 
-namespace {
-
-constexpr int kSavedSlots = 64;
-
-void PutLittle32(unsigned char* at, float value) {
-    const auto v = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-}  // namespace
-
 presets::State TZandrelEffect::current_state() const {
-    presets::State state{};
-    PutLittle32(state.data(), -1000.0f);
+    presets::State state = presets::MarkedState();
     for (int slot = 1; slot <= kSavedSlots; ++slot)
-        PutLittle32(state.data() + 4 * slot, static_cast<float>(slider_values[static_cast<std::size_t>(slot)].load()));
+        presets::SetStateSlot(state, slot, slider_values[static_cast<std::size_t>(slot)].load());
     return state;
 }
 
@@ -91,7 +78,6 @@ void TZandrelEffect::refresh_preset_items() {
     for (const presets::UserEntry& e : presets::ListUser())
         items.push_back({e.name, false, e.usable, e.problem, e.program.state});
     bar.items = std::move(items);
-    bar.listed = true;
     bar.current = -1;
     if (!was_name.empty()) {
         for (std::size_t i = 0; i < bar.items.size(); ++i)

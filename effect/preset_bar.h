@@ -44,7 +44,6 @@ struct PresetItem {
 
 struct PresetBarState {
     std::vector<PresetItem> items;
-    bool listed = false;         // items made at least once
     int current = -1;            // the item last loaded, -1 for none
     // The eleven parameter values (kControls order) when the settings last
     // came from a preset or the host; a difference marks the name changed.

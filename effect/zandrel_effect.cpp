@@ -14,7 +14,6 @@ constexpr int kPanelHeight = 312;
 // High's. High's filters delay by Standard's delay plus 10, 11 and 11 whole
 // samples, so both line up once trimmed by what they report.
 constexpr double kLatencies[8] = {0, 3, 4, 5, 0, 13, 15, 16};
-constexpr int kSavedSlots = 64;
 
 // Each constant of the initialisation section: its effect variable and its
 // field of the derivation's inputs.

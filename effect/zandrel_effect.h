@@ -143,6 +143,9 @@ public:
     Shared<double> os_index_prev;  // the latency table entry reported last: oversampling + 4 for High
 
 private:
+    // The slider slots a saved state holds after its marker: 1 to 64.
+    static constexpr int kSavedSlots = 64;
+
     CoefficientInputs GatherInputs() const;
     // [audio thread] Mixes frames of the chain fading out (from) into the
     // outputs of the chain fading in, one step of the fade per frame.

@@ -40,6 +40,11 @@ float Little32Float(const unsigned char* p) {
     return std::bit_cast<float>(v);
 }
 
+void PutLittle32Float(unsigned char* p, float value) {
+    const auto v = std::bit_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
 }  // namespace
 
 double StateSlot(const State& state, int slot) {
@@ -48,6 +53,17 @@ double StateSlot(const State& state, int slot) {
 }
 
 bool IsPreampState(const State& state) { return Little32Float(state.data()) == kMarker; }
+
+State MarkedState() {
+    State state{};
+    PutLittle32Float(state.data(), kMarker);
+    return state;
+}
+
+void SetStateSlot(State& state, int slot, double value) {
+    if (slot < 1 || slot > 64) return;
+    PutLittle32Float(state.data() + 4 * static_cast<std::size_t>(slot), static_cast<float>(value));
+}
 
 DecodeResult DecodeProgram(const std::vector<unsigned char>& bytes, Program& program, std::string& problem) {
     if (bytes.size() < 12 || Big32(bytes, 0) != kRoot) {

@@ -39,5 +39,9 @@ std::vector<unsigned char> EncodeProgram(const Program& program);
 double StateSlot(const State& state, int slot);
 // Whether the state begins with the preamp's marker.
 bool IsPreampState(const State& state);
+// A state with the preamp's marker and every slot 0.
+State MarkedState();
+// Stores the value as slot's (1..64) float; a slot out of range is left.
+void SetStateSlot(State& state, int slot, double value);
 
 }  // namespace presets

@@ -30,8 +30,8 @@ constexpr int kInfoBlock = 1024;
 // recording them so every worker's instance gets exactly the same.
 render::Settings Configure(host::PluginInstance& plugin, const render::Options& options) {
     render::Settings settings;
+    const bool named = !options.preset.empty() && !render::NamesPresetFile(options.preset);
     if (!options.preset.empty()) {
-        const bool named = !render::NamesPresetFile(options.preset);
         settings.preset = named ? render::NamedPreset(options.preset) : render::ReadPresetFile(options.preset);
         try {
             render::ApplyPreset(plugin, *settings.preset);
@@ -43,7 +43,7 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
     }
     settings.programName = options.programName;
     // A preset loaded by name names the program, as loading it in the editor does.
-    if (!settings.programName && settings.preset && !render::NamesPresetFile(options.preset))
+    if (!settings.programName && named)
         settings.programName = settings.preset->name;
     if (settings.programName) render::SetProgramName(plugin, *settings.programName);
     for (const std::string& setting : options.params) settings.params.push_back(render::ResolveParam(plugin, setting));

@@ -41,14 +41,9 @@ PresetFile NamedPreset(const std::string& name) {
     if (!found)
         throw Failure("--preset: no factory or user preset is named '" + name +
                       "' (--list-presets lists them; a file needs its .fxp or .fxb ending)");
-    PresetFile preset;
-    preset.kind = PresetFile::Kind::Program;
-    preset.opaque = true;
-    preset.fxID = FourCharCode('K', 'Z', '4', '7');
-    preset.fxVersion = 1000;
-    preset.numParams = 11;
-    preset.name = found->name;
-    preset.chunk.assign(found->state.begin(), found->state.end());
+    // The file the library writes for it, so its header is the library's own.
+    PresetFile preset = DecodePreset(presets::EncodeProgram(*found));
+    preset.name = found->name;  // in full: a user file's name may be longer than the file's field
     return preset;
 }
 
