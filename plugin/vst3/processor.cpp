@@ -37,7 +37,6 @@ vst3::tresult V3_API Component::setBusArrangements(vst3::SpeakerArrangement* inp
     if (in == 0 || out == 0) return vst3::kResultFalse;
     inputChannels_ = in;
     outputChannels_ = out;
-    audio_.setChannels(in, out);
     return vst3::kResultTrue;
 }
 
