@@ -3,8 +3,6 @@
 #include <cmath>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #else
 #include <pthread.h>
