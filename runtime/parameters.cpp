@@ -32,11 +32,15 @@ double NormalizedParameter(TZandrel& runtime, std::int32_t index) {
     return record ? PositionInRange(*record, ValueOf(runtime, *record)) : 0.0;
 }
 
+double SnappedSliderValue(const SliderRecord& record, double normalized) {
+    double raw = normalized * (record.max_value - record.min_value) + record.min_value;
+    return std::floor((raw + 0.5 * record.step) / record.step) * record.step;
+}
+
 void SetNormalizedParameter(TZandrel& runtime, std::int32_t index, double normalized) {
     SliderRecord* record = RecordAt(runtime, index);
     if (!record || !std::isfinite(normalized)) return;
-    double raw = normalized * (record->max_value - record->min_value) + record->min_value;
-    double value = std::floor((raw + 0.5 * record->step) / record->step) * record->step;
+    double value = SnappedSliderValue(*record, normalized);
     Shared<double>& slot = ValueOf(runtime, *record);
     if (IsEqual(value, slot)) return;
     slot = value;
@@ -95,16 +99,20 @@ bool ParameterLabel(TZandrel& runtime, std::int32_t index, char* text, std::size
 bool ParameterDisplay(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity) {
     SliderRecord* record = RecordAt(runtime, index);
     if (!record || !text || capacity == 0) return false;
-    double value = ValueOf(runtime, *record);
-    if (record->names.empty()) {
-        std::snprintf(text, capacity, "%.2f", value);
-        return true;
-    }
-    double last = static_cast<double>(record->names.size() - 1);
-    double span = record->max_value - record->min_value;
-    double position = span != 0.0 ? std::trunc(last * (value - record->min_value) / span) : 0.0;
-    // Below the first name (or NaN) shows the first, beyond the last the last.
-    std::size_t k = position >= last ? record->names.size() - 1 : position > 0.0 ? static_cast<std::size_t>(position) : 0;
-    CopyHostText(text, record->names[k], capacity);
+    SliderDisplay(*record, ValueOf(runtime, *record), text, capacity);
     return true;
+}
+
+void SliderDisplay(const SliderRecord& record, double value, char* text, std::size_t capacity) {
+    if (!text || capacity == 0) return;
+    if (record.names.empty()) {
+        std::snprintf(text, capacity, "%.2f", value);
+        return;
+    }
+    double last = static_cast<double>(record.names.size() - 1);
+    double span = record.max_value - record.min_value;
+    double position = span != 0.0 ? std::trunc(last * (value - record.min_value) / span) : 0.0;
+    // Below the first name (or NaN) shows the first, beyond the last the last.
+    std::size_t k = position >= last ? record.names.size() - 1 : position > 0.0 ? static_cast<std::size_t>(position) : 0;
+    CopyHostText(text, record.names[k], capacity);
 }

@@ -6,10 +6,15 @@
 #include <cstdint>
 
 class TZandrel;
+struct SliderRecord;
 
 // [any thread] The slider value mapped onto 0..1 (not clamped); 0 for an
 // unknown index.
 double NormalizedParameter(TZandrel& runtime, std::int32_t index);
+
+// [any thread] The value a set of `normalized` gives the slider: snapped to
+// the step grid counted from 0.
+double SnappedSliderValue(const SliderRecord& record, double normalized);
 
 // [any thread] Sets the slider from a value in 0..1, snapped to the step grid
 // counted from 0; runs the slider section on this thread when the value
@@ -32,3 +37,7 @@ void ReportEdit(TZandrel& runtime, int slot);
 bool ParameterName(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity);
 bool ParameterLabel(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity);
 bool ParameterDisplay(TZandrel& runtime, std::int32_t index, char* text, std::size_t capacity);
+// The value text of a slider at `value`: the number with two decimals, or
+// the name of the stretch of the range the value falls in (below the first
+// or NaN the first, beyond the last the last). Bounded as above.
+void SliderDisplay(const SliderRecord& record, double value, char* text, std::size_t capacity);

@@ -80,11 +80,6 @@ void AudioPath::prepare(std::int32_t maxFrames, double sampleRate) {
     fadeStep_ = 1.0 / std::max(1.0, kFadeSeconds * rate);
 }
 
-void AudioPath::setChannels(std::int32_t inputs, std::int32_t outputs) {
-    inputs_ = std::clamp(inputs, 1, 2);
-    outputs_ = std::clamp(outputs, 1, 2);
-}
-
 void AudioPath::reset() {
     for (auto& line : dry_) std::fill(line.begin(), line.end(), 0.0);
     mix_ = bypass();

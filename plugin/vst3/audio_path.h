@@ -34,8 +34,6 @@ public:
     // of up to maxFrames (0: a default; longer
     // blocks are processed in pieces), at the rate given; allocates.
     void prepare(std::int32_t maxFrames, double sampleRate);
-    // [ui thread, inactive] The channel counts of the two buses (1 or 2).
-    void setChannels(std::int32_t inputs, std::int32_t outputs);
     // [ui thread, on activation] Forgets the dry history and ends any fade.
     void reset();
 
@@ -66,7 +64,6 @@ private:
 
     ProgramList* programs_ = nullptr;
     std::int32_t capacity_ = 0;
-    std::int32_t inputs_ = 2, outputs_ = 2;
     double fadeStep_ = 1.0 / 441.0;
     std::atomic<bool> bypass_{false};
     double mix_ = 0.0;  // 0: the preamp; 1: the delayed input. Audio thread only.

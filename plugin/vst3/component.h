@@ -168,6 +168,9 @@ private:
     // A latency change made on the audio thread, told at the next chance on
     // the user-interface thread.
     std::atomic<bool> latencyPending_{false};
+    // The thread inside the process call, or 0 (see OnAudioThreadOf).
+    std::atomic<std::uintptr_t> processingThread_{0};
+    friend bool OnAudioThreadOf(const Component* component);
 };
 
 // [any thread] Whether the calling thread is inside the component's process call.

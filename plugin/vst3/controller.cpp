@@ -4,7 +4,6 @@
 // then the program change (plugin/vst3/program_list.h) when there are
 // programs.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,16 +13,6 @@
 #include "plugin/vst3/plug_view.h"
 #include "plugin/vst3/text16.h"
 #include "runtime/parameters.h"
-
-namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 vst3::int32 V3_API Component::getParameterCount() {
     if (!preamp_.runtime) return 0;

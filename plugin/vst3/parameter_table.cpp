@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "plugin/vst3/text16.h"
+#include "runtime/parameters.h"
 #include "runtime/zandrel.h"
 
 namespace vst3param {
@@ -22,28 +22,12 @@ const SliderRecord* RecordOf(const TZandrel& runtime, vst3::ParamID id) {
 
 double Span(const SliderRecord& record) { return record.max_value - record.min_value; }
 
-// The value a host set of this normalised value gives the slider: the same
-// snap to the step grid as the runtime's parameter set.
-double SnappedValue(const SliderRecord& record, double normalized) {
-    const double raw = normalized * Span(record) + record.min_value;
-    return std::floor((raw + 0.5 * record.step) / record.step) * record.step;
-}
-
-// The runtime's display rule: a number with two decimals, or the name of
-// the stretch of the range the value falls in.
+// The text of a value as the VST module shows it, at most as long as the
+// interface's 128-unit strings hold.
 std::string DisplayOf(const SliderRecord& record, double value) {
-    if (record.names.empty()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", value);
-        return text;
-    }
-    const double last = static_cast<double>(record.names.size() - 1);
-    const double span = Span(record);
-    const double position = span != 0.0 ? std::trunc(last * (value - record.min_value) / span) : 0.0;
-    const std::size_t k = position >= last ? record.names.size() - 1
-                          : position > 0.0 ? static_cast<std::size_t>(position)
-                                           : 0;
-    return record.names[k];
+    char text[128];
+    SliderDisplay(record, value, text, sizeof text);
+    return text;
 }
 
 bool IsList(const SliderRecord& record) { return !record.names.empty() || record.step == 1.0; }
@@ -64,12 +48,6 @@ std::string Trimmed(const std::string& text) {
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
     return text.substr(begin, end - begin);
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // A plain number filling the whole text, with the unit after it or not.
@@ -128,7 +106,7 @@ bool ValueText(const TZandrel& runtime, vst3::ParamID id, double normalized, std
     }
     const SliderRecord* record = RecordOf(runtime, id);
     if (!record) return false;
-    text = DisplayOf(*record, SnappedValue(*record, normalized));
+    text = DisplayOf(*record, SnappedSliderValue(*record, normalized));
     return true;
 }
 
@@ -167,7 +145,7 @@ double ToPlain(const TZandrel& runtime, vst3::ParamID id, double normalized) {
     normalized = std::clamp(normalized, 0.0, 1.0);
     if (id == kBypassId) return normalized >= 0.5 ? 1.0 : 0.0;
     const SliderRecord* record = RecordOf(runtime, id);
-    return record ? SnappedValue(*record, normalized) : 0.0;
+    return record ? SnappedSliderValue(*record, normalized) : 0.0;
 }
 
 double ToNormalized(const TZandrel& runtime, vst3::ParamID id, double plain) {

@@ -2,13 +2,26 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include "plugin/vst3/component.h"
 
 namespace {
 
-// The instance whose process call runs on this thread: requests the
-// wrapper makes from inside it come from the audio thread.
-thread_local const Component* tProcessing = nullptr;
+// The calling thread, never 0. Read without thread-local storage: the
+// first use of a loaded module's thread-local variable on a new thread (a
+// host's audio thread) may allocate.
+std::uintptr_t ThisThread() noexcept {
+#ifdef _WIN32
+    return static_cast<std::uintptr_t>(GetCurrentThreadId());
+#else
+    return static_cast<std::uintptr_t>(pthread_self());
+#endif
+}
 
 std::int32_t ChannelsOf(vst3::SpeakerArrangement arrangement) {
     if (arrangement == vst3::kArrangementMono) return 1;
@@ -25,7 +38,11 @@ constexpr double kTailSeconds = 1.0;
 
 }  // namespace
 
-bool OnAudioThreadOf(const Component* component) { return tProcessing == component; }
+// Requests the wrapper makes from inside the process call come from the
+// audio thread.
+bool OnAudioThreadOf(const Component* component) {
+    return component && component->processingThread_.load(std::memory_order_relaxed) == ThisThread();
+}
 
 // A mono or stereo bus on each side; anything else is refused and the
 // arrangement stays as it was.
@@ -37,7 +54,6 @@ vst3::tresult V3_API Component::setBusArrangements(vst3::SpeakerArrangement* inp
     if (in == 0 || out == 0) return vst3::kResultFalse;
     inputChannels_ = in;
     outputChannels_ = out;
-    audio_.setChannels(in, out);
     return vst3::kResultTrue;
 }
 
@@ -84,9 +100,9 @@ vst3::tresult V3_API Component::setupProcessing(vst3::ProcessSetup& setup) {
 vst3::tresult V3_API Component::setProcessing(vst3::TBool) { return vst3::kResultOk; }
 
 vst3::tresult V3_API Component::process(vst3::ProcessData& data) {
-    tProcessing = this;
+    processingThread_.store(ThisThread(), std::memory_order_relaxed);
     const vst3::tresult result = audio_.process(data, preamp_);
-    tProcessing = nullptr;
+    processingThread_.store(0, std::memory_order_relaxed);
     return result;
 }
 

@@ -1,6 +1,8 @@
 // Texts between the effect's (ASCII) and the interface's 16-bit strings.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <string>
 
@@ -26,4 +28,11 @@ inline bool CopyFromUtf16(const char16_t* source, std::size_t capacity, std::str
         text.push_back(static_cast<char>(source[i]));
     }
     return true;
+}
+
+// Two ASCII texts equal but for case (value names, program names).
+inline bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }

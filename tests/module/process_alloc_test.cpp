@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -177,27 +178,32 @@ void CheckVst3Process() {
                 changes[block].Add(1000, 400, block % 10 < 5 ? 0.0 : 1.0);
                 changes[block].Add(1001, 450, (block % 13) / 12.0);  // the program change
             }
-            for (int block = 0; block < 50; ++block) {
-                for (VstInt32 i = 0; i < kFrames; ++i) {
-                    const double v = 0.5 * std::sin(2.0 * std::numbers::pi * 110.0 * (block * kFrames + i) / kRate);
-                    f[0][i] = f[1][i] = static_cast<float>(v);
-                    d[0][i] = d[1][i] = v;
+            // On a thread of its own, as a host's audio thread is: the
+            // plug-in's first call there must not allocate either.
+            std::thread audio([&] {
+                for (int block = 0; block < 50; ++block) {
+                    for (VstInt32 i = 0; i < kFrames; ++i) {
+                        const double v = 0.5 * std::sin(2.0 * std::numbers::pi * 110.0 * (block * kFrames + i) / kRate);
+                        f[0][i] = f[1][i] = static_cast<float>(v);
+                        d[0][i] = d[1][i] = v;
+                    }
+                    vst3::AudioBusBuffers inBus{}, outBus{};
+                    inBus.numChannels = outBus.numChannels = 2;
+                    inBus.channelBuffers32 = reinterpret_cast<float**>(in);
+                    outBus.channelBuffers32 = reinterpret_cast<float**>(inPlace ? in : out);
+                    vst3::ProcessData data{};
+                    data.symbolicSampleSize = setup.symbolicSampleSize;
+                    data.numSamples = block % 10 == 9 ? 0 : kFrames;
+                    data.numInputs = data.numOutputs = 1;
+                    data.inputs = &inBus;
+                    data.outputs = &outBus;
+                    data.inputParameterChanges = &changes[block];
+                    armed = true;
+                    processor->process(data);
+                    armed = false;
                 }
-                vst3::AudioBusBuffers inBus{}, outBus{};
-                inBus.numChannels = outBus.numChannels = 2;
-                inBus.channelBuffers32 = reinterpret_cast<float**>(in);
-                outBus.channelBuffers32 = reinterpret_cast<float**>(inPlace ? in : out);
-                vst3::ProcessData data{};
-                data.symbolicSampleSize = setup.symbolicSampleSize;
-                data.numSamples = block % 10 == 9 ? 0 : kFrames;
-                data.numInputs = data.numOutputs = 1;
-                data.inputs = &inBus;
-                data.outputs = &outBus;
-                data.inputParameterChanges = &changes[block];
-                armed = true;
-                processor->process(data);
-                armed = false;
-            }
+            });
+            audio.join();
             Check(std::string("VST 3 process with queue points, ") + (doubles ? "doubles, " : "floats, ") +
                       (inPlace ? "in place" : "separate buffers"),
                   allocatorCalls == 0 && lockCalls == 0);
