@@ -193,6 +193,7 @@ TEST(ClapPresetDiscovery, UserFilesAreListedAndDamagedOrForeignOnesReported) {
     EXPECT_FALSE(good.presets[0].hasKey);            // a file of one preset needs no key
     EXPECT_EQ(good.presets[0].pluginIds.size(), 1u);
     EXPECT_FALSE(good.presets[0].flagsSet);  // the location's flags hold
+    EXPECT_TRUE(good.presets[0].creators.empty());  // the player's own, not the maker's
 
     const struct {
         std::uint32_t kind;
