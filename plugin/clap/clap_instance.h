@@ -4,10 +4,12 @@
 // host's threads.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "effect/controls.h"
 #include "platform/clap/clap.h"
 #include "platform/vst/aeffectx.h"
 #include "plugin/clap/edit_queue.h"
@@ -16,6 +18,7 @@ class TZandrelEffect;
 
 struct ClapHostExtensions {
     const clap_host_params_t* params = nullptr;
+    const clap_host_state_t* state = nullptr;
     const clap_host_latency_t* latency = nullptr;
     const clap_host_gui_t* gui = nullptr;
     const clap_host_timer_support_t* timer = nullptr;
@@ -86,6 +89,14 @@ bool CreateEmbeddedPreamp(ClapInstance& instance);
 // The host side of the wrapper: what the embedded preamp asks its host.
 VstIntPtr VSTCALLBACK WrapperHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt);
+// The values of the parameters, in the order of kControls.
+using ControlValues = std::array<double, kControls.size()>;
+ControlValues CurrentValues(const ClapInstance& instance);
+// [main thread] After a change the plug-in made itself (a preset loaded
+// without the editor): each parameter whose value is no longer the one in
+// `before` goes to the host as a gesture with its new value, as an editor
+// edit does, and the host's state is marked changed.
+void QueueChanges(ClapInstance& instance, const ControlValues& before);
 // [main thread] Passes on a display refresh the wrapper asked for since the
 // last call, as a parameter rescan.
 void AnnounceChanges(ClapInstance& instance);

@@ -28,6 +28,13 @@ public:
         tail_.store(next, std::memory_order_release);
         return true;
     }
+    // [ui thread] How many edits push() takes for certain (the taker only
+    // makes more room).
+    std::size_t room() const noexcept {
+        const std::size_t tail = tail_.load(std::memory_order_relaxed);
+        const std::size_t head = head_.load(std::memory_order_acquire);
+        return kCapacity - 1 - (tail + kCapacity - head) % kCapacity;
+    }
     // [the taker] The oldest edit, left in the queue; false when empty.
     bool peek(ClapEdit& edit) const noexcept {
         const std::size_t head = head_.load(std::memory_order_relaxed);

@@ -253,6 +253,52 @@ TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsS
     }
 }
 
+// A loaded preset's changed values go to the host as gestures, one per
+// parameter, with the next flush or process call the host is asked for, and
+// the host's state is marked changed: a host without the params extension
+// learns them only so. It is asked to process (also while inactive, when it
+// activates the plug-in first), one with the extension to flush.
+TEST(ClapPresetLoad, ALoadedPresetsValuesReachHostsWithAndWithoutTheParamsExtension) {
+    const presets::Program& program = presets::FindByName("High Gain").value();
+    float zeros[64] = {}, out0[64], out1[64];
+    float* in[2] = {zeros, zeros};
+    float* out[2] = {out0, out1};
+    for (const bool params : {true, false})
+        for (const bool active : {false, true}) {
+            SCOPED_TRACE(std::string(params ? "params" : "no params") + (active ? ", active" : ", inactive"));
+            TestHost host(params);
+            ClapPlugin clap(host);
+            ASSERT_TRUE(clap.Ready());
+            ASSERT_TRUE(!active || clap.Activate());
+            std::vector<SentEvent> expected;
+            for (const Control& control : kControls) {
+                const auto id = static_cast<clap_id>(control.slider);
+                const double value = presets::StateSlot(program.state, control.slider);
+                if (clap.Value(id) == value) continue;
+                expected.push_back({CLAP_EVENT_PARAM_GESTURE_BEGIN, id, 0});
+                expected.push_back({CLAP_EVENT_PARAM_VALUE, id, value});
+                expected.push_back({CLAP_EVENT_PARAM_GESTURE_END, id, 0});
+            }
+            ASSERT_GE(expected.size(), 9u);
+            ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, program.name.c_str()));
+            EXPECT_EQ(host.dirtyMarks, 1);
+            EXPECT_EQ(host.flushRequests > 0, params);
+            EXPECT_EQ(host.processRequests > 0, !params);
+            OutputEvents sent, again;
+            if (params && !active) {
+                InputEvents none;
+                clap.Flush(none, &sent);
+                clap.Flush(none, &again);
+            } else {
+                ASSERT_TRUE(active || clap.Activate());  // the host answers the request
+                clap.Process(in, out, 64, nullptr, &sent);
+                clap.Process(in, out, 64, nullptr, &again);
+            }
+            EXPECT_EQ(sent.events, expected);
+            EXPECT_TRUE(again.events.empty());  // each once
+        }
+}
+
 TEST(ClapPresetLoad, AFileByItsPathInTheUserFolderOrElsewhere) {
     UserFiles user;
     Indexer indexer;
@@ -322,6 +368,7 @@ TEST(ClapPresetLoad, WhatFindsNoPresetIsReportedAndTheSettingsStay) {
         EXPECT_FALSE(Load(clap, c.kind, c.location, c.key));
         EXPECT_EQ(clap.SavedState(), before);
         EXPECT_EQ(host.rescans, 0);
+        EXPECT_EQ(host.dirtyMarks, 0);
         ASSERT_EQ(host.presetReports.size(), 1u);
         const Report& report = host.presetReports[0];
         EXPECT_EQ(report,
