@@ -1,8 +1,8 @@
 // The host side of the embedded wrapper: what the preamp asks of its host,
 // answered for a CLAP host. The editor's edits, and the changes the plug-in
-// makes without the editor, become parameter gestures and values, a changed latency a latency notice or a restart request, a window
-// size request the host's resize request, the time record the host's
-// transport.
+// makes without the editor, become parameter gestures and values, a changed
+// latency a latency notice or a restart request, a window size request the
+// host's resize request, the time record the host's transport.
 #include <cstddef>
 #include <cstdint>
 
