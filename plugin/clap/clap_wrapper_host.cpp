@@ -49,10 +49,10 @@ VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index)
     edit.paramId = static_cast<std::uint32_t>(control.slider);
     // The slider holds the value the editor set, on its grid.
     if (kind == ClapEdit::kValue) edit.value = instance.effect->slider_values[control.slider].load();
-    if (!instance.edits.push(edit)) return 0;
-    RequestEdits(instance);
-    if (kind == ClapEdit::kValue) MarkDirty(instance);
-    return 1;
+    const bool queued = instance.edits.push(edit);
+    RequestEdits(instance);                              // also for a full queue, which the call empties
+    if (kind == ClapEdit::kValue) MarkDirty(instance);  // the state changed, whether the host hears of it or not
+    return queued ? 1 : 0;
 }
 
 // [any thread] The latency changed where a setting changed. An active
