@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,11 @@ struct ClapInstance {
 
     // The editor's edits for the host (ui thread to the event taker).
     EditQueue edits;
+    // Set by the ui thread when an edit found the queue full and was
+    // dropped; the taker then, once the queue is empty, sends every
+    // parameter's value as it is, so the host ends with the values in force.
+    std::atomic<bool> editsDropped{false};
+    std::size_t resendNext = kControls.size();  // [the taker] the next value to resend; none at the end
     // True while activate() resumes the preamp: the latency that resume
     // sets is read by the host after activation, so it is no change.
     std::atomic<bool> activating{false};
@@ -110,7 +116,8 @@ void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event);
 // order, without audio (a flush, or buffers the host got wrong).
 void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events);
 // [audio thread, or the flush's thread] Hands the editor's queued edits to
-// the host, in order, as far as its list takes them.
+// the host, in order, as far as its list takes them, then the values to
+// resend after dropped edits.
 void EmitEdits(ClapInstance& instance, const clap_output_events_t* out);
 
 // The other extensions (clap_state.cpp, clap_gui.cpp).

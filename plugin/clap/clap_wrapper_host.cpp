@@ -50,6 +50,7 @@ VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index)
     // The slider holds the value the editor set, on its grid.
     if (kind == ClapEdit::kValue) edit.value = instance.effect->slider_values[control.slider].load();
     const bool queued = instance.edits.push(edit);
+    if (!queued) instance.editsDropped.store(true, std::memory_order_release);
     RequestEdits(instance);                              // also for a full queue, which the call empties
     if (kind == ClapEdit::kValue) MarkDirty(instance);  // the state changed, whether the host hears of it or not
     return queued ? 1 : 0;
@@ -127,15 +128,18 @@ ControlValues CurrentValues(const ClapInstance& instance) {
     return values;
 }
 
-// Each changed parameter as one whole gesture, or not at all where the
-// queue has no room for it.
+// Each changed parameter as one whole gesture; where the queue has no room
+// for one, the values are resent whole later.
 void QueueChanges(ClapInstance& instance, const ControlValues& before) {
     const ControlValues now = CurrentValues(instance);
     bool changed = false;
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         if (now[i] == before[i]) continue;
         changed = true;
-        if (instance.edits.room() < 3) continue;
+        if (instance.edits.room() < 3) {
+            instance.editsDropped.store(true, std::memory_order_release);
+            continue;
+        }
         const auto id = static_cast<std::uint32_t>(kControls[i].slider);
         instance.edits.push({ClapEdit::kBegin, id, 0});
         instance.edits.push({ClapEdit::kValue, id, now[i]});

@@ -2,7 +2,8 @@
 // adds them, and whoever hands events to the host takes them, in order
 // (the audio thread in a process call, or the thread of a parameter flush,
 // which the host never runs beside a process call). Neither side waits or
-// allocates; an edit that finds the queue full is dropped.
+// allocates; an edit that finds the queue full is dropped (the instance
+// then resends every value).
 #pragma once
 
 #include <array>

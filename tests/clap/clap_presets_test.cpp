@@ -6,11 +6,13 @@
 // against the VST module loading the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -297,6 +299,41 @@ TEST(ClapPresetLoad, ALoadedPresetsValuesReachHostsWithAndWithoutTheParamsExtens
             EXPECT_EQ(sent.events, expected);
             EXPECT_TRUE(again.events.empty());  // each once
         }
+}
+
+// A host that neither flushes nor processes for a long while: the edits
+// overflow the queue, and once it processes again it still ends with every
+// value in force, taken over calls whose lists take a few events each.
+TEST(ClapPresetLoad, ValuesDroppedOnAFullQueueAreResentWhole) {
+    const std::vector<presets::Program>& factory = presets::Factory();
+    const presets::Program &a = factory[0], &b = factory[1], &last = factory.back();
+    ASSERT_TRUE(std::any_of(kControls.begin(), kControls.end(), [&](const Control& control) {
+        const double value = presets::StateSlot(last.state, control.slider);
+        return value != presets::StateSlot(a.state, control.slider) && value != presets::StateSlot(b.state, control.slider);
+    }));
+    TestHost host(false);
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready());
+    for (int round = 0; round < 400; ++round)
+        ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, (round % 2 ? b : a).name.c_str()));
+    ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, last.name.c_str()));
+
+    ASSERT_TRUE(clap.Activate());
+    float zeros[64] = {}, out0[64], out1[64];
+    float* in[2] = {zeros, zeros};
+    float* out[2] = {out0, out1};
+    std::map<clap_id, double> heard;
+    for (int call = 0; call < 10000; ++call) {
+        OutputEvents sent;
+        sent.room = 7;
+        clap.Process(in, out, 64, nullptr, &sent);
+        if (sent.events.empty()) break;
+        for (const SentEvent& event : sent.events)
+            if (event.type == CLAP_EVENT_PARAM_VALUE) heard[event.param] = event.value;
+    }
+    for (const Control& control : kControls)
+        EXPECT_EQ(heard[static_cast<clap_id>(control.slider)], presets::StateSlot(last.state, control.slider))
+            << control.name;
 }
 
 TEST(ClapPresetLoad, AFileByItsPathInTheUserFolderOrElsewhere) {
