@@ -4,10 +4,13 @@
 // host's threads.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "effect/controls.h"
 #include "platform/clap/clap.h"
 #include "platform/vst/aeffectx.h"
 #include "plugin/clap/edit_queue.h"
@@ -16,6 +19,7 @@ class TZandrelEffect;
 
 struct ClapHostExtensions {
     const clap_host_params_t* params = nullptr;
+    const clap_host_state_t* state = nullptr;
     const clap_host_latency_t* latency = nullptr;
     const clap_host_gui_t* gui = nullptr;
     const clap_host_timer_support_t* timer = nullptr;
@@ -57,6 +61,11 @@ struct ClapInstance {
 
     // The editor's edits for the host (ui thread to the event taker).
     EditQueue edits;
+    // Set by the ui thread when an edit found the queue full and was
+    // dropped; the taker then, once the queue is empty, sends every
+    // parameter's value as it is, so the host ends with the values in force.
+    std::atomic<bool> editsDropped{false};
+    std::size_t resendNext = kControls.size();  // [the taker] the next value to resend; none at the end
     // True while activate() resumes the preamp: the latency that resume
     // sets is read by the host after activation, so it is no change.
     std::atomic<bool> activating{false};
@@ -86,6 +95,14 @@ bool CreateEmbeddedPreamp(ClapInstance& instance);
 // The host side of the wrapper: what the embedded preamp asks its host.
 VstIntPtr VSTCALLBACK WrapperHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt);
+// The values of the parameters, in the order of kControls.
+using ControlValues = std::array<double, kControls.size()>;
+ControlValues CurrentValues(const ClapInstance& instance);
+// [main thread] After a change the plug-in made itself (a preset loaded
+// without the editor): each parameter whose value is no longer the one in
+// `before` goes to the host as a gesture with its new value, as an editor
+// edit does, and the host's state is marked changed.
+void QueueChanges(ClapInstance& instance, const ControlValues& before);
 // [main thread] Passes on a display refresh the wrapper asked for since the
 // last call, as a parameter rescan.
 void AnnounceChanges(ClapInstance& instance);
@@ -99,7 +116,8 @@ void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event);
 // order, without audio (a flush, or buffers the host got wrong).
 void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events);
 // [audio thread, or the flush's thread] Hands the editor's queued edits to
-// the host, in order, as far as its list takes them.
+// the host, in order, as far as its list takes them, then the values to
+// resend after dropped edits.
 void EmitEdits(ClapInstance& instance, const clap_output_events_t* out);
 
 // The other extensions (clap_state.cpp, clap_gui.cpp).

@@ -149,11 +149,20 @@ void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events) {
         if (const clap_event_header_t* event = events->get(events, i)) ApplyEvent(instance, *event);
 }
 
+// The resent values are plain values, outside any gesture: the player may
+// hold one open.
 void EmitEdits(ClapInstance& instance, const clap_output_events_t* out) {
-    if (!out || !out->try_push) return;
+    if (!out || !out->try_push || !instance.effect) return;
     ClapEdit edit;
     while (instance.edits.peek(edit)) {
         if (!Push(out, edit)) return;  // the rest goes with the next call
         instance.edits.pop();
+    }
+    std::size_t& next = instance.resendNext;
+    if (next == kControls.size() && instance.editsDropped.exchange(false, std::memory_order_acq_rel)) next = 0;
+    for (; next < kControls.size(); ++next) {
+        const Control& control = kControls[next];
+        const double value = instance.effect->slider_values[control.slider].load();
+        if (!Push(out, {ClapEdit::kValue, static_cast<std::uint32_t>(control.slider), value})) return;
     }
 }

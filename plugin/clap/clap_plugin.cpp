@@ -27,6 +27,7 @@ bool Init(const clap_plugin_t* plugin) {
     const clap_host_t* host = instance->host;
     instance->ext.threadCheck = HostExtension<clap_host_thread_check_t>(host, CLAP_EXT_THREAD_CHECK);
     instance->ext.params = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
+    instance->ext.state = HostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
     instance->ext.latency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
     instance->ext.gui = HostExtension<clap_host_gui_t>(host, CLAP_EXT_GUI);
     instance->ext.timer = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);

@@ -1,11 +1,13 @@
 // The preset-load extension: the host loads a preset its indexer found, a
 // factory preset by its load key or a preset file by its path. Loading is
 // a state restore through the preamp's load_preset, which also names the
-// program after the preset; then the host is told every parameter's value
-// and text may have changed, and that the preset is loaded. A key or a
-// file that finds no preset of the preamp is reported through the host's
-// on_error, the settings untouched: a file is read and checked whole
-// before anything of it is used. A preset the player picks in the editor is
+// program after the preset; then the host is sent the new value of each
+// parameter that changed (a host without the params extension has no other
+// way to learn them), told every parameter's value and text may have
+// changed, and that the preset is loaded. A key or a file that finds no
+// preset of the preamp is reported through the host's on_error, the
+// settings untouched: a file is read and checked whole before anything of
+// it is used. A preset the player picks in the editor is
 // told to the host as loaded as well.
 #include <string>
 
@@ -42,7 +44,9 @@ bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* l
             if (host && host->on_error) host->on_error(instance->host, kind, location, key, 0, error.c_str());
             return false;
         }
+        const ControlValues before = CurrentValues(*instance);
         instance->effect->load_preset(program);
+        QueueChanges(*instance, before);
         instance->presetInUse = {true, kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, program.name};
     } catch (...) {  // no memory for the preset, its name or a message
         if (host && host->on_error) host->on_error(instance->host, kind, location, key, 0, "out of memory");

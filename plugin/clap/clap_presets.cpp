@@ -106,11 +106,13 @@ bool Init(const clap_preset_discovery_provider_t* provider) {
 // [the indexer's thread]
 void Destroy(const clap_preset_discovery_provider_t* provider) { delete ProviderOf(provider); }
 
-// What every preset of the plug-in says beside its name.
-void Describe(const clap_preset_discovery_metadata_receiver_t* receiver, std::uint32_t flags) {
+// What a preset of the plug-in says beside its name. The maker made the
+// factory library; a preset file is the player's own, whose name no file
+// records, so it names no creator.
+void Describe(const clap_preset_discovery_metadata_receiver_t* receiver, std::uint32_t flags, bool factory) {
     if (receiver->add_plugin_id) receiver->add_plugin_id(receiver, &kPreamp);
     if (flags && receiver->set_flags) receiver->set_flags(receiver, flags);
-    if (receiver->add_creator) receiver->add_creator(receiver, "ostrik");
+    if (factory && receiver->add_creator) receiver->add_creator(receiver, kProviderDescriptor.vendor);
     if (receiver->add_feature) {
         receiver->add_feature(receiver, CLAP_PLUGIN_FEATURE_AUDIO_EFFECT);
         receiver->add_feature(receiver, CLAP_PLUGIN_FEATURE_DISTORTION);
@@ -131,7 +133,7 @@ bool GetMetadata(const clap_preset_discovery_provider_t* provider, std::uint32_t
         if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN) {
             for (const presets::Program& p : presets::Factory()) {
                 if (!receiver->begin_preset(receiver, p.name.c_str(), p.name.c_str())) break;
-                Describe(receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
+                Describe(receiver, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, true);
             }
             return true;
         }
@@ -146,7 +148,7 @@ bool GetMetadata(const clap_preset_discovery_provider_t* provider, std::uint32_t
             return false;
         }
         // The flags are the location's (user, or wherever the host found it).
-        if (receiver->begin_preset(receiver, program.name.c_str(), nullptr)) Describe(receiver, 0);
+        if (receiver->begin_preset(receiver, program.name.c_str(), nullptr)) Describe(receiver, 0, false);
         return true;
     } catch (...) {
         Error(receiver, "out of memory while reading the presets");

@@ -1,8 +1,8 @@
 // The host side of the embedded wrapper: what the preamp asks of its host,
-// answered for a CLAP host. The editor's edits become parameter gestures and
-// values, a changed latency a latency notice or a restart request, a window
-// size request the host's resize request, the time record the host's
-// transport.
+// answered for a CLAP host. The editor's edits, and the changes the plug-in
+// makes without the editor, become parameter gestures and values, a changed
+// latency a latency notice or a restart request, a window size request the
+// host's resize request, the time record the host's transport.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,10 +20,27 @@ ClapInstance* InstanceOfRecord(AEffect* record) {
     return record ? static_cast<ClapInstance*>(record->user) : nullptr;
 }
 
+// [ui thread] Asks the host for a call that takes the queued edits, every
+// time: a processing host takes them with its next block anyway, and one
+// that let a quiet plug-in sleep calls it again. A host with the params
+// extension is asked for a flush; one without it still calls process, so
+// it is asked to process (which wakes a sleeping plug-in and asks an
+// inactive one to be activated).
+void RequestEdits(const ClapInstance& instance) {
+    if (instance.ext.params && instance.ext.params->request_flush)
+        instance.ext.params->request_flush(instance.host);
+    else if (instance.host->request_process)
+        instance.host->request_process(instance.host);
+}
+
+// [main thread] The settings the host saves changed on the plug-in's side.
+void MarkDirty(const ClapInstance& instance) {
+    if (instance.ext.state && instance.ext.state->mark_dirty && OnMainThread(instance))
+        instance.ext.state->mark_dirty(instance.host);
+}
+
 // [ui thread] An edit for the host: kept for the next process call or
-// flush. The host is asked for one every time: a processing host takes the
-// edits with its next block anyway, and one that let a quiet plug-in sleep
-// calls it again.
+// flush.
 VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
     if (index < 0 || static_cast<std::size_t>(index) >= kControls.size()) return 0;
     const Control& control = kControls[static_cast<std::size_t>(index)];
@@ -32,9 +49,11 @@ VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index)
     edit.paramId = static_cast<std::uint32_t>(control.slider);
     // The slider holds the value the editor set, on its grid.
     if (kind == ClapEdit::kValue) edit.value = instance.effect->slider_values[control.slider].load();
-    if (!instance.edits.push(edit)) return 0;
-    if (instance.ext.params && instance.ext.params->request_flush) instance.ext.params->request_flush(instance.host);
-    return 1;
+    const bool queued = instance.edits.push(edit);
+    if (!queued) instance.editsDropped.store(true, std::memory_order_release);
+    RequestEdits(instance);                              // also for a full queue, which the call empties
+    if (kind == ClapEdit::kValue) MarkDirty(instance);  // the state changed, whether the host hears of it or not
+    return queued ? 1 : 0;
 }
 
 // [any thread] The latency changed where a setting changed. An active
@@ -99,6 +118,36 @@ bool CreateEmbeddedPreamp(ClapInstance& instance) {
         instance.effect = nullptr;
         return false;
     }
+}
+
+ControlValues CurrentValues(const ClapInstance& instance) {
+    ControlValues values{};
+    if (!instance.effect) return values;
+    for (std::size_t i = 0; i < kControls.size(); ++i)
+        values[i] = instance.effect->slider_values[kControls[i].slider].load();
+    return values;
+}
+
+// Each changed parameter as one whole gesture; where the queue has no room
+// for one, the values are resent whole later.
+void QueueChanges(ClapInstance& instance, const ControlValues& before) {
+    const ControlValues now = CurrentValues(instance);
+    bool changed = false;
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (now[i] == before[i]) continue;
+        changed = true;
+        if (instance.edits.room() < 3) {
+            instance.editsDropped.store(true, std::memory_order_release);
+            continue;
+        }
+        const auto id = static_cast<std::uint32_t>(kControls[i].slider);
+        instance.edits.push({ClapEdit::kBegin, id, 0});
+        instance.edits.push({ClapEdit::kValue, id, now[i]});
+        instance.edits.push({ClapEdit::kEnd, id, 0});
+    }
+    if (!changed) return;
+    RequestEdits(instance);
+    MarkDirty(instance);
 }
 
 void AnnounceChanges(ClapInstance& instance) {

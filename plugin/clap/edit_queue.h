@@ -2,7 +2,8 @@
 // adds them, and whoever hands events to the host takes them, in order
 // (the audio thread in a process call, or the thread of a parameter flush,
 // which the host never runs beside a process call). Neither side waits or
-// allocates; an edit that finds the queue full is dropped.
+// allocates; an edit that finds the queue full is dropped (the instance
+// then resends every value).
 #pragma once
 
 #include <array>
@@ -27,6 +28,13 @@ public:
         edits_[tail] = edit;
         tail_.store(next, std::memory_order_release);
         return true;
+    }
+    // [ui thread] How many edits push() takes for certain (the taker only
+    // makes more room).
+    std::size_t room() const noexcept {
+        const std::size_t tail = tail_.load(std::memory_order_relaxed);
+        const std::size_t head = head_.load(std::memory_order_acquire);
+        return kCapacity - 1 - (tail + kCapacity - head) % kCapacity;
     }
     // [the taker] The oldest edit, left in the queue; false when empty.
     bool peek(ClapEdit& edit) const noexcept {

@@ -24,6 +24,7 @@
 #include <stb_image.h>
 
 #include "clap_test_host.h"
+#include "effect/controls.h"
 #include "platform/gui/backend/x11_image.h"
 #include "presets/preset_library.h"
 #include "window/x_display.h"
@@ -34,7 +35,9 @@ using namespace claptest;
 
 constexpr clap_id kCutoffId = 1;  // the slider number of Input HP Cutoff
 
-struct ClapEditor : ::testing::Test {
+// The editor in a host with the params extension, or one without it.
+struct EditorInHost : ::testing::Test {
+    explicit EditorInHost(bool withParams) : host(withParams) {}
     void SetUp() override {
         display = window_testing::SharedDisplay();
         REQUIRE_X_DISPLAY(display);
@@ -131,6 +134,14 @@ struct ClapEditor : ::testing::Test {
     Window editor = 0;
 };
 
+struct ClapEditor : EditorInHost {
+    ClapEditor() : EditorInHost(true) {}
+};
+
+struct ClapEditorWithoutHostParams : EditorInHost {
+    ClapEditorWithoutHostParams() : EditorInHost(false) {}
+};
+
 TEST_F(ClapEditor, EmbeddedInX11AtAFixedSize) {
     const clap_plugin_t* p = clap.Plugin();
     EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
@@ -224,6 +235,7 @@ TEST_F(ClapEditor, ADragIsOneGestureThroughAFlushOrTheProcessCall) {
     Idle();
     Drag(130, 155, 220);  // HP CUT, 25 pixels right: 50 + 25 x 100 / 250
     EXPECT_GT(host.flushRequests, 0);
+    EXPECT_GT(host.dirtyMarks, 0);
     InputEvents none;
     OutputEvents sent;
     clap.Flush(none, &sent);
@@ -288,6 +300,44 @@ TEST_F(ClapEditor, APresetChosenInTheEditorIsToldToTheHostAsLoaded) {
     else
         setenv("XDG_DATA_HOME", kept.c_str(), 1);
     fs::remove_all(data);
+}
+
+// A preset picked with the preset bar's next arrow (at scale 1, 606..630 x
+// 46..68) reaches the host as a gesture for each parameter it changes, and
+// the host's state is marked changed; a host without the params extension
+// is asked to process, and the values come with the process call.
+void PickingAPresetReachesTheHost(EditorInHost& test) {
+    ASSERT_TRUE(test.Open());
+    test.Idle();
+    const presets::Program& first = presets::Factory().front();
+    std::vector<SentEvent> expected;
+    for (const Control& control : kControls) {
+        const auto id = static_cast<clap_id>(control.slider);
+        const double value = presets::StateSlot(first.state, control.slider);
+        if (test.clap.Value(id) == value) continue;
+        expected.push_back({CLAP_EVENT_PARAM_GESTURE_BEGIN, id, 0});
+        expected.push_back({CLAP_EVENT_PARAM_VALUE, id, value});
+        expected.push_back({CLAP_EVENT_PARAM_GESTURE_END, id, 0});
+    }
+    ASSERT_FALSE(expected.empty());
+    test.host.dirtyMarks = 0;
+    test.Click(618, 57);
+    EXPECT_GT(test.host.dirtyMarks, 0);
+    EXPECT_EQ(test.host.processRequests > 0, !test.host.offerParams);
+    EXPECT_EQ(test.host.flushRequests > 0, test.host.offerParams);
+    ASSERT_TRUE(test.clap.Activate());
+    float zeros[64] = {}, out0[64], out1[64];
+    float* in[2] = {zeros, zeros};
+    float* out[2] = {out0, out1};
+    OutputEvents sent;
+    test.clap.Process(in, out, 64, nullptr, &sent);
+    EXPECT_EQ(sent.events, expected);
+}
+
+TEST_F(ClapEditor, APresetPickedInTheBarReachesTheHostsParameters) { PickingAPresetReachesTheHost(*this); }
+
+TEST_F(ClapEditorWithoutHostParams, APresetPickedInTheBarReachesTheHostThroughProcess) {
+    PickingAPresetReachesTheHost(*this);
 }
 
 TEST(ClapEditorHost, NoEditorWithoutTheHostsTimer) {

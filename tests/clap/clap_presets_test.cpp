@@ -6,11 +6,13 @@
 // against the VST module loading the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -193,6 +195,7 @@ TEST(ClapPresetDiscovery, UserFilesAreListedAndDamagedOrForeignOnesReported) {
     EXPECT_FALSE(good.presets[0].hasKey);            // a file of one preset needs no key
     EXPECT_EQ(good.presets[0].pluginIds.size(), 1u);
     EXPECT_FALSE(good.presets[0].flagsSet);  // the location's flags hold
+    EXPECT_TRUE(good.presets[0].creators.empty());  // the player's own, not the maker's
 
     const struct {
         std::uint32_t kind;
@@ -250,6 +253,87 @@ TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsS
         vst.Plugin().SetChunk(Bytes(program.state), false);
         EXPECT_EQ(clap.Run(signal.left, signal.right, 256), vst.Run(signal.left, signal.right, 256));
     }
+}
+
+// A loaded preset's changed values go to the host as gestures, one per
+// parameter, with the next flush or process call the host is asked for, and
+// the host's state is marked changed: a host without the params extension
+// learns them only so. It is asked to process (also while inactive, when it
+// activates the plug-in first), one with the extension to flush.
+TEST(ClapPresetLoad, ALoadedPresetsValuesReachHostsWithAndWithoutTheParamsExtension) {
+    const presets::Program& program = presets::FindByName("High Gain").value();
+    float zeros[64] = {}, out0[64], out1[64];
+    float* in[2] = {zeros, zeros};
+    float* out[2] = {out0, out1};
+    for (const bool params : {true, false})
+        for (const bool active : {false, true}) {
+            SCOPED_TRACE(std::string(params ? "params" : "no params") + (active ? ", active" : ", inactive"));
+            TestHost host(params);
+            ClapPlugin clap(host);
+            ASSERT_TRUE(clap.Ready());
+            ASSERT_TRUE(!active || clap.Activate());
+            std::vector<SentEvent> expected;
+            for (const Control& control : kControls) {
+                const auto id = static_cast<clap_id>(control.slider);
+                const double value = presets::StateSlot(program.state, control.slider);
+                if (clap.Value(id) == value) continue;
+                expected.push_back({CLAP_EVENT_PARAM_GESTURE_BEGIN, id, 0});
+                expected.push_back({CLAP_EVENT_PARAM_VALUE, id, value});
+                expected.push_back({CLAP_EVENT_PARAM_GESTURE_END, id, 0});
+            }
+            ASSERT_GE(expected.size(), 9u);
+            ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, program.name.c_str()));
+            EXPECT_EQ(host.dirtyMarks, 1);
+            EXPECT_EQ(host.flushRequests > 0, params);
+            EXPECT_EQ(host.processRequests > 0, !params);
+            OutputEvents sent, again;
+            if (params && !active) {
+                InputEvents none;
+                clap.Flush(none, &sent);
+                clap.Flush(none, &again);
+            } else {
+                ASSERT_TRUE(active || clap.Activate());  // the host answers the request
+                clap.Process(in, out, 64, nullptr, &sent);
+                clap.Process(in, out, 64, nullptr, &again);
+            }
+            EXPECT_EQ(sent.events, expected);
+            EXPECT_TRUE(again.events.empty());  // each once
+        }
+}
+
+// A host that neither flushes nor processes for a long while: the edits
+// overflow the queue, and once it processes again it still ends with every
+// value in force, taken over calls whose lists take a few events each.
+TEST(ClapPresetLoad, ValuesDroppedOnAFullQueueAreResentWhole) {
+    const std::vector<presets::Program>& factory = presets::Factory();
+    const presets::Program &a = factory[0], &b = factory[1], &last = factory.back();
+    ASSERT_TRUE(std::any_of(kControls.begin(), kControls.end(), [&](const Control& control) {
+        const double value = presets::StateSlot(last.state, control.slider);
+        return value != presets::StateSlot(a.state, control.slider) && value != presets::StateSlot(b.state, control.slider);
+    }));
+    TestHost host(false);
+    ClapPlugin clap(host);
+    ASSERT_TRUE(clap.Ready());
+    for (int round = 0; round < 400; ++round)
+        ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, (round % 2 ? b : a).name.c_str()));
+    ASSERT_TRUE(Load(clap, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, last.name.c_str()));
+
+    ASSERT_TRUE(clap.Activate());
+    float zeros[64] = {}, out0[64], out1[64];
+    float* in[2] = {zeros, zeros};
+    float* out[2] = {out0, out1};
+    std::map<clap_id, double> heard;
+    for (int call = 0; call < 10000; ++call) {
+        OutputEvents sent;
+        sent.room = 7;
+        clap.Process(in, out, 64, nullptr, &sent);
+        if (sent.events.empty()) break;
+        for (const SentEvent& event : sent.events)
+            if (event.type == CLAP_EVENT_PARAM_VALUE) heard[event.param] = event.value;
+    }
+    for (const Control& control : kControls)
+        EXPECT_EQ(heard[static_cast<clap_id>(control.slider)], presets::StateSlot(last.state, control.slider))
+            << control.name;
 }
 
 TEST(ClapPresetLoad, AFileByItsPathInTheUserFolderOrElsewhere) {
@@ -321,6 +405,7 @@ TEST(ClapPresetLoad, WhatFindsNoPresetIsReportedAndTheSettingsStay) {
         EXPECT_FALSE(Load(clap, c.kind, c.location, c.key));
         EXPECT_EQ(clap.SavedState(), before);
         EXPECT_EQ(host.rescans, 0);
+        EXPECT_EQ(host.dirtyMarks, 0);
         ASSERT_EQ(host.presetReports.size(), 1u);
         const Report& report = host.presetReports[0];
         EXPECT_EQ(report,

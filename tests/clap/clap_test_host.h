@@ -1,8 +1,8 @@
 // A small CLAP host for the tests: loads brumhold.clap by path as hosts do
 // (clap_entry, init, the plug-in factory), makes instances with a host
-// record of its own that offers the params, latency, gui, timer,
-// descriptor, thread-check and preset-load extensions, counts what the plug-in asks of
-// it, and drives the instance: activation, processing with event lists,
+// record of its own that offers the params, state, latency, gui, timer,
+// descriptor, thread-check and preset-load extensions (params optional, as
+// some hosts lack it), counts what the plug-in asks of it, and drives the instance: activation, processing with event lists,
 // flushes and state streams.
 #pragma once
 
@@ -164,7 +164,7 @@ private:
 // The host record and what the plug-in asked of it.
 class TestHost {
 public:
-    TestHost() : mainThread_(std::this_thread::get_id()) {
+    explicit TestHost(bool withParams = true) : offerParams(withParams), mainThread_(std::this_thread::get_id()) {
         host_.clap_version = CLAP_VERSION;
         host_.host_data = this;
         host_.name = "brumhold clap tests";
@@ -173,14 +173,15 @@ public:
         host_.version = "1";
         host_.get_extension = GetExtension;
         host_.request_restart = [](const clap_host_t* h) { Of(h).restarts++; };
-        host_.request_process = [](const clap_host_t*) {};
+        host_.request_process = [](const clap_host_t* h) { Of(h).processRequests++; };
         host_.request_callback = [](const clap_host_t* h) { Of(h).callbacks++; };
     }
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
     const clap_host_t* Host() const { return &host_; }
 
-    // What the host answers.
+    // What the host answers (read when the plug-in is initialised).
+    bool offerParams = true;
     bool offerTimer = true;
     bool offerFd = true;
     bool offerThreadCheck = true;
@@ -190,7 +191,8 @@ public:
     enum class PresetLoad { kCurrent, kDraft, kNone } presetLoad = PresetLoad::kCurrent;
 
     // What the plug-in asked.
-    int restarts = 0, callbacks = 0, latencyChanges = 0, flushRequests = 0, rescans = 0;
+    int restarts = 0, callbacks = 0, latencyChanges = 0, flushRequests = 0, rescans = 0, processRequests = 0,
+        dirtyMarks = 0;
     std::uint32_t lastRescan = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
     std::map<clap_id, std::uint32_t> timers;  // id -> period
@@ -210,7 +212,8 @@ private:
     static TestHost& Of(const clap_host_t* host) { return *static_cast<TestHost*>(host->host_data); }
     static const void* GetExtension(const clap_host_t* host, const char* id) {
         TestHost& self = Of(host);
-        if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &self.params_;
+        if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return self.offerParams ? &self.params_ : nullptr;
+        if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &self.state_;
         if (std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &self.latency_;
         if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &self.gui_;
         if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return self.offerTimer ? &self.timer_ : nullptr;
@@ -240,6 +243,7 @@ private:
         },
         [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
         [](const clap_host_t* h) { Of(h).flushRequests++; }};
+    clap_host_state_t state_{[](const clap_host_t* h) { Of(h).dirtyMarks++; }};
     clap_host_latency_t latency_{[](const clap_host_t* h) { Of(h).latencyChanges++; }};
     clap_host_gui_t gui_{[](const clap_host_t*) {},
                          [](const clap_host_t* h, std::uint32_t w, std::uint32_t height) {
