@@ -448,16 +448,20 @@ TEST_F(Panel, ADoubleClickRestoresTheDefaultAndStartsNoDrag) {
     EXPECT_EQ(Slider(kStereoSlider), 1);
     EXPECT_EQ(Heard(*instance.plugin), Heard_({"b4", "a4=0", "e4", "b4", "a4=1", "e4"}));
 
-    // Both clicks between two passes.
-    SetSlider(kOutputSlider, 12);
-    frame->platformMouseDown(CPoint{570, 220}, kLButton);
-    frame->platformMouseUp(CPoint{570, 220}, 0);
-    frame->platformMouseDown(CPoint{570, 220}, kLButton | kDoubleClick);
-    frame->platformMouseUp(CPoint{570, 220}, 0);
-    Pass();
-    Pass();
-    EXPECT_EQ(Slider(kOutputSlider), 0);
-    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b8", "a8=0.5", "e8"}));
+    // Both clicks between two passes, and the release and the second press
+    // between two passes: as with a pass after each.
+    for (bool pass_after_press : {false, true}) {
+        SetSlider(kOutputSlider, 12);
+        instance->ClearRequests();
+        frame->platformMouseDown(CPoint{570, 220}, kLButton);
+        if (pass_after_press) Pass();
+        frame->platformMouseUp(CPoint{570, 220}, 0);
+        frame->platformMouseDown(CPoint{570, 220}, kLButton | kDoubleClick);
+        frame->platformMouseUp(CPoint{570, 220}, 0);
+        Pass();
+        EXPECT_EQ(Slider(kOutputSlider), 0) << pass_after_press;
+        EXPECT_EQ(Heard(*instance.plugin), Heard_({"b8", "e8", "b8", "a8=0.5", "e8"})) << pass_after_press;
+    }
 }
 
 }  // namespace
