@@ -464,4 +464,31 @@ TEST_F(Panel, ADoubleClickRestoresTheDefaultAndStartsNoDrag) {
     }
 }
 
+// The name field takes characters as code points and keeps them as UTF-8,
+// up to the 27 bytes a preset's name holds; a letter the panel's font has
+// not is refused, the bar saying why, and the name stays as it was.
+TEST_F(Panel, TheNameFieldTakesLettersBeyondAsciiAndRefusesOnesTheFontHasNot) {
+    if (instance.effect->FontSlotDrawsCharacter(TZandrelEffect::kPanelFontSlot, 0x10FFFD))
+        GTEST_SKIP() << "the panel's font is not installed here";
+    PresetBarState& bar = instance.effect->preset_bar_state;
+    Press(672, 57);  // SAVE: naming starts
+    Release(672, 57);
+    ASSERT_TRUE(bar.naming);
+    bar.typed.clear();
+    auto type = [&](char32_t c) { instance->Dispatch(effEditKeyDown, static_cast<VstInt32>(c), 0, nullptr, 0); };
+    for (char32_t c : std::u32string(U"Gr\u00fc\u00dfe \u0141\u0151")) type(c);
+    EXPECT_EQ(bar.typed, "Gr\u00fc\u00dfe \u0141\u0151");
+    EXPECT_EQ(bar.status, "");
+    for (char32_t c : {char32_t{0x6F22}, char32_t{0x1F3B8}}) {
+        type(c);
+        EXPECT_EQ(bar.typed, "Gr\u00fc\u00dfe \u0141\u0151");
+        EXPECT_EQ(bar.status, "cannot type '" + instance.effect->CharacterText(c) + "': the panel's font has no such letter");
+    }
+    for (char32_t c : {char32_t{0x7}, char32_t{0x85}, char32_t{0xD800}, char32_t{0x110000}}) type(c);  // no text
+    EXPECT_EQ(bar.typed, "Gr\u00fc\u00dfe \u0141\u0151");
+    for (int i = 0; i < 20; ++i) type(0xFC);  // two bytes each after 12: no letter cut at the 27th byte
+    EXPECT_EQ(bar.typed.size(), 26u);
+    EXPECT_EQ(bar.typed.back(), '\xbc');
+}
+
 }  // namespace
