@@ -2,14 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <string_view>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "platform/gui/utf8.h"
+#include "platform/gui/backend/x11_keys.h"
 
 namespace standalone {
 
@@ -38,74 +36,18 @@ int OnError(Display* display, XErrorEvent* error) {
     return previousHandler ? previousHandler(display, error) : 0;
 }
 
-// The code point of a keysym that stands for one: Latin-1's keysyms are
-// their code points, and keysyms from 0x1000100 up are 0x1000000 more than
-// theirs. 0 for others.
-char32_t CodePointOf(KeySym symbol) {
-    if ((symbol >= 0x20 && symbol <= 0x7e) || (symbol >= 0xa0 && symbol <= 0xff)) return static_cast<char32_t>(symbol);
-    if (symbol >= 0x1000100 && symbol <= 0x110ffff) return static_cast<char32_t>(symbol - 0x1000000);
-    return 0;
-}
-
 // A key pressed in the window, passed to the editor as a host passes keys
 // (effEditKeyDown: the character as a code point, the virtual key, the
 // modifiers), one call for each character the key types; the editor takes
-// what it uses, such as a preset's name being typed. The text comes from the
-// window's input context as UTF-8, or without one from the key's keysym.
+// what it uses, such as a preset's name being typed.
 void PassKey(EffectHost& effect, XIC context, XKeyEvent& key) {
-    char text[64] = {};
-    KeySym symbol = NoSymbol;
-    std::u32string typed;
-    if (context) {
-        Status status = 0;
-        const int length = Xutf8LookupString(context, &key, text, sizeof text - 1, &symbol, &status);
-        if (status != XLookupKeySym && status != XLookupBoth) symbol = NoSymbol;
-        if ((status == XLookupChars || status == XLookupBoth) && length > 0)
-            typed = DecodeUtf8(std::string_view(text, static_cast<std::size_t>(length)));
-    } else {
-        XLookupString(&key, text, sizeof text - 1, &symbol, nullptr);
-        if (const char32_t c = CodePointOf(symbol)) typed = c;
-    }
-    VstIntPtr virtualKey = 0;
-    switch (symbol) {
-        case XK_BackSpace: virtualKey = VKEY_BACK; break;
-        case XK_Delete: virtualKey = VKEY_DELETE; break;
-        case XK_Return: virtualKey = VKEY_RETURN; break;
-        case XK_KP_Enter: virtualKey = VKEY_ENTER; break;
-        case XK_Escape: virtualKey = VKEY_ESCAPE; break;
-        case XK_space: virtualKey = VKEY_SPACE; break;
-        default: break;
-    }
-    if (virtualKey != 0) {
-        effect.Dispatch(effEditKeyDown, virtualKey == VKEY_SPACE ? ' ' : 0, virtualKey, nullptr, 0.0f);
+    const x11_keys::TypedKey typed = x11_keys::Typed(context, key);
+    if (typed.virtualKey != 0) {
+        effect.Dispatch(effEditKeyDown, typed.text.empty() ? 0 : static_cast<VstInt32>(typed.text[0]),
+                        typed.virtualKey, nullptr, 0.0f);
         return;
     }
-    for (const char32_t c : typed) {
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0xFFFD) continue;  // only plain characters beside those
-        effect.Dispatch(effEditKeyDown, static_cast<VstInt32>(c), 0, nullptr, 0.0f);
-    }
-}
-
-// An input context on the window for UTF-8 text: the input method the
-// desktop names, else Xlib's own (which still composes); null when neither
-// opens.
-XIC OpenInputContext(Display* display, Window window, XIM& method) {
-    method = nullptr;
-    for (const char* modifiers : {"", "@im=none"}) {
-        if (!XSetLocaleModifiers(modifiers)) continue;
-        method = XOpenIM(display, nullptr, nullptr, nullptr);
-        if (method) break;
-    }
-    if (!method) return nullptr;
-    XIC context = XCreateIC(method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
-                            XNFocusWindow, window, nullptr);
-    if (!context) {
-        XCloseIM(method);
-        method = nullptr;
-        return nullptr;
-    }
-    XSetICFocus(context);
-    return context;
+    for (const char32_t c : typed.text) effect.Dispatch(effEditKeyDown, static_cast<VstInt32>(c), 0, nullptr, 0.0f);
 }
 
 }  // namespace
@@ -114,8 +56,7 @@ struct EditorWindow::Native {
     Display* display = nullptr;
     Window window = 0;
     Atom deleteWindow = 0;
-    XIM inputMethod = nullptr;
-    XIC inputContext = nullptr;
+    x11_keys::InputContext input;
     bool editorOpen = false;
     bool destroyed = false;  // by another client
 };
@@ -150,9 +91,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     }
     native->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, native->window, &native->deleteWindow, 1);
-    native->inputContext = OpenInputContext(display, native->window, native->inputMethod);
-    long methodEvents = 0;
-    if (native->inputContext) XGetICValues(native->inputContext, XNFilterEvents, &methodEvents, nullptr);
+    const long methodEvents = native->input.open(display, native->window);
     XSelectInput(display, native->window, StructureNotifyMask | KeyPressMask | methodEvents);
     XMapWindow(display, native->window);
     XSync(display, False);
@@ -168,8 +107,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
             native->destroyed = true;
             return std::unique_ptr<EditorWindow>(new EditorWindow(effect, std::move(native)));
         }
-        if (native->inputContext) XDestroyIC(native->inputContext);
-        if (native->inputMethod) XCloseIM(native->inputMethod);
+        native->input.close();
         XDestroyWindow(display, native->window);
         XCloseDisplay(display);
         return nullptr;
@@ -182,8 +120,7 @@ EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
 
 EditorWindow::~EditorWindow() {
     if (native_->editorOpen) effect_.Dispatch(effEditClose);
-    if (native_->inputContext) XDestroyIC(native_->inputContext);
-    if (native_->inputMethod) XCloseIM(native_->inputMethod);
+    native_->input.close();
     if (!native_->destroyed) XDestroyWindow(native_->display, native_->window);
     XCloseDisplay(native_->display);
     ownWindow = 0;
@@ -199,7 +136,7 @@ bool EditorWindow::Pump() {
         if (event.type == ClientMessage && event.xclient.window == native_->window &&
             static_cast<Atom>(event.xclient.data.l[0]) == native_->deleteWindow)
             open = false;
-        if (event.type == KeyPress && native_->editorOpen) PassKey(effect_, native_->inputContext, event.xkey);
+        if (event.type == KeyPress && native_->editorOpen) PassKey(effect_, native_->input.context(), event.xkey);
         if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) {
             native_->destroyed = true;
             open = false;

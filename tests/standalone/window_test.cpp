@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 #include <filesystem>
+#include <optional>
 #include <algorithm>
 
 #include "standalone/jack_fixture.h"
+#include "window/extra_keys.h"
 
 // After the test headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -106,41 +108,6 @@ TEST_F(StandaloneWindow, SavesAndQuitsWhenTheWindowIsDestroyedOrKilled) {
     XCloseDisplay(display);
 }
 
-// Keysyms the display's keyboard lacks, each given a keycode no key uses
-// (on a connection of its own), and the keyboard as it was on the way out.
-struct ExtraKeys {
-    explicit ExtraKeys(std::vector<KeySym> symbols) : display_(XOpenDisplay(nullptr)) {
-        if (!display_) return;
-        Display* display = display_;
-        int min = 0, max = 0, per = 0;
-        XDisplayKeycodes(display, &min, &max);
-        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &per);
-        for (int code = max; code >= min && !symbols.empty(); --code) {
-            bool unused = true;
-            for (int i = 0; i < per; ++i) unused = unused && map[(code - min) * per + i] == NoSymbol;
-            if (!unused) continue;
-            KeySym symbol = symbols.back();
-            symbols.pop_back();
-            XChangeKeyboardMapping(display, code, 1, &symbol, 1);
-            codes_.push_back(code);
-        }
-        XFree(map);
-        XSync(display, False);
-    }
-    ~ExtraKeys() {
-        if (!display_) return;
-        for (int code : codes_) {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(display_, code, 1, &none, 1);
-        }
-        XCloseDisplay(display_);
-    }
-    ExtraKeys(const ExtraKeys&) = delete;
-    ExtraKeys& operator=(const ExtraKeys&) = delete;
-    Display* display_;
-    std::vector<int> codes_;
-};
-
 // The window is the editor's host: keys typed in it reach the editor as the
 // text they type, so a preset saved from the panel's bar takes the name
 // typed, letters beyond ASCII included; a letter the panel's font has not is
@@ -149,8 +116,9 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) GTEST_SKIP() << "no X display (run under xvfb-run)";
     constexpr KeySym kHan = 0x1006f22;  // U+6F22, a letter the panel's font has not
-    const ExtraKeys extra({XK_udiaeresis, XK_ssharp, kHan});
-    ASSERT_EQ(extra.codes_.size(), 3u);
+    std::optional<window_testing::ExtraKeys> extra(std::in_place, display,
+                                                   std::vector<KeySym>{XK_udiaeresis, XK_ssharp, kHan});
+    ASSERT_EQ(extra->count(), 3u);
     const std::filesystem::path data = dir_ / "data";
     Child program = StartProgram({"--no-connect"}, true, {"XDG_DATA_HOME=" + data.string()});
     Window window = 0;
@@ -241,6 +209,7 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     EXPECT_TRUE(std::equal(state.begin(), state.end(), preset.end() - 260));
     const std::string name(reinterpret_cast<const char*>(preset.data()) + 28);  // the program file's name field
     EXPECT_EQ(name, "Gr\u00fc\u00dfe Tone");
+    extra.reset();
     XCloseDisplay(display);
 }
 
