@@ -1,5 +1,6 @@
 #include "platform/gui/backend/x11_keys.h"
 
+#include <string>
 #include <string_view>
 
 #include <X11/Xutil.h>
@@ -27,11 +28,15 @@ bool Plain(char32_t c) { return c >= 0x20 && !(c >= 0x7f && c < 0xa0) && c != 0x
 
 long InputContext::open(Display* display, Window window) {
     close();
+    // The modifiers are the process's (a host's too): put back as they were.
+    const char* current = XSetLocaleModifiers(nullptr);
+    const std::string before = current ? current : "";
     for (const char* modifiers : {"", "@im=none"}) {
         if (!XSetLocaleModifiers(modifiers)) continue;
         method_ = XOpenIM(display, nullptr, nullptr, nullptr);
         if (method_) break;
     }
+    XSetLocaleModifiers(before.c_str());
     if (!method_) return 0;
     context_ = XCreateIC(method_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
                          XNFocusWindow, window, nullptr);
