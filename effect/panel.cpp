@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kFontSlot = 0;
 constexpr double kFontSize = 11.05;
 
 bool IsZero(double v) { return IsEqual(v, 0.0); }
@@ -16,7 +15,7 @@ bool IsZero(double v) { return IsEqual(v, 0.0); }
 }  // namespace
 
 void TZandrelEffect::OnGfx() {
-    SetFontSlot(kFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kFontSize, 0);
+    SetFontSlot(kPanelFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kFontSize, 0);
     draw_panel();
     const bool bar_busy = preset_bar_state.list_open || preset_bar_state.naming || !preset_bar_state.status.empty();
     frame_rate = panel.readout_control >= 0 || bar_busy ? 30 : 1;  // while the readout or the bar moves

@@ -184,7 +184,15 @@ bool TZandrelEffect::KeyDown(std::int32_t character, EditKey key) {
         case EditKey::kOther: return true;
         case EditKey::kNone: break;
     }
-    if (character >= 0x20 && character < 0x7f && bar.typed.size() < presets::kNameChars)
-        bar.typed += static_cast<char>(character);
+    // Control characters, surrogates and values past U+10FFFF are no text.
+    if (character < 0x20 || (character >= 0x7f && character < 0xa0)) return true;
+    const std::string letter = CharacterText(static_cast<char32_t>(character));
+    if (letter.empty()) return true;
+    if (!FontSlotDrawsCharacter(kPanelFontSlot, static_cast<char32_t>(character))) {
+        bar.status = "cannot type '" + letter + "': the panel's font has no such letter";
+        bar.status_ms = TicksMs();
+        return true;
+    }
+    if (bar.typed.size() + letter.size() <= presets::kNameChars) bar.typed += letter;
     return true;  // while naming, the keys are the name's
 }

@@ -111,8 +111,10 @@ public:
     // Whether the parameters differ from those the preset in use set.
     bool settings_changed() const;
     void take_reference();
-    // [ui thread, window open] While a name is typed: characters, Backspace,
-    // Return and Escape. Every other key is left to the host.
+    // [ui thread, window open] While a name is typed: characters (code
+    // points, kept as UTF-8), Backspace, Return and Escape. A letter the
+    // panel's font cannot draw is refused with the reason in the bar. Every
+    // other key is left to the host.
     bool KeyDown(std::int32_t character, EditKey key) override;
     // [ui thread] A host's state restore; the bar takes the restored
     // settings as unchanged.
@@ -130,6 +132,8 @@ public:
     // The string literals the effect stores, by their place after the
     // runtime's first literal slot.
     enum Literal : int { kFontFaceLiteral = 0 };
+    // The font slot the panel's text is drawn in.
+    static constexpr double kPanelFontSlot = 0;
 
     // [audio thread] The set the sample chain runs on, and its output level.
     const Coefficients& ActiveCoefficients() const { return active_.k; }

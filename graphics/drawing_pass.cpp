@@ -1,4 +1,6 @@
-// The start of every drawing pass, before the effect's drawing section runs.
+// The start of every drawing pass, before the effect's drawing section runs:
+// a step of the effect's section, drawing nothing, for each mouse transition
+// queued since the last pass but the last, then the section once, drawn.
 #include <cmath>
 
 #include "graphics/color_bytes.h"
@@ -13,8 +15,15 @@ void TZandrel::RunGfx() {
         surface_width = width;
         surface_height = height;
     }
+    drawing_muted = true;
+    while (TakeQueuedStep()) RunGfxSection();
+    drawing_muted = false;
     TakeMouseSnapshot();
-    if (!IsEqual(clear_color, 0.0)) {
+    RunGfxSection();
+}
+
+void TZandrel::RunGfxSection() {
+    if (!IsEqual(clear_color, 0.0) && !drawing_muted) {
         // Low byte red, then green, then blue, of the truncated value.
         double packed = std::trunc(clear_color);
         auto bits = std::isfinite(packed) && std::fabs(packed) < 9.2e18 ? static_cast<long long>(packed) : 0LL;

@@ -42,6 +42,7 @@ void CZandrelGraphics::ImageSize(double number, double& width, double& height) {
 
 void CZandrelGraphics::DrawSlot(ImageSlot& slot, double x, double y, double width, double height, double sourceX,
                                 double sourceY) {
+    if (drawing_muted) return;
     if (HostexDrawImage(slot.holder, wrapper, x, y, x + width, y + height, sourceX, sourceY)) return;
     // Error mark over the destination.
     HostexSetFillColor(wrapper, 255, 0, 0, 255);

@@ -54,6 +54,9 @@ public:
     // of them turned and the mouse_buttons bits at the time.
     double snap_wheel = 0.0, snap_wheel_x = 0.0, snap_wheel_y = 0.0, snap_wheel_buttons = 0.0;
     double pen_x = 0.0, pen_y = 0.0;
+    // True while the drawing section takes an interaction step: the drawing
+    // calls above then draw nothing.
+    bool drawing_muted = false;
 
     std::map<std::int32_t, ImageSlot> image_slots;
 

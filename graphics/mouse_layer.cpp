@@ -38,41 +38,21 @@ double CZandrelMouse::MapButtons(std::int32_t buttons) {
     return static_cast<double>(bits);
 }
 
+void CZandrelMouse::Queue(const Transition& transition) {
+    const bool replaces_move = transition.held_move && transition_count > transitions_taken &&
+                               transitions[transition_count - 1].held_move;
+    if (replaces_move || transition_count == kQueuedTransitions)
+        transitions[transition_count - 1] = transition;
+    else
+        transitions[transition_count++] = transition;
+}
+
 void CZandrelMouse::MouseDown(double x, double y, std::int32_t buttons) {
     mouse_x = x;
     mouse_y = y;
     mouse_buttons = MapButtons(buttons);
     frame_rate = std::fmax(30.0, frame_rate);
-    if (!unseen_press.pending) {
-        unseen_press = {true, x, y, mouse_buttons};
-    } else if (buttons & kViewDoubleClick) {
-        // Both clicks of a double click before one pass: the pass sees the
-        // first press, marked as a double click's.
-        unseen_press.buttons = static_cast<double>(static_cast<int>(unseen_press.buttons) | kDoubleClickBit);
-    }
-}
-
-void CZandrelMouse::TakeMouseSnapshot() {
-    // Left and right are the buttons whose presses the panel acts on.
-    auto held = [](double buttons) { return static_cast<long long>(buttons) & 3; };
-    const bool released = unseen_press.pending && (held(unseen_press.buttons) & ~held(mouse_buttons)) != 0;
-    if (released) {
-        snap_buttons = unseen_press.buttons;
-        snap_x = unseen_press.x;
-        snap_y = unseen_press.y;
-    } else {
-        snap_buttons = mouse_buttons;
-        snap_x = mouse_x;
-        snap_y = mouse_y;
-    }
-    unseen_press.pending = false;
-
-    const double whole = std::trunc(unseen_wheel.distance);
-    snap_wheel = whole;
-    snap_wheel_x = unseen_wheel.x;
-    snap_wheel_y = unseen_wheel.y;
-    snap_wheel_buttons = unseen_wheel.buttons;
-    unseen_wheel.distance -= whole;
+    Queue({x, y, mouse_buttons, false});
 }
 
 void CZandrelMouse::MouseUp(double x, double y, std::int32_t) {
@@ -80,12 +60,41 @@ void CZandrelMouse::MouseUp(double x, double y, std::int32_t) {
     mouse_y = y;
     mouse_buttons = 0.0;
     frame_rate = std::fmax(30.0, frame_rate);
+    Queue({x, y, mouse_buttons, false});
 }
 
 void CZandrelMouse::MouseMove(double x, double y, std::int32_t) {
     mouse_x = x;
     mouse_y = y;
     frame_rate = std::fmax(30.0, frame_rate);
+    if (static_cast<long long>(mouse_buttons) & 3) Queue({x, y, mouse_buttons, true});
+}
+
+// The last transition is the mouse as it is now but for moves without a
+// button held since, which the pass's own snapshot has: it is no step.
+bool CZandrelMouse::TakeQueuedStep() {
+    if (transitions_taken + 1 >= transition_count) return false;
+    const Transition& step = transitions[transitions_taken++];
+    snap_x = step.x;
+    snap_y = step.y;
+    snap_buttons = step.buttons;
+    snap_wheel = 0.0;
+    return true;
+}
+
+void CZandrelMouse::TakeMouseSnapshot() {
+    snap_buttons = mouse_buttons;
+    snap_x = mouse_x;
+    snap_y = mouse_y;
+    transition_count = 0;
+    transitions_taken = 0;
+
+    const double whole = std::trunc(unseen_wheel.distance);
+    snap_wheel = whole;
+    snap_wheel_x = unseen_wheel.x;
+    snap_wheel_y = unseen_wheel.y;
+    snap_wheel_buttons = unseen_wheel.buttons;
+    unseen_wheel.distance -= whole;
 }
 
 void CZandrelMouse::MouseWheel(double x, double y, double distance, std::int32_t buttons) {

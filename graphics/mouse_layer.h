@@ -32,12 +32,17 @@ public:
     // clock_ms.
     std::uint32_t TicksMs() const;
 
-    // [ui thread, start of a drawing pass] The pass's snapshot of the mouse
-    // (snap_x, snap_y, snap_buttons). A press whose button was released again
-    // before this pass is seen here as the press it was, where it was; the
-    // next pass then sees the release. So every click counts, however short.
-    // The whole wheel notches turned since the last snapshot go into
-    // snap_wheel; a fraction of a notch waits for the rest.
+    // [ui thread, start of a drawing pass] The mouse as the panel steps
+    // through it in this pass. Presses, releases and the last position while
+    // a button is held are queued as they arrive; TakeQueuedStep hands out
+    // each of them but the last in turn (into snap_x, snap_y, snap_buttons,
+    // with no wheel turns), false once none is left, and the panel takes an
+    // interaction step for each. TakeMouseSnapshot then gives the pass its
+    // own snapshot: the mouse as it is now, and the whole wheel notches
+    // turned since the last snapshot in snap_wheel (a fraction of a notch
+    // waits for the rest). So every press and release counts, and a drag
+    // ends where it was let go, however seldom passes come.
+    bool TakeQueuedStep();
     void TakeMouseSnapshot();
 
     double mouse_x = 0.0;
@@ -50,12 +55,18 @@ public:
     std::uint32_t (*clock_ms)() = nullptr;  // null: the system's clock
 
 protected:
-    // The first press since the last snapshot, kept for it.
-    struct UnseenPress {
-        bool pending = false;
+    // The transitions since the last snapshot, oldest first. When the queue
+    // is full a new transition takes the last one's place, so the latest
+    // state is never lost.
+    struct Transition {
         double x = 0.0, y = 0.0, buttons = 0.0;
+        bool held_move = false;  // a position while held, replaced by the next
     };
-    UnseenPress unseen_press;
+    static constexpr int kQueuedTransitions = 64;
+    Transition transitions[kQueuedTransitions];
+    int transition_count = 0;
+    int transitions_taken = 0;
+    void Queue(const Transition& transition);
     // The wheel turns since the last snapshot, and where the last one was.
     struct UnseenWheel {
         double distance = 0.0;

@@ -4,6 +4,7 @@
 #include "plugin/hostex_drawing.h"
 
 void CZandrelGraphics::FillRect(double left, double top, double right, double bottom) {
+    if (drawing_muted) return;
     HostexSetFillColor(wrapper, ColorByte(color_r), ColorByte(color_g), ColorByte(color_b), ColorByte(color_a));
     HostexDrawRect(wrapper, left, top, right, bottom, 1);
 }
@@ -12,6 +13,7 @@ double CZandrelGraphics::DrawScale() const { return HostexDrawScale(wrapper); }
 
 void CZandrelGraphics::DrawTextInRect(const char* text, double left, double top, double right, double bottom,
                                       int alignment) {
+    if (drawing_muted) return;
     HostexSetFontColor(wrapper, ColorByte(color_r), ColorByte(color_g), ColorByte(color_b), ColorByte(color_a));
     HostexDrawStringInRect(wrapper, text, left, top, right, bottom, alignment, 1);
 }

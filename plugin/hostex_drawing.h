@@ -40,6 +40,10 @@ VstInt32 HostexDrawStringAt(CHostex* wrapper, const char* text, double x, double
 // outside a paint.
 double HostexStringWidth(CHostex* wrapper, const char* text);
 VstInt32 HostexFontSize(CHostex* wrapper);
+// [ui thread, inside a paint or not] 1 when the font of that face and style
+// can draw the character (a code point) with a glyph of its own, or when no
+// such font is installed and no text of it is drawn at all; 0 otherwise.
+VstInt32 HostexFontDrawsCharacter(const char* face, VstInt32 style, VstInt32 character);
 
 // Images: a holder keeps one reference to a bitmap, or none.
 struct HostexImage;

@@ -90,9 +90,15 @@ void CHostexEditor::destroyWindow() {
     closing->forget();  // destroys the window and the view
 }
 
+// A key of no character and no virtual key changes nothing: the runtime's
+// answer tells whether it takes keys now.
 void CHostexEditor::idle() {
     if (frame) applyScale(currentScale());
     if (frame && view && owner->callbacks.cbIdle) owner->callbacks.cbIdle(owner);
+    if (frame && view) {
+        VstKeyCode probe{0, 0, 0};
+        frame->takeKeys(onKeyDown(probe));
+    }
     AEffGUIEditor::idle();
 }
 
@@ -100,6 +106,8 @@ bool CHostexEditor::onKeyDown(VstKeyCode& key) {
     if (!frame || !view || !owner->callbacks.cbEditorKeyDown) return false;
     return owner->callbacks.cbEditorKeyDown(owner, key.character, key.virt, key.modifier) != 0;
 }
+
+void CHostexEditor::windowKey(VstKeyCode& key) { onKeyDown(key); }
 
 CHostexView::CHostexView(const CRect& size, CHostex* owner_) : CView(size), owner(owner_), bounds(size) {}
 

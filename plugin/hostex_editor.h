@@ -32,6 +32,9 @@ public:
     // [ui thread] A key the host passes while the window is open, for the
     // runtime; true when it was used. Closed, nothing is used.
     bool onKeyDown(VstKeyCode& key) override;
+    // [ui thread] A key typed into the window itself, which takes keys while
+    // the runtime does (text being typed): passed on as a host's key.
+    void windowKey(VstKeyCode& key) override;
 
     // [ui thread] The scale a host gives (0 withdraws it); an open window
     // follows it at once, through the host's size request.

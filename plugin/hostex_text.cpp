@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/gui/draw_context.h"
+#include "platform/gui/font_face.h"
 #include "plugin/chostex.h"
 #include "plugin/hostex_drawing.h"
 
@@ -69,4 +70,10 @@ VstInt32 HostexFontSize(CHostex* wrapper) {
     CDrawContext* context = ContextOf(wrapper);
     if (!context) return 0;
     return static_cast<VstInt32>(context->getFontSize());
+}
+
+VstInt32 HostexFontDrawsCharacter(const char* face, VstInt32 style, VstInt32 character) {
+    if (character < 0) return 0;
+    const std::shared_ptr<FontFace> font = FontFace::Get(face ? face : "", style);
+    return !font || font->hasGlyph(static_cast<char32_t>(character)) ? 1 : 0;
 }

@@ -66,8 +66,10 @@ public:
     void RunInit();
     void RunSlider();
     void RunBlock();
-    // [ui thread, inside a paint] The drawing pass: surface size, mouse
-    // snapshot, drawing state reset, then the drawing section.
+    // [ui thread, inside a paint] The drawing pass: surface size, a step of
+    // the drawing section with drawing muted for each queued mouse transition
+    // but the last, then the mouse snapshot, drawing state reset and the
+    // drawing section.
     void RunGfx();
     void RunSample() {
         CopyHeldToVisible();
@@ -121,6 +123,8 @@ private:
     };
 
     void CopyHeldToVisible() noexcept;
+    // The drawing state reset and the drawing section, once.
+    void RunGfxSection();
     void InitPrelude();
     void BlockPrelude() noexcept;
 

@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/gui/backend/x11_keys.h"
+
 namespace standalone {
 
 namespace {
@@ -35,25 +37,17 @@ int OnError(Display* display, XErrorEvent* error) {
 }
 
 // A key pressed in the window, passed to the editor as a host passes keys
-// (effEditKeyDown: the character, the virtual key, the modifiers); the
-// editor takes what it uses, such as a preset's name being typed.
-void PassKey(EffectHost& effect, XKeyEvent& key) {
-    char text[8] = {};
-    KeySym symbol = NoSymbol;
-    const int length = XLookupString(&key, text, sizeof text - 1, &symbol, nullptr);
-    VstInt32 character = length == 1 ? static_cast<unsigned char>(text[0]) : 0;
-    VstIntPtr virtualKey = 0;
-    switch (symbol) {
-        case XK_BackSpace: virtualKey = VKEY_BACK, character = 0; break;
-        case XK_Delete: virtualKey = VKEY_DELETE, character = 0; break;
-        case XK_Return: virtualKey = VKEY_RETURN, character = 0; break;
-        case XK_KP_Enter: virtualKey = VKEY_ENTER, character = 0; break;
-        case XK_Escape: virtualKey = VKEY_ESCAPE, character = 0; break;
-        case XK_space: virtualKey = VKEY_SPACE; break;
-        default:
-            if (character < 0x20 || character >= 0x7f) return;  // only plain characters beside those
+// (effEditKeyDown: the character as a code point, the virtual key, the
+// modifiers), one call for each character the key types; the editor takes
+// what it uses, such as a preset's name being typed.
+void PassKey(EffectHost& effect, XIC context, XKeyEvent& key) {
+    const x11_keys::TypedKey typed = x11_keys::Typed(context, key);
+    if (typed.virtualKey != 0) {
+        effect.Dispatch(effEditKeyDown, typed.text.empty() ? 0 : static_cast<VstInt32>(typed.text[0]),
+                        typed.virtualKey, nullptr, 0.0f);
+        return;
     }
-    effect.Dispatch(effEditKeyDown, character, virtualKey, nullptr, 0.0f);
+    for (const char32_t c : typed.text) effect.Dispatch(effEditKeyDown, static_cast<VstInt32>(c), 0, nullptr, 0.0f);
 }
 
 }  // namespace
@@ -62,6 +56,7 @@ struct EditorWindow::Native {
     Display* display = nullptr;
     Window window = 0;
     Atom deleteWindow = 0;
+    x11_keys::InputContext input;
     bool editorOpen = false;
     bool destroyed = false;  // by another client
 };
@@ -96,7 +91,8 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     }
     native->deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, native->window, &native->deleteWindow, 1);
-    XSelectInput(display, native->window, StructureNotifyMask | KeyPressMask);
+    const long methodEvents = native->input.open(display, native->window);
+    XSelectInput(display, native->window, StructureNotifyMask | KeyPressMask | methodEvents);
     XMapWindow(display, native->window);
     XSync(display, False);
 
@@ -111,6 +107,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
             native->destroyed = true;
             return std::unique_ptr<EditorWindow>(new EditorWindow(effect, std::move(native)));
         }
+        native->input.close();
         XDestroyWindow(display, native->window);
         XCloseDisplay(display);
         return nullptr;
@@ -123,6 +120,7 @@ EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
 
 EditorWindow::~EditorWindow() {
     if (native_->editorOpen) effect_.Dispatch(effEditClose);
+    native_->input.close();
     if (!native_->destroyed) XDestroyWindow(native_->display, native_->window);
     XCloseDisplay(native_->display);
     ownWindow = 0;
@@ -134,10 +132,11 @@ bool EditorWindow::Pump() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (XFilterEvent(&event, None)) continue;  // the input method's, such as a compose sequence's keys
         if (event.type == ClientMessage && event.xclient.window == native_->window &&
             static_cast<Atom>(event.xclient.data.l[0]) == native_->deleteWindow)
             open = false;
-        if (event.type == KeyPress && native_->editorOpen) PassKey(effect_, event.xkey);
+        if (event.type == KeyPress && native_->editorOpen) PassKey(effect_, native_->input.context(), event.xkey);
         if (event.type == DestroyNotify && event.xdestroywindow.window == native_->window) {
             native_->destroyed = true;
             open = false;

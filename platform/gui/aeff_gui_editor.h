@@ -9,6 +9,8 @@ class VSTGUIEditorInterface {
 public:
     virtual ~VSTGUIEditorInterface() = default;
     CFrame* getFrame() const { return frame; }
+    // [ui thread] A key pressed in the frame's window while it takes keys.
+    virtual void windowKey(VstKeyCode&) {}
 
 protected:
     CFrame* frame = nullptr;  // non-null exactly while the window is open

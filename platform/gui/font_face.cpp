@@ -156,6 +156,10 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, std::int32_t 
     return face;
 }
 
+bool FontFace::hasGlyph(char32_t character) const {
+    return character <= 0x10FFFF && stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(character)) != 0;
+}
+
 double FontFace::ascent(double pixelSize) const { return impl_->ascent * static_cast<double>(impl_->scale(pixelSize)); }
 
 namespace {

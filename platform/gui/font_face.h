@@ -44,6 +44,8 @@ public:
 
     // Pixels from the top of the line box to the baseline.
     double ascent(double pixelSize) const;
+    // Whether the face has a glyph of its own for the character.
+    bool hasGlyph(char32_t character) const;
     // The advance width of the text in pixels, kerning included.
     double advance(std::u32string_view text, double pixelSize) const;
     // The text's glyphs with the pen starting at originX, each glyph at a

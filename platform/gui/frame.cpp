@@ -1,5 +1,7 @@
 #include "platform/gui/frame.h"
 
+#include "platform/gui/aeff_gui_editor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,3 +147,14 @@ void CFrame::platformWheel(CPoint windowWhere, float distance, std::int32_t butt
 
 // The paint follows at the next idle, outside the backend's event handling.
 void CFrame::platformExposed() { dirty_ = true; }
+
+void CFrame::platformKey(std::int32_t character, unsigned char virtualKey) {
+    VstKeyCode key{character, virtualKey, 0};
+    if (editor_) editor_->windowKey(key);
+}
+
+void CFrame::takeKeys(bool take) {
+    if (take == takingKeys_) return;
+    takingKeys_ = take;
+    if (backend_) backend_->takeKeys(take);
+}

@@ -57,6 +57,10 @@ public:
     void platformMouseExited() override;
     void platformWheel(CPoint where, float distance, std::int32_t buttons) override;
     void platformExposed() override;
+    // Keys go to the editor, as a host passes them.
+    void platformKey(std::int32_t character, unsigned char virtualKey) override;
+    // Whether the window takes the keys (see WindowBackend::takeKeys).
+    void takeKeys(bool take);
 
 protected:
     // Releasing the last reference (forget) destroys the window and views.
@@ -73,6 +77,7 @@ private:
     std::vector<CView*> views_;
     Canvas canvas_;
     bool dirty_ = false;
+    bool takingKeys_ = false;
     bool inPaint_ = false;
     CView* mouseDownView_ = nullptr;
     CView* hoveredView_ = nullptr;

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 #include <filesystem>
+#include <optional>
 #include <algorithm>
 
 #include "standalone/jack_fixture.h"
+#include "window/extra_keys.h"
 
 // After the test headers: Xlib's macros clash with their names.
 #include <X11/Xlib.h>
@@ -106,11 +108,17 @@ TEST_F(StandaloneWindow, SavesAndQuitsWhenTheWindowIsDestroyedOrKilled) {
     XCloseDisplay(display);
 }
 
-// The window is the editor's host: keys typed in it reach the editor, so a
-// preset saved from the panel's bar takes the name typed.
+// The window is the editor's host: keys typed in it reach the editor as the
+// text they type, so a preset saved from the panel's bar takes the name
+// typed, letters beyond ASCII included; a letter the panel's font has not is
+// refused, the bar saying why.
 TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    constexpr KeySym kHan = 0x1006f22;  // U+6F22, a letter the panel's font has not
+    std::optional<window_testing::ExtraKeys> extra(std::in_place, display,
+                                                   std::vector<KeySym>{XK_udiaeresis, XK_ssharp, kHan});
+    ASSERT_EQ(extra->count(), 3u);
     const std::filesystem::path data = dir_ / "data";
     Child program = StartProgram({"--no-connect"}, true, {"XDG_DATA_HOME=" + data.string()});
     Window window = 0;
@@ -146,12 +154,12 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
             std::this_thread::sleep_for(100ms);
         }
     };
-    auto key = [&](KeySym symbol) {
+    auto key = [&](KeySym symbol, unsigned state = 0) {
         XEvent e{};
         e.xkey.type = KeyPress;
         e.xkey.window = window;
         e.xkey.keycode = XKeysymToKeycode(display, symbol);
-        e.xkey.state = 0;
+        e.xkey.state = state;
         e.xkey.same_screen = True;
         XSendEvent(display, window, False, KeyPressMask, &e);
         XFlush(display);
@@ -160,8 +168,8 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     // The bar's name field, as the window shows it: keys reach the editor at
     // once, a click at its next drawing pass, so typing waits until the
     // field has turned into the name being typed.
-    auto nameField = [&] {
-        XImage* image = XGetImage(display, editor, 346, 46, 256, 22, AllPlanes, ZPixmap);
+    auto box = [&](int left, int top, unsigned width, unsigned height) {
+        XImage* image = XGetImage(display, editor, left, top, width, height, AllPlanes, ZPixmap);
         std::vector<unsigned long> pixels;
         if (!image) return pixels;
         for (int y = 0; y < image->height; ++y)
@@ -169,6 +177,8 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
         XDestroyImage(image);
         return pixels;
     };
+    auto nameField = [&] { return box(346, 46, 256, 22); };
+    auto statusBox = [&] { return box(486, 80, 216, 22); };
     // Drawn first: the field shows the program's name, more than one colour.
     std::vector<unsigned long> before;
     ASSERT_TRUE(WaitFor([&] {
@@ -178,9 +188,17 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     click(672, 57);
     ASSERT_TRUE(WaitFor([&] { return nameField() != before; })) << ProgramLog();
     for (int i = 0; i < 6; ++i) key(XK_BackSpace);  // the default name, "User 1"
-    for (KeySym k : {XK_a, XK_m, XK_p}) key(k);
+    key(XK_g, ShiftMask);
+    for (KeySym k : {XK_r, XK_udiaeresis, XK_ssharp}) key(k);
+    const auto quiet = statusBox();
+    key(kHan);
+    EXPECT_TRUE(WaitFor([&] { return statusBox() != quiet; })) << "the bar says why the letter is refused";
+    key(XK_e);
+    key(XK_space);
+    key(XK_t, ShiftMask);
+    for (KeySym k : {XK_o, XK_n, XK_e}) key(k);
     key(XK_Return);
-    const auto file = data / "brumhold" / "presets" / "amp.fxp";
+    const auto file = data / "brumhold" / "presets" / "Gr\u00fc\u00dfe Tone.fxp";
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(file); })) << ProgramLog();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
@@ -189,6 +207,9 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     ASSERT_EQ(state.size(), 260u);
     ASSERT_GT(preset.size(), state.size());
     EXPECT_TRUE(std::equal(state.begin(), state.end(), preset.end() - 260));
+    const std::string name(reinterpret_cast<const char*>(preset.data()) + 28);  // the program file's name field
+    EXPECT_EQ(name, "Gr\u00fc\u00dfe Tone");
+    extra.reset();
     XCloseDisplay(display);
 }
 

@@ -3,6 +3,8 @@
 // pass prologue, mouse state and redraw pacing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/color_bytes.h"
 #include "platform/gui/backend/window_backend.h"
 #include "platform/gui/frame.h"
@@ -27,9 +29,16 @@ public:
         seen_y = snap_y;
         seen_width = surface_width;
         color_a_at_start = color_a;
+        seen.push_back({snap_x, snap_y, snap_buttons, drawing_muted});
         if (draw) draw(*this);
     }
+    struct Seen {
+        double x, y, buttons;
+        bool muted;
+        bool operator==(const Seen&) const = default;
+    };
     int passes = 0;
+    std::vector<Seen> seen;  // each run of the drawing section
     bool context_during_pass = false;
     double seen_buttons = -1, seen_x = -1, seen_y = -1, seen_width = -1, color_a_at_start = -1;
     void (*draw)(PaintingEffect&) = nullptr;
@@ -183,28 +192,61 @@ TEST_F(Editor, MouseEventsReachTheRuntimeAsMappedState) {
     EXPECT_EQ(e.seen_x, 7);
 }
 
-// A click shorter than the time between passes still counts: the pass sees
-// the press where it was, the next pass the release.
-TEST_F(Editor, PressAndReleaseBetweenPassesAreSeenInTurn) {
+// A pass steps the drawing section, drawing nothing, through each press,
+// release and last position while held since the last pass, then runs it
+// once more, drawn, with the mouse as it is now.
+TEST_F(Editor, APassStepsThroughEveryTransitionSinceTheLast) {
     ASSERT_TRUE(OpenWindow());
     CFrame* frame = editor()->getFrame();
     PaintingEffect& e = *instance.effect;
+    using Seen = PaintingEffect::Seen;
     frame->platformMouseDown(CPoint{5, 6}, kRButton | kShift);
     frame->platformMouseMoved(CPoint{50, 60}, kRButton | kShift);
-    frame->platformMouseUp(CPoint{50, 60}, 0);
+    frame->platformMouseMoved(CPoint{55, 65}, kRButton | kShift);  // the last held position replaces the one before
+    frame->platformMouseUp(CPoint{56, 66}, 0);
+    frame->platformMouseDown(CPoint{7, 8}, kLButton | kDoubleClick);
+    frame->platformMouseUp(CPoint{7, 8}, 0);
+    frame->platformMouseMoved(CPoint{70, 80}, 0);  // no button held: the pass's own snapshot has it
+    e.seen.clear();
     Paint();
-    EXPECT_EQ(e.seen_buttons, 10);
-    EXPECT_EQ(e.seen_x, 5);
-    EXPECT_EQ(e.seen_y, 6);
+    EXPECT_EQ(e.seen, (std::vector<Seen>{{5, 6, 10, true},
+                                         {55, 65, 10, true},
+                                         {56, 66, 0, true},
+                                         {7, 8, 129, true},
+                                         {70, 80, 0, false}}));
+
+    // One transition, or none: one run, as the mouse is now.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) frame->platformMouseDown(CPoint{7, 8}, kLButton);
+        e.seen.clear();
+        Paint();
+        EXPECT_EQ(e.seen, (std::vector<Seen>{{7, 8, 1, false}})) << round;
+    }
+    frame->platformMouseUp(CPoint{9, 9}, 0);
+    e.seen.clear();
     Paint();
-    EXPECT_EQ(e.seen_buttons, 0);
-    EXPECT_EQ(e.seen_x, 50);
-    // A press still held when the pass comes is seen as it is now.
-    frame->platformMouseDown(CPoint{7, 8}, kLButton);
-    frame->platformMouseMoved(CPoint{9, 9}, kLButton);
+    EXPECT_EQ(e.seen, (std::vector<Seen>{{9, 9, 0, false}}));
+}
+
+// While the drawing section steps, its drawing calls draw nothing.
+TEST_F(Editor, StepsDrawNothing) {
+    ASSERT_TRUE(OpenWindow());
+    CFrame* frame = editor()->getFrame();
+    PaintingEffect& e = *instance.effect;
+    e.draw = [](PaintingEffect& effect) {
+        effect.color_a = 1;
+        effect.color_r = effect.drawing_muted ? 1 : 0;
+        effect.color_g = effect.drawing_muted ? 0 : 1;
+        effect.FillRect(0, 0, 10, 10);
+        effect.FillRect(effect.drawing_muted ? 20 : 40, 0, effect.drawing_muted ? 30 : 50, 10);
+    };
+    frame->platformMouseDown(CPoint{5, 6}, kLButton);
+    frame->platformMouseUp(CPoint{5, 6}, 0);
     Paint();
-    EXPECT_EQ(e.seen_buttons, 1);
-    EXPECT_EQ(e.seen_x, 9);
+    EXPECT_EQ(e.seen.size(), 2u);
+    EXPECT_EQ(Pixel(5, 5), 0x00FF00u);
+    EXPECT_EQ(Pixel(45, 5), 0x00FF00u);
+    EXPECT_NE(Pixel(25, 5), 0xFF0000u);
 }
 
 TEST_F(Editor, KeyRequestsReachNothing) {

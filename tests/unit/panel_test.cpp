@@ -448,16 +448,47 @@ TEST_F(Panel, ADoubleClickRestoresTheDefaultAndStartsNoDrag) {
     EXPECT_EQ(Slider(kStereoSlider), 1);
     EXPECT_EQ(Heard(*instance.plugin), Heard_({"b4", "a4=0", "e4", "b4", "a4=1", "e4"}));
 
-    // Both clicks between two passes.
-    SetSlider(kOutputSlider, 12);
-    frame->platformMouseDown(CPoint{570, 220}, kLButton);
-    frame->platformMouseUp(CPoint{570, 220}, 0);
-    frame->platformMouseDown(CPoint{570, 220}, kLButton | kDoubleClick);
-    frame->platformMouseUp(CPoint{570, 220}, 0);
-    Pass();
-    Pass();
-    EXPECT_EQ(Slider(kOutputSlider), 0);
-    EXPECT_EQ(Heard(*instance.plugin), Heard_({"b8", "a8=0.5", "e8"}));
+    // Both clicks between two passes, and the release and the second press
+    // between two passes: as with a pass after each.
+    for (bool pass_after_press : {false, true}) {
+        SetSlider(kOutputSlider, 12);
+        instance->ClearRequests();
+        frame->platformMouseDown(CPoint{570, 220}, kLButton);
+        if (pass_after_press) Pass();
+        frame->platformMouseUp(CPoint{570, 220}, 0);
+        frame->platformMouseDown(CPoint{570, 220}, kLButton | kDoubleClick);
+        frame->platformMouseUp(CPoint{570, 220}, 0);
+        Pass();
+        EXPECT_EQ(Slider(kOutputSlider), 0) << pass_after_press;
+        EXPECT_EQ(Heard(*instance.plugin), Heard_({"b8", "e8", "b8", "a8=0.5", "e8"})) << pass_after_press;
+    }
+}
+
+// The name field takes characters as code points and keeps them as UTF-8,
+// up to the 27 bytes a preset's name holds; a letter the panel's font has
+// not is refused, the bar saying why, and the name stays as it was.
+TEST_F(Panel, TheNameFieldTakesLettersBeyondAsciiAndRefusesOnesTheFontHasNot) {
+    if (instance.effect->FontSlotDrawsCharacter(TZandrelEffect::kPanelFontSlot, 0x10FFFD))
+        GTEST_SKIP() << "the panel's font is not installed here";
+    PresetBarState& bar = instance.effect->preset_bar_state;
+    Press(672, 57);  // SAVE: naming starts
+    Release(672, 57);
+    ASSERT_TRUE(bar.naming);
+    bar.typed.clear();
+    auto type = [&](char32_t c) { instance->Dispatch(effEditKeyDown, static_cast<VstInt32>(c), 0, nullptr, 0); };
+    for (char32_t c : std::u32string(U"Gr\u00fc\u00dfe \u0141\u0151")) type(c);
+    EXPECT_EQ(bar.typed, "Gr\u00fc\u00dfe \u0141\u0151");
+    EXPECT_EQ(bar.status, "");
+    for (char32_t c : {char32_t{0x6F22}, char32_t{0x1F3B8}}) {
+        type(c);
+        EXPECT_EQ(bar.typed, "Gr\u00fc\u00dfe \u0141\u0151");
+        EXPECT_EQ(bar.status, "cannot type '" + instance.effect->CharacterText(c) + "': the panel's font has no such letter");
+    }
+    for (char32_t c : {char32_t{0x7}, char32_t{0x85}, char32_t{0xD800}, char32_t{0x110000}}) type(c);  // no text
+    EXPECT_EQ(bar.typed, "Gr\u00fc\u00dfe \u0141\u0151");
+    for (int i = 0; i < 20; ++i) type(0xFC);  // two bytes each after 12: no letter cut at the 27th byte
+    EXPECT_EQ(bar.typed.size(), 26u);
+    EXPECT_EQ(bar.typed.back(), '\xbc');
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -134,6 +135,71 @@ TEST_F(ModuleEditor, ADoubleClickResetsAKnob) {
                                            {audioMasterBeginEdit, 0},
                                            {audioMasterAutomate, 1.0f},
                                            {audioMasterEndEdit, 0}}));
+}
+
+// A host that idles the editor seldom (every period ms, the first idle at
+// phase ms) while the pointer acts at the times given: each idle draws a
+// pass, with every transition since the last.
+struct Act {
+    int ms;
+    std::function<void()> act;
+};
+
+void RunTimeline(ModuleEditor& test, const std::vector<Act>& acts, int period, int phase) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    const int until = acts.back().ms + period;
+    std::size_t next = 0;
+    for (int idle = phase; idle <= until || next < acts.size();) {
+        const bool acting = next < acts.size() && acts[next].ms < idle;
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(acting ? acts[next].ms : idle));
+        if (acting) {
+            acts[next++].act();
+            XSync(test.display, False);
+            continue;
+        }
+        test.plugin->Dispatch(effEditIdle);
+        XSync(test.display, False);
+        idle += period;
+    }
+}
+
+// A double click's clicks 30 ms apart, and a fast drag let go before the
+// next idle, with a pass between the press and its release: the release and
+// the next press fall between the same two passes, as does the drag's last
+// position and its release.
+TEST_F(ModuleEditor, EveryPressReleaseAndLastHeldPositionCountsHoweverSeldomTheHostIdles) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    auto button = [&](bool press) { return [this, press] { XTestFakeButtonEvent(display, 1, press, CurrentTime); }; };
+    auto move = [&](int x, int y) {
+        return [this, x, y] {
+            int rootX = 0, rootY = 0;
+            Window unused;
+            XTranslateCoordinates(display, Child(), DefaultRootWindow(display), x, y, &rootX, &rootY, &unused);
+            XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        };
+    };
+    for (auto [period, phase] : {std::pair{60, 10}, std::pair{75, 20}, std::pair{100, 15}}) {
+        SCOPED_TRACE(::testing::Message() << "idle every " << period << " ms from " << phase << " ms");
+        plugin->SetParameter(2, 0.5f);  // GAIN away from its default
+        Pointer(250, 220);
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));  // the next press no double click's
+        RunTimeline(*this, {{0, button(true)}, {30, button(false)}, {60, button(true)}, {90, button(false)}}, period,
+                    phase);
+        Idle(8);
+        EXPECT_EQ(plugin->GetParameter(2), 1.0f) << "the double click resets GAIN";
+
+        plugin->SetParameter(0, 0.5f);  // HP CUT at 50
+        Pointer(130, 220);
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));
+        plugin->ClearRequests();
+        RunTimeline(*this, {{0, button(true)}, {phase + 5, move(155, 220)}, {phase + 10, button(false)}}, period,
+                    phase);
+        Idle(8);
+        EXPECT_EQ(Edits(0), (std::vector<Edit>{
+                                {audioMasterBeginEdit, 0}, {audioMasterAutomate, 0.6f}, {audioMasterEndEdit, 0}}));
+    }
 }
 
 // The readout box below the knobs appears while a knob is hovered, from the

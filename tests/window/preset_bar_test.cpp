@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include "presets/preset_library.h"
 #include "window/editor_window.h"
+#include "window/extra_keys.h"
 #include "window/x_display.h"
 #include "platform/gui/backend/x11_image.h"
 
@@ -209,6 +213,54 @@ TEST_F(PresetBar, SavingWritesAUserPresetThatListsAndLoadsBack) {
     Click(kNameX, ListRowY(first_user - scrolled));  // "My Tone"
     EXPECT_EQ(State(), mine);
     EXPECT_EQ(ProgramName(), "My Tone");
+}
+
+// Typed on the keyboard into the editor's own window, which takes the keys
+// while a name is typed: letters beyond ASCII are kept; a letter the panel's
+// font has not is refused, the bar saying why; the name saved is the one
+// typed, and so is the file's.
+TEST_F(PresetBar, ANameTypedIntoTheWindowKeepsLettersBeyondAscii) {
+    constexpr KeySym kHan = 0x1006f22;  // U+6F22, a letter the panel's font has not
+    window_testing::ExtraKeys extra(display, {XK_udiaeresis, XK_ssharp, kHan});
+    ASSERT_EQ(extra.count(), 3u);
+    plugin->Dispatch(effEditClose);  // a window of a new connection, which sees the new keys
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    auto press = [&](KeySym symbol, bool shift = false) {
+        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L), key = XKeysymToKeycode(display, symbol);
+        if (shift) XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+        XSync(display, False);
+        Idle(2);
+    };
+    auto status = [&] { return x11_image::ReadWindow(display, Child(), 486, 80, 216, 22); };
+    const auto quiet = status();
+    Click(kSaveX, kRowY);
+    for (int i = 0; i < 6; ++i) press(XK_BackSpace);  // the free name, "User 1"
+    press(XK_g, true);
+    for (KeySym k : {XK_r, XK_udiaeresis, XK_ssharp}) press(k);
+    press(kHan);
+    Idle(8);
+    EXPECT_NE(status(), quiet) << "the bar says why the letter is refused";
+    press(XK_e);
+    press(XK_space);
+    press(XK_t, true);
+    for (KeySym k : {XK_o, XK_n, XK_e, XK_Return}) press(k);
+    const fs::path file = folder / "brumhold" / "presets" / "Gr\u00fc\u00dfe Tone.fxp";
+    ASSERT_TRUE(fs::exists(file));
+    presets::Program saved;
+    std::string error;
+    ASSERT_TRUE(presets::ReadProgramFile(file, saved, error)) << error;
+    EXPECT_EQ(saved.name, "Gr\u00fc\u00dfe Tone");
+    EXPECT_EQ(ProgramName(), "Gr\u00fc\u00dfe Tone");
+    // Named, the window gives the keyboard focus back to where it was.
+    Idle(4);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_NE(focus, Child());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // and turns a knob with mouse messages posted to the editor's window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -97,6 +99,41 @@ TEST_F(ModuleEditor, OpensAndClosesRepeatedlyAndClosesWithThePlugin) {
     Idle(3);
     plugin->Close();  // with the window still open
     EXPECT_EQ(Child(), nullptr);
+}
+
+// A click on SAVE gives the editor's window the keys: a name typed into it
+// (WM_CHAR, as UTF-16) is saved with its letters beyond ASCII, in the file
+// of that name in the user's folder; named, the focus goes back.
+TEST_F(ModuleEditor, ANameTypedIntoTheWindowIsSavedWithItsLettersBeyondAscii) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("brumhold-names-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", data.c_str()));
+    _wputenv_s(L"APPDATA", data.c_str());
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    SetFocus(top);
+    Post(WM_MOUSEMOVE, 0, 672, 57);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 672, 57);
+    Post(WM_LBUTTONUP, 0, 672, 57);
+    Idle(8);
+    EXPECT_EQ(GetFocus(), Child());
+    auto type = [&](const std::wstring& units) {
+        for (wchar_t unit : units) {
+            PostMessageW(Child(), WM_CHAR, unit, 1);
+            Idle(2);
+        }
+    };
+    type(std::wstring(6, L'\b'));  // the free name, "User 1"
+    type(L"Gr\u00fc\u00dfe Tone\r");
+    Idle(8);
+    const std::filesystem::path file = data / L"Brumhold" / L"Presets" / L"Gr\u00fc\u00dfe Tone.fxp";
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(plugin->Text(effGetProgramName, 0, '\0'), "Gr\u00fc\u00dfe Tone");
+    EXPECT_EQ(GetFocus(), top);
+    plugin->Dispatch(effEditClose);
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

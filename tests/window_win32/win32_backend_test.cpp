@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/backend/window_backend.h"
+#include "platform/vst/aeffectx.h"
 #include "window_win32/win32_host.h"
 
 namespace {
@@ -17,7 +20,11 @@ struct ExposureCounter : WindowListener {
     void platformMouseExited() override {}
     void platformWheel(CPoint, float, std::int32_t) override {}
     void platformExposed() override { ++exposed; }
+    void platformKey(std::int32_t character, unsigned char virtualKey) override {
+        keys.push_back({character, virtualKey});
+    }
     int exposed = 0;
+    std::vector<std::pair<std::int32_t, int>> keys;
 };
 
 // Every pixel its own colour, so a shifted or stretched image shows.
@@ -117,6 +124,29 @@ TEST_F(Win32Backend, ADensityChangeRepaintsTheLastCanvas) {
         EXPECT_EQ(clientSize().cy, 120);
         expectShows(canvas);
     }
+}
+
+// While the window takes keys it has the focus, and WM_CHAR's UTF-16 units
+// come out as characters, a pair of surrogates as the one character beyond
+// U+FFFF it stands for; the editing keys as virtual keys. Given back, the
+// focus returns and characters are left alone.
+TEST_F(Win32Backend, TakingKeysTurnsTypedUtf16IntoCharacters) {
+    ASSERT_TRUE(backend->open(host, 200, 100));
+    SetFocus(host);
+    backend->takeKeys(true);
+    EXPECT_EQ(GetFocus(), window());
+    for (wchar_t unit : {L'G', wchar_t{0xFC}, wchar_t{0xD83C}, wchar_t{0xDFB8}, wchar_t{0xDC00}, L'\b', L'\r',
+                         wchar_t{0x1B}, L' ', wchar_t{0x7}})
+        SendMessageW(window(), WM_CHAR, unit, 1);
+    SendMessageW(window(), WM_KEYDOWN, VK_DELETE, 1);
+    const std::vector<std::pair<std::int32_t, int>> expected = {
+        {'G', 0}, {0xFC, 0}, {0x1F3B8, 0}, {0, VKEY_BACK}, {0, VKEY_RETURN}, {0, VKEY_ESCAPE}, {' ', VKEY_SPACE},
+        {0, VKEY_DELETE}};
+    EXPECT_EQ(listener.keys, expected);
+    backend->takeKeys(false);
+    EXPECT_EQ(GetFocus(), host);
+    SendMessageW(window(), WM_CHAR, L'x', 1);
+    EXPECT_EQ(listener.keys.size(), expected.size());
 }
 
 }  // namespace

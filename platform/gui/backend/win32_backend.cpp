@@ -16,13 +16,15 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 
 #include "platform/gui/backend/window_backend.h"
 #include "platform/gui/display_scale.h"
 #include "platform/os/os.h"
+#include "platform/vst/aeffectx.h"
 
 // Messages of newer systems, named here for headers that lack them.
 #ifndef WM_DPICHANGED
@@ -154,31 +156,32 @@ CPoint PointOf(LPARAM position) {
             static_cast<double>(static_cast<std::int16_t>(HIWORD(position)))};
 }
 
-// The registered class, counted over the module's open windows.
+// The registered class, counted over the module's open windows. It is a
+// Unicode class, so typed characters arrive as UTF-16.
 class WindowClass {
 public:
-    static const char* Acquire(WNDPROC procedure);
+    static const wchar_t* Acquire(WNDPROC procedure);
     static void Release();
 
 private:
     static inline std::mutex mutex_;
     static inline int users_ = 0;
-    static inline char name_[64] = {};
+    static inline wchar_t name_[64] = {};
 };
 
-const char* WindowClass::Acquire(WNDPROC procedure) {
+const wchar_t* WindowClass::Acquire(WNDPROC procedure) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (users_ == 0) {
         // One class name per loaded copy of the module.
-        std::snprintf(name_, sizeof name_, "BrumholdEditor%p", static_cast<void*>(ThisModule()));
-        WNDCLASSEXA windowClass{};
+        std::swprintf(name_, std::size(name_), L"BrumholdEditor%p", static_cast<void*>(ThisModule()));
+        WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_DBLCLKS;  // double clicks arrive as their own messages
         windowClass.lpfnWndProc = procedure;
         windowClass.hInstance = ThisModule();
-        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
         windowClass.lpszClassName = name_;
-        if (!RegisterClassExA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+        if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
     }
     ++users_;
     return name_;
@@ -186,7 +189,18 @@ const char* WindowClass::Acquire(WNDPROC procedure) {
 
 void WindowClass::Release() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (users_ > 0 && --users_ == 0) UnregisterClassA(name_, ThisModule());
+    if (users_ > 0 && --users_ == 0) UnregisterClassW(name_, ThisModule());
+}
+
+// The editing key of a WM_CHAR character (VstVirtualKey); 0 for others.
+unsigned char EditingKeyOf(wchar_t character) {
+    switch (character) {
+        case L'\b': return VKEY_BACK;
+        case L'\r': return VKEY_RETURN;
+        case 0x1B: return VKEY_ESCAPE;
+        case L' ': return VKEY_SPACE;
+        default: return 0;
+    }
 }
 
 class Win32WindowBackend final : public WindowBackend {
@@ -200,6 +214,9 @@ public:
     void pumpEvents() override {}
     void present(const Canvas& canvas) override;
     void captureMouse(bool capture) override;
+    // Keys reach the window while it has the focus, taken from the window
+    // that had it and given back to it (when the focus is still ours).
+    void takeKeys(bool take) override;
     void* nativeWindow() const override { return window_; }
     void resize(int width, int height) override;
     double displayScale() const override { return window_ ? ScaleOfWindow(window_) : 0; }
@@ -212,6 +229,7 @@ private:
     void trackLeaving();
     bool prepareImage(int width, int height);
     void releaseImage();
+    void typed(wchar_t unit);
 
     WindowListener& listener_;
     HWND window_ = nullptr;
@@ -223,13 +241,16 @@ private:
     int imageWidth_ = 0, imageHeight_ = 0;
     bool presented_ = false;
     bool trackingLeave_ = false;
+    bool takingKeys_ = false;
+    HWND focusBefore_ = nullptr;
+    wchar_t highSurrogate_ = 0;  // the first half of a character beyond U+FFFF
 };
 
 bool Win32WindowBackend::open(void* parentWindow, int width, int height) {
     close();
     auto parent = static_cast<HWND>(parentWindow);
     if (!parent || !IsWindow(parent) || width <= 0 || height <= 0) return false;
-    const char* className = WindowClass::Acquire(&Procedure);
+    const wchar_t* className = WindowClass::Acquire(&Procedure);
     if (!className) return false;
     classAcquired_ = true;
     if (!prepareImage(width, height)) {
@@ -237,7 +258,7 @@ bool Win32WindowBackend::open(void* parentWindow, int width, int height) {
         return false;
     }
     const auto create = [&] {
-        return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height, parent,
+        return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height, parent,
                                nullptr, ThisModule(), this);
     };
     {
@@ -259,9 +280,10 @@ bool Win32WindowBackend::open(void* parentWindow, int width, int height) {
 void Win32WindowBackend::close() {
     if (window_) {
         if (GetCapture() == window_) ReleaseCapture();
+        takeKeys(false);
         HWND window = window_;
         window_ = nullptr;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
     }
     releaseImage();
@@ -269,6 +291,9 @@ void Win32WindowBackend::close() {
     classAcquired_ = false;
     presented_ = false;
     trackingLeave_ = false;
+    takingKeys_ = false;
+    focusBefore_ = nullptr;
+    highSurrogate_ = 0;
 }
 
 bool Win32WindowBackend::prepareImage(int width, int height) {
@@ -358,6 +383,39 @@ void Win32WindowBackend::captureMouse(bool capture) {
     }
 }
 
+void Win32WindowBackend::takeKeys(bool take) {
+    if (!window_ || take == takingKeys_) return;
+    takingKeys_ = take;
+    highSurrogate_ = 0;
+    if (take) {
+        focusBefore_ = GetFocus();
+        SetFocus(window_);
+    } else {
+        if (GetFocus() == window_) SetFocus(focusBefore_ && IsWindow(focusBefore_) ? focusBefore_ : GetParent(window_));
+        focusBefore_ = nullptr;
+    }
+}
+
+// One UTF-16 unit of WM_CHAR: a character, the editing keys among them, or
+// half of a surrogate pair. A half without its other is dropped.
+void Win32WindowBackend::typed(wchar_t unit) {
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        highSurrogate_ = unit;
+        return;
+    }
+    const wchar_t high = highSurrogate_;
+    highSurrogate_ = 0;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (high) listener_.platformKey(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), 0);
+        return;
+    }
+    if (const unsigned char key = EditingKeyOf(unit)) {
+        listener_.platformKey(key == VKEY_SPACE ? ' ' : 0, key);
+        return;
+    }
+    if (unit >= 0x20 && !(unit >= 0x7F && unit < 0xA0)) listener_.platformKey(unit, 0);
+}
+
 // Asks for one WM_MOUSELEAVE when the pointer next leaves the window.
 void Win32WindowBackend::trackLeaving() {
     if (trackingLeave_) return;
@@ -370,18 +428,18 @@ void Win32WindowBackend::trackLeaving() {
 
 LRESULT CALLBACK Win32WindowBackend::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         auto* self = static_cast<Win32WindowBackend*>(create->lpCreateParams);
         self->window_ = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<Win32WindowBackend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<Win32WindowBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || self->window_ != window) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         // The host destroyed its window, and ours with it.
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->window_ = nullptr;
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     return self->handle(message, wParam, lParam);
 }
@@ -436,9 +494,19 @@ LRESULT Win32WindowBackend::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                                     ButtonsFromKeyState(GET_KEYSTATE_WPARAM(wParam)));
             return 0;
         }
+        case WM_CHAR:
+            if (!takingKeys_) break;
+            typed(static_cast<wchar_t>(wParam));
+            return 0;
+        case WM_KEYDOWN:
+            // Delete types no character; the other editing keys come as WM_CHAR.
+            if (!takingKeys_ || wParam != VK_DELETE) break;
+            listener_.platformKey(0, VKEY_DELETE);
+            return 0;
         default:
-            return DefWindowProcA(window_, message, wParam, lParam);
+            break;
     }
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ public:
     virtual void platformWheel(CPoint where, float distance, std::int32_t buttons) = 0;
     // The window system asks for a repaint of the whole window.
     virtual void platformExposed() = 0;
+    // While the window takes keys (WindowBackend::takeKeys): a key pressed,
+    // as the character it types (a code point) or an editing key
+    // (VstVirtualKey: back, delete, return, escape, space with ' ').
+    virtual void platformKey(std::int32_t /*character*/, unsigned char /*virtualKey*/) {}
 };
 
 class WindowBackend {
@@ -41,6 +45,10 @@ public:
     virtual void present(const Canvas& canvas) = 0;
     // Keeps pointer events coming while a button is held (and stops).
     virtual void captureMouse(bool capture) = 0;
+    // Takes the keyboard focus and reports keys (text being typed into the
+    // window), or gives the focus back to where it was and leaves the keys
+    // to the host. Nothing where the window system has no keys.
+    virtual void takeKeys(bool /*take*/) {}
     // The native window handle (0 when closed).
     virtual void* nativeWindow() const = 0;
     // Gives the open window a new size (after a change of scale).

@@ -9,6 +9,7 @@
 
 #include "platform/gui/backend/window_backend.h"
 #include "platform/gui/backend/x11_image.h"
+#include "platform/gui/backend/x11_keys.h"
 #include "platform/gui/backend/x11_scale.h"
 
 #include <X11/Xlib.h>
@@ -109,6 +110,9 @@ public:
     // keeps moves and the release coming until every button is up; nothing
     // to add, and no grab to leave behind.
     void captureMouse(bool) override {}
+    // Keys reach the window while it has the focus, taken from the window
+    // that had it and given back to it (when the focus is still ours).
+    void takeKeys(bool take) override;
     void* nativeWindow() const override {
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_));
     }
@@ -124,10 +128,12 @@ private:
     void releaseResources();
     bool prepareImage(int width, int height);
     void fillImage(const Canvas& canvas);
-    void dispatch(const XEvent& event);
+    void dispatch(XEvent& event);
     void buttonPressed(const XButtonEvent& event);
     void buttonReleased(const XButtonEvent& event);
     bool isDoubleClick(const XButtonEvent& event);
+    void keyPressed(XKeyEvent& event);
+    long eventMask() const;
 
     WindowListener& listener_;
     Display* display_ = nullptr;
@@ -138,6 +144,10 @@ private:
     XImage* image_ = nullptr;
     std::vector<std::uint32_t> imagePixels_;  // image_'s data, owned here
     bool standardMasks_ = true;
+    x11_keys::InputContext input_;
+    long inputEvents_ = 0;         // what the input method needs selected
+    bool takingKeys_ = false;
+    Window focusBefore_ = None;
 
     std::int32_t extraButtons_ = 0;  // buttons 8 and 9, which X's state omits
     unsigned lastPressButton_ = 0;   // 0 after a double click
@@ -146,6 +156,43 @@ private:
     int lastPressY_ = 0;
     double scale_ = 0;
 };
+
+long X11WindowBackend::eventMask() const {
+    return ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+           LeaveWindowMask | StructureNotifyMask | (takingKeys_ ? KeyPressMask | inputEvents_ : 0);
+}
+
+void X11WindowBackend::takeKeys(bool take) {
+    if (!display_ || !window_ || take == takingKeys_) return;
+    ErrorTrap trap(display_);
+    if (take && !input_.context()) inputEvents_ = input_.open(display_, window_);
+    takingKeys_ = take;
+    XSelectInput(display_, window_, eventMask());
+    if (take) {
+        int revert = 0;
+        XGetInputFocus(display_, &focusBefore_, &revert);
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    } else {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus == window_ && focusBefore_ != None && focusBefore_ != window_)
+            XSetInputFocus(display_, focusBefore_, RevertToParent, CurrentTime);
+        focusBefore_ = None;
+    }
+    XSync(display_, False);
+}
+
+void X11WindowBackend::keyPressed(XKeyEvent& event) {
+    if (!takingKeys_) return;
+    const x11_keys::TypedKey typed = x11_keys::Typed(input_.context(), event);
+    if (typed.virtualKey != 0) {
+        listener_.platformKey(typed.text.empty() ? 0 : static_cast<std::int32_t>(typed.text[0]),
+                              static_cast<unsigned char>(typed.virtualKey));
+        return;
+    }
+    for (const char32_t c : typed.text) listener_.platformKey(static_cast<std::int32_t>(c), 0);
+}
 
 bool X11WindowBackend::open(void* parentWindow, int width, int height) {
     close();
@@ -179,8 +226,7 @@ bool X11WindowBackend::createWindow(Window parent, int width, int height) {
     attributes.colormap = colormap_;
     attributes.border_pixel = 0;
     attributes.background_pixmap = None;  // the canvas covers it; no flash of a background
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+    attributes.event_mask = eventMask();
     window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                             24, InputOutput, visual_, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,
                             &attributes);
@@ -264,6 +310,9 @@ void X11WindowBackend::disconnect() {
 }
 
 void X11WindowBackend::releaseResources() {
+    if (takingKeys_) takeKeys(false);
+    input_.close();
+    inputEvents_ = 0;
     x11_image::DestroyOverPixels(image_);
     imagePixels_.clear();
     if (gc_) XFreeGC(display_, gc_);
@@ -283,12 +332,16 @@ void X11WindowBackend::pumpEvents() {
     while (display_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        if (XFilterEvent(&event, None)) continue;  // the input method's, such as a compose sequence's keys
         if (window_ && event.xany.window == window_) dispatch(event);
     }
 }
 
-void X11WindowBackend::dispatch(const XEvent& event) {
+void X11WindowBackend::dispatch(XEvent& event) {
     switch (event.type) {
+        case KeyPress:
+            keyPressed(event.xkey);
+            break;
         case Expose:
             if (event.xexpose.count == 0) listener_.platformExposed();
             break;
