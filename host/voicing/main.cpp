@@ -26,6 +26,8 @@ bool ReadFolder(const fs::path& folder, std::vector<presets::Program>& programs,
     std::ifstream list(folder / "library.txt");
     if (!list) return error = (folder / "library.txt").string() + ": cannot be read", false;
     for (std::string stem; std::getline(list, stem);) {
+        stem.erase(0, stem.find_first_not_of(" \t\r"));
+        stem.erase(stem.find_last_not_of(" \t\r") + 1);
         if (stem.empty()) continue;
         presets::Program p;
         if (!presets::ReadProgramFile(folder / (stem + ".fxp"), p, error)) return false;
