@@ -112,7 +112,9 @@ void Pickup(std::vector<double>& x, double rate) {
     }
 }
 
-Phrase Render(std::string name, const std::vector<Note>& notes, double seconds, double rate, std::uint64_t seed) {
+// The notes played into the pickup, then scaled so the peak lies at the
+// nominal DI level.
+Phrase Recorded(std::string name, const std::vector<Note>& notes, double seconds, double rate, std::uint64_t seed) {
     Noise noise(seed);
     std::vector<double> mix(static_cast<std::size_t>(seconds * rate), 0.0);
     for (const Note& n : notes) Pluck(mix, rate, n, noise);
@@ -141,7 +143,7 @@ Phrase SingleNotes(double rate) {
         notes.push_back({t, s.eighths * eighth * 0.95, s.string, s.fret, s.strength, false});
         t += s.eighths * eighth;
     }
-    return Render("single notes", notes, t + 0.6, rate, 0x51a9e1);
+    return Recorded("single notes", notes, t + 0.6, rate, 0x51a9e1);
 }
 
 // Open chords (E minor, C, G, D) strummed at 90 bpm: down on the beat,
@@ -183,7 +185,7 @@ Phrase Chords(double rate) {
             }
         notes[i].length = until - notes[i].start;
     }
-    return Render("chords", notes, 0.05 + (chords - 1) * bar + 3.0, rate, 0xc40d);
+    return Recorded("chords", notes, 0.05 + (chords - 1) * bar + 3.0, rate, 0xc40d);
 }
 
 // A riff at 140 bpm: palm-muted E5 chugs in eighths and sixteenths, broken
@@ -208,7 +210,7 @@ Phrase PalmMutes(double rate) {
                              h.strength * (0.92 + 0.08 * humanise.Next()), h.muted});
         }
     }
-    return Render("palm mutes", notes, 0.05 + 28 * eighth + 0.5, rate, 0x9a1);
+    return Recorded("palm mutes", notes, 0.05 + 28 * eighth + 0.5, rate, 0x9a1);
 }
 
 }  // namespace

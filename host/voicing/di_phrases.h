@@ -3,9 +3,9 @@
 // decay and darkening), heard through a magnetic pickup (the comb of its
 // place on the string, the resonant low-pass of its coil and cable), and
 // played as a player plays: a single-note line, strummed open chords and
-// palm-muted chugs. Every phrase is the same on every run and every
-// machine (a fixed seed, no library randomness), and is scaled so its peak
-// lies at the nominal DI level.
+// palm-muted chugs. Every phrase is the same on every run (a fixed seed, no
+// library randomness), and is scaled so its peak lies at the nominal DI
+// level.
 #pragma once
 
 #include <string>
