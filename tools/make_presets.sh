@@ -10,10 +10,10 @@
 #
 # Every preset runs at 8x, Standard quality. Output is set per preset so
 # that, with the DI at the nominal level (peaks at -6 dBFS), every preset's
-# integrated loudness lands near -30.6 LUFS on each phrase: stepping through
-# the library stays even, and a DI 6 dB hotter still peaks 6 dB below the
-# 0.99 ceiling (the clean presets, which round off nothing, set how loud the
-# library can be).
+# integrated loudness lands near -30.5 LUFS (-31.5 on the palm mutes):
+# stepping through the library stays even, and a DI 6 dB hotter still peaks
+# 6 dB below the 0.99 ceiling (the clean presets, which round off nothing,
+# set how loud the library can be).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
