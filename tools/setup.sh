@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libx11-dev libxtst-dev libfontconfig-dev libstb-dev xvfb xauth fonts-dejavu-core fonts-liberation
           libsndfile1-dev
+          libebur128-dev  # the voicing tool and tests: integrated loudness (EBU R 128)
           lv2-dev lilv-utils sordi  # the LV2 plug-in: headers; lv2info, lv2apply and the validator for its tests
           jalv  # an LV2 host with a GTK window, for the LV2 editor's test
           dpf-source  # the CLAP plug-in: the CLAP interface's C headers

@@ -1,7 +1,7 @@
 // The factory library as a player hears it: the demo's DI phrase
 // (tools/make_di.py) rendered through every preset by the render tool, by
-// name, and measured. Every preset peaks below the 0.99 ceiling, their
-// loudness lies within a 6 dB window, and no two sound alike.
+// name, and measured: no two sound alike. (Their loudness and headroom are
+// held on the synthesised DI phrases by loudness_test.cpp.)
 //
 // "Alike" is measured on two things a player hears first when stepping
 // through presets at matched loudness: the tone (the render's level in ten
@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using preset_tests::RunCommand;
 
-constexpr double kCeiling = 0.99, kLoudnessWindowDb = 6, kAlikeToneDb = 1.5, kAlikeCrestDb = 1.5;
+constexpr double kAlikeToneDb = 1.5, kAlikeCrestDb = 1.5;
 constexpr int kBands = 10;  // octaves centred on 31.25 Hz ... 16 kHz
 
 struct Measured {
@@ -109,24 +109,8 @@ struct Voicing : ::testing::Test {
     static inline std::map<std::string, Measured> measured;
 };
 
-TEST_F(Voicing, EveryPresetPeaksBelowTheCeiling) {
-    ASSERT_EQ(measured.size(), presets::Factory().size());
-    for (const auto& [name, m] : measured) {
-        EXPECT_LT(m.peak, kCeiling) << name;
-        EXPECT_GT(m.peak, 0.05) << name << " is all but silent";
-    }
-}
-
-TEST_F(Voicing, LoudnessLiesWithinTheWindow) {
-    auto [quietest, loudest] = std::minmax_element(measured.begin(), measured.end(), [](const auto& a, const auto& b) {
-        return a.second.rms_db < b.second.rms_db;
-    });
-    EXPECT_LE(loudest->second.rms_db - quietest->second.rms_db, kLoudnessWindowDb)
-        << quietest->first << " at " << quietest->second.rms_db << " dBFS, " << loudest->first << " at "
-        << loudest->second.rms_db << " dBFS";
-}
-
 TEST_F(Voicing, NoTwoAlike) {
+    ASSERT_EQ(measured.size(), presets::Factory().size());
     double closest = 1e9;
     std::string pair;
     for (auto a = measured.begin(); a != measured.end(); ++a)
