@@ -214,8 +214,9 @@ void TZandrelEffect::draw_preset_bar() {
             paint.Colour(kEdgeRgb);  // the user's presets begin under this line
             FillRect(row.left + 4, row.top, row.right - 4, row.top + 1);
         }
-        std::string text = (i == bar.current ? "> " : "  ") + item.name;
-        if (!item.usable) text += " (" + item.problem + ")";
+        // A name too long for the row ends in "...", before what is wrong with it.
+        const std::string text = fitted_text((i == bar.current ? "> " : "  ") + item.name,
+                                             item.usable ? "" : " (" + item.problem + ")", row.right - row.left - 26);
         paint.Text(text, row, 0, item.usable ? kTextRgb : kDimRgb);
     }
     if (count > shown) {  // more above or below: the wheel scrolls
