@@ -114,8 +114,8 @@ void StateStore::Save(const std::vector<unsigned char>& bytes, const PresetNote&
     file.push_back(static_cast<unsigned char>(name.size()));
     file.insert(file.end(), name.begin(), name.end());
     file.insert(file.end(), note.reference.begin(), note.reference.end());
+    WriteReplacing(path_, bytes);  // the settings first: a note that cannot be written loses only the name
     WriteReplacing(NotePath(), file);
-    WriteReplacing(path_, bytes);
 }
 
 std::string StateStore::NotePath() const {

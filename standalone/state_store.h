@@ -35,7 +35,7 @@ public:
     // Writes a temporary file in the same folder and renames it over the
     // state. Throws std::runtime_error naming what failed.
     void Save(const std::vector<unsigned char>& bytes) const;
-    // The state as Save writes it, after the note in NotePath(), written the
+    // The state as Save writes it, then the note in NotePath(), written the
     // same way.
     void Save(const std::vector<unsigned char>& bytes, const PresetNote& note) const;
     // The path with ".preset" for its ".bin": state.preset beside state.bin.
