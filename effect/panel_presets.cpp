@@ -16,7 +16,6 @@ constexpr double kLitRgb[3] = {0.45, 0.33, 0.14};     // the A or B in use
 constexpr double kTextRgb[3] = {0.96, 0.86, 0.62};    // warm cream
 constexpr double kDimRgb[3] = {0.55, 0.49, 0.38};     // a preset that cannot load
 constexpr double kEdgeRgb[3] = {0.62, 0.52, 0.33};    // champagne, as the faceplate's trim
-constexpr std::uint32_t kStatusMs = 4000;
 
 enum Element { kNoElement, kPreviousElement, kNameElement, kNextElement, kSaveElement, kAElement, kBElement,
                kCopyElement };
@@ -50,7 +49,9 @@ int TZandrelEffect::preset_list_row_at(double x, double y) const {
 
 void TZandrelEffect::preset_bar_input() {
     PresetBarState& bar = preset_bar_state;
+    if (!bar.listed) refresh_preset_items();  // the editor's first pass: the list the settings match against
     if (!bar.has_reference) take_reference();
+    match_preset();
     const bool press = !IsZero(panel.left_press_edge) && IsZero(panel.capture_flag);
     const bool right_press = !IsZero(panel.right_press_edge);
     auto consume = [&] {
@@ -78,6 +79,11 @@ void TZandrelEffect::preset_bar_input() {
         return;
     }
     if (!press) return;
+    if (bar.notice.contains(snap_x, snap_y)) {  // a press on a message puts it away, and is no knob's
+        if (!bar.status_asks) bar.status.clear();
+        consume();
+        return;
+    }
     const Element element = ElementAt(snap_x, snap_y);
     if (element == kNoElement) {
         bar.naming = false;  // a press elsewhere gives the name up
@@ -171,7 +177,8 @@ void TZandrelEffect::draw_preset_bar() {
         const bool caret_on = (TicksMs() / 500) % 2 == 0;
         paint.Text(bar.typed + (caret_on ? "_" : " "), kName, 0);
     } else {
-        paint.Text(program_name + (settings_changed() ? " *" : ""), kName, 0);
+        // A name too long for the field ends in "..." before its mark.
+        paint.Text(fitted_text(program_name, settings_changed() ? " *" : "", kName.right - kName.left - 34), kName, 0);
         // The list's mark at the box's right end.
         paint.Text(bar.list_open ? "^" : "v", {kName.right - 22, kName.top, kName.right - 4, kName.bottom}, 1);
     }
@@ -185,8 +192,7 @@ void TZandrelEffect::draw_preset_bar() {
     paint.Box(kCopy, fill_for(kCopyElement));
     paint.Text(bar.active_slot == 0 ? "A>B" : "B>A", kCopy, 1);
 
-    if (!bar.status.empty() && TicksMs() - bar.status_ms < kStatusMs) paint.Text(bar.status, kStatus, 0);
-    else bar.status.clear();
+    draw_preset_notice();
 
     if (!bar.list_open) return;
     const int count = static_cast<int>(bar.items.size());
@@ -208,8 +214,9 @@ void TZandrelEffect::draw_preset_bar() {
             paint.Colour(kEdgeRgb);  // the user's presets begin under this line
             FillRect(row.left + 4, row.top, row.right - 4, row.top + 1);
         }
-        std::string text = (i == bar.current ? "> " : "  ") + item.name;
-        if (!item.usable) text += " (" + item.problem + ")";
+        // A name too long for the row ends in "...", before what is wrong with it.
+        const std::string text = fitted_text((i == bar.current ? "> " : "  ") + item.name,
+                                             item.usable ? "" : " (" + item.problem + ")", row.right - row.left - 26);
         paint.Text(text, row, 0, item.usable ? kTextRgb : kDimRgb);
     }
     if (count > shown) {  // more above or below: the wheel scrolls

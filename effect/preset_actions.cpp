@@ -78,6 +78,7 @@ void TZandrelEffect::refresh_preset_items() {
     for (const presets::UserEntry& e : presets::ListUser())
         items.push_back({e.name, false, e.usable, e.problem, e.program.state});
     bar.items = std::move(items);
+    bar.listed = true;
     bar.current = -1;
     if (!was_name.empty()) {
         for (std::size_t i = 0; i < bar.items.size(); ++i)
@@ -135,14 +136,14 @@ void TZandrelEffect::copy_slot() {
     PresetBarState& bar = preset_bar_state;
     const int other = 1 - bar.active_slot;
     bar.slots[static_cast<std::size_t>(other)] = {current_state(), program_name, bar.current, bar.reference};
-    bar.status = std::string(bar.active_slot == 0 ? "A" : "B") + " copied to " + (other == 0 ? "A" : "B");
-    bar.status_ms = TicksMs();
+    say_on_bar(std::string(bar.active_slot == 0 ? "A" : "B") + " copied to " + (other == 0 ? "A" : "B"));
 }
 
 void TZandrelEffect::begin_naming() {
     PresetBarState& bar = preset_bar_state;
     bar.list_open = false;
     bar.naming = true;
+    bar.asked_replace.clear();
     const bool on_user = bar.current >= 0 && bar.current < static_cast<int>(bar.items.size()) &&
                          !bar.items[static_cast<std::size_t>(bar.current)].factory;
     bar.typed = on_user ? bar.items[static_cast<std::size_t>(bar.current)].name : presets::FreeUserName();
@@ -150,12 +151,23 @@ void TZandrelEffect::begin_naming() {
 
 void TZandrelEffect::finish_naming() {
     PresetBarState& bar = preset_bar_state;
-    bar.naming = false;
-    std::string error;
     const std::string name = bar.typed;
+    // A user preset of that name is replaced only when the player says so:
+    // asked first, the name kept in the field, a second Return replaces it.
+    const bool replacing = presets::UserExists(name);
+    if (replacing && bar.asked_replace != name) {
+        std::string why;
+        if (presets::ValidUserName(name, why)) {
+            bar.asked_replace = name;
+            say_on_bar(name + " exists: Return again to replace it, Esc to keep it", true);
+            return;
+        }
+    }
+    bar.naming = false;
+    bar.asked_replace.clear();
+    std::string error;
     if (!presets::SaveUser(name, current_state(), error)) {
-        bar.status = error;
-        bar.status_ms = TicksMs();
+        say_on_bar(error);
         return;
     }
     refresh_preset_items();
@@ -164,8 +176,7 @@ void TZandrelEffect::finish_naming() {
     program_name = name;
     display_request = 1.0;
     take_reference();
-    bar.status = "Saved as " + name;
-    bar.status_ms = TicksMs();
+    say_on_bar((replacing ? "Replaced " : "Saved as ") + name);
 }
 
 bool TZandrelEffect::KeyDown(std::int32_t character, EditKey key) {
@@ -189,10 +200,13 @@ bool TZandrelEffect::KeyDown(std::int32_t character, EditKey key) {
     const std::string letter = CharacterText(static_cast<char32_t>(character));
     if (letter.empty()) return true;
     if (!FontSlotDrawsCharacter(kPanelFontSlot, static_cast<char32_t>(character))) {
-        bar.status = "cannot type '" + letter + "': the panel's font has no such letter";
-        bar.status_ms = TicksMs();
+        say_on_bar("cannot type '" + letter + "': the panel's font has no such letter");
         return true;
     }
-    if (bar.typed.size() + letter.size() <= presets::kNameChars) bar.typed += letter;
+    if (bar.typed.size() + letter.size() > presets::kNameChars) {
+        say_on_bar("A preset's name holds at most " + std::to_string(presets::kNameChars) + " characters (a letter beyond ASCII counts as two or more)");
+        return true;
+    }
+    bar.typed += letter;
     return true;  // while naming, the keys are the name's
 }

@@ -22,8 +22,12 @@ constexpr PanelRect kSave = {642, 46, 702, 68};
 constexpr PanelRect kSlotA = {346, 80, 380, 102};
 constexpr PanelRect kSlotB = {384, 80, 418, 102};
 constexpr PanelRect kCopy = {422, 80, 478, 102};
-// What the bar says of the last save, right of the copy button.
+// What the bar says of the last save, right of the copy button; a message
+// too long for it shows whole, wrapped in lines of kNoticeLine, in a box
+// from the name's left edge opening under the bar, over the panel.
 constexpr PanelRect kStatus = {486, 80, 702, 102};
+constexpr double kNoticeLeft = 346, kNoticeRight = 702, kNoticeTop = 104, kNoticeLine = 14;
+constexpr int kNoticeLines = 8;  // a longer message ends in "..." (none the bar makes is)
 
 // The list opens under the name, over the panel: rows of kRowHeight, as
 // many as fit above the panel's lower edge; the wheel scrolls a longer one.
@@ -44,6 +48,7 @@ struct PresetItem {
 
 struct PresetBarState {
     std::vector<PresetItem> items;
+    bool listed = false;         // items made at least once
     int current = -1;            // the item last loaded, -1 for none
     // The eleven parameter values (kControls order) when the settings last
     // came from a preset or the host; a difference marks the name changed.
@@ -64,6 +69,11 @@ struct PresetBarState {
     // Naming a user preset: the text typed so far.
     bool naming = false;
     std::string typed;
+    // The name of a user preset the player was asked about replacing: a
+    // second Return (or OK) with this name typed replaces it.
+    std::string asked_replace;
     std::string status;          // the last save's outcome, shown for a while
     std::uint32_t status_ms = 0;
+    bool status_asks = false;    // the status is the question about replacing, shown while it stands
+    PanelRect notice{};          // where the status shows wrapped, empty when it fits its place
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "effect/coefficients.h"
 #include "effect/controls.h"
@@ -126,6 +127,39 @@ public:
     void preset_bar_input();
     void draw_preset_bar();
     int preset_list_row_at(double x, double y) const;
+    // Its messages (effect/panel_notice.cpp): a message for the bar, the
+    // user folder in it shortened; one that asks stays while its question
+    // stands, any other for a time that grows with its length.
+    void say_on_bar(const std::string& text, bool asks = false);
+    // [inside a paint] The message in its place when it fits, else whole in
+    // lines in a box under the bar.
+    void draw_preset_notice();
+    // [inside a paint] Text in the panel's font: its width in panel pixels;
+    // the text with suffix, cut with "..." before the suffix to fit width;
+    // the text in lines no wider than width, broken at spaces (and inside a
+    // word too wide for a line).
+    double bar_text_width(const std::string& text);
+    std::string fitted_text(const std::string& text, const std::string& suffix, double width);
+    std::vector<std::string> wrapped_lines(const std::string& text, double width);
+
+    // Matching (effect/preset_matching.cpp). [ui thread] Whether the eleven
+    // parameters equal the state's, as far as a state's floats hold them.
+    bool settings_equal(const presets::State& state) const;
+    // Each pass of the bar: whenever the settings equal a listed preset's,
+    // however they got there (a load, a host's preset or state, the knobs
+    // turned back), the bar names that preset, unchanged: the one named
+    // already when it is one of them, else the first in the list.
+    void match_preset();
+    // For a format that keeps the name beside the state (the standalone
+    // program): the program's name and the settings its changed mark is
+    // against, as a state. Restoring them after the state brings back the
+    // name with its mark.
+    struct PresetInUse {
+        std::string name;
+        presets::State reference{};
+    };
+    PresetInUse preset_in_use() const;
+    void restore_preset_in_use(const PresetInUse& in_use);
 
     PresetBarState preset_bar_state;
 

@@ -45,6 +45,9 @@ public:
     // drawing colour, clipped to the rectangle and centred in it vertically;
     // alignment 0 left, 1 centred, 2 right.
     void DrawTextInRect(const char* text, double left, double top, double right, double bottom, int alignment);
+    // [inside a paint] The width of the text in that font, in panel pixels;
+    // below 0 when the font cannot be measured.
+    double TextWidth(const char* text);
 
     double color_r = 0.0, color_g = 0.0, color_b = 0.0, color_a = 0.0;
     double surface_width = 0.0, surface_height = 0.0;

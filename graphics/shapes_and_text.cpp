@@ -17,3 +17,8 @@ void CZandrelGraphics::DrawTextInRect(const char* text, double left, double top,
     HostexSetFontColor(wrapper, ColorByte(color_r), ColorByte(color_g), ColorByte(color_b), ColorByte(color_a));
     HostexDrawStringInRect(wrapper, text, left, top, right, bottom, alignment, 1);
 }
+
+double CZandrelGraphics::TextWidth(const char* text) {
+    const double width = HostexStringWidth(wrapper, text);
+    return width > 0 || (text && *text == '\0') ? width : -1;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -177,19 +178,39 @@ bool SaveUser(const std::string& name, const State& state, std::string& error, c
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
+            const std::string reason = std::error_code(errno ? errno : EIO, std::generic_category()).message();
             std::filesystem::remove(temporary, ec);
-            error = "cannot write " + Utf8(temporary);
+            error = "cannot write " + Utf8(target) + ": " + reason;
             return false;
         }
     }
     std::filesystem::rename(temporary, target, ec);
     if (ec) {
+        const std::string reason = ec.message();
         std::filesystem::remove(temporary, ec);
-        error = "cannot write " + Utf8(target);
+        error = "cannot write " + Utf8(target) + ": " + reason;
         return false;
     }
     error.clear();
     return true;
+}
+
+bool UserExists(const std::string& name, const std::filesystem::path& folder) {
+    const std::vector<UserEntry> entries = ListUser(folder);
+    return std::any_of(entries.begin(), entries.end(), [&](const UserEntry& e) { return Folded(e.name) == Folded(name); });
+}
+
+std::string ShortenFolder(const std::string& message, const std::filesystem::path& folder) {
+    const std::string full = Utf8(folder);
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : folder.relative_path()) parts.push_back(Utf8(part));
+    if (full.empty() || parts.size() <= 2) return message;
+    const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const std::string shown = "..." + separator + parts[parts.size() - 2] + separator + parts.back();
+    std::string out = message;
+    for (std::size_t at = out.find(full); at != std::string::npos; at = out.find(full, at + shown.size()))
+        out.replace(at, full.size(), shown);
+    return out;
 }
 
 std::optional<Program> FindByName(const std::string& name, const std::filesystem::path& folder) {

@@ -60,9 +60,16 @@ std::string FreeUserName(const std::filesystem::path& folder = UserFolder());
 // a factory preset's name is refused, so a name finds one preset),
 // creating the folder when needed: a temporary file beside it, renamed into
 // place, so no half-written preset is ever listed. False with a message
-// naming the file on failure.
+// naming the file and the system's reason on failure.
 bool SaveUser(const std::string& name, const State& state, std::string& error,
               const std::filesystem::path& folder = UserFolder());
+
+// Whether the folder holds a user preset of that name, without regard to
+// case, usable or not: the one SaveUser would replace.
+bool UserExists(const std::string& name, const std::filesystem::path& folder = UserFolder());
+// The message with the folder written as ".../" and its last two parts, so
+// a path in it stays short enough to read in the editor.
+std::string ShortenFolder(const std::string& message, const std::filesystem::path& folder = UserFolder());
 
 // What a name finds: a factory preset by name, else a usable user preset by
 // name, both without regard to case. Nothing for an unknown name.

@@ -1,5 +1,6 @@
 #include "standalone/effect_host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -35,9 +36,10 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
 }
 
 // The module's entry point, made from the same parts (plugin/entry.cpp).
-AEffect* CreatePreamp(audioMasterCallback audioMaster) {
+AEffect* CreatePreamp(audioMasterCallback audioMaster, TZandrelEffect*& preamp) {
     try {
-        return CreateEffectInstance(new TZandrelEffect(), audioMaster);
+        preamp = new TZandrelEffect();
+        return CreateEffectInstance(preamp, audioMaster);
     } catch (...) {
         return nullptr;
     }
@@ -46,7 +48,7 @@ AEffect* CreatePreamp(audioMasterCallback audioMaster) {
 }  // namespace
 
 EffectHost::EffectHost() {
-    effect_ = CreatePreamp(&HostCallback);
+    effect_ = CreatePreamp(&HostCallback, preamp_);
     if (!effect_ || effect_->magic != kEffectMagic) throw std::runtime_error("the preamp could not be created");
     Dispatch(effOpen);
 }
@@ -95,6 +97,18 @@ bool EffectHost::SetState(const std::vector<unsigned char>& bytes) {
     if (bytes.empty()) return false;
     std::vector<unsigned char> copy(bytes);
     return Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data()) > 0;
+}
+
+PresetNote EffectHost::Note() const {
+    const TZandrelEffect::PresetInUse in_use = preamp_->preset_in_use();
+    return {in_use.name, std::vector<unsigned char>(in_use.reference.begin(), in_use.reference.end())};
+}
+
+void EffectHost::SetNote(const PresetNote& note) {
+    TZandrelEffect::PresetInUse in_use{note.name, {}};
+    if (note.reference.size() != in_use.reference.size()) return;
+    std::copy(note.reference.begin(), note.reference.end(), in_use.reference.begin());
+    preamp_->restore_preset_in_use(in_use);
 }
 
 }  // namespace standalone

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/vst/aeffectx.h"
+#include "standalone/state_store.h"
+
+class TZandrelEffect;
 
 namespace standalone {
 
@@ -32,9 +35,16 @@ public:
     std::vector<unsigned char> State();
     // Whether the effect took the bytes as its state.
     bool SetState(const std::vector<unsigned char>& bytes);
+    // The name the editor shows with the settings and the settings its
+    // changed mark is against; set after the state, they bring the name and
+    // its mark back. A note whose reference is no state of the effect's is
+    // left.
+    PresetNote Note() const;
+    void SetNote(const PresetNote& note);
 
 private:
     AEffect* effect_ = nullptr;
+    TZandrelEffect* preamp_ = nullptr;  // the effect behind the record
     bool resumed_ = false;
 };
 

@@ -54,7 +54,7 @@ void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, l
 
 void Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
     try {
-        store.Save(effect.State());
+        store.Save(effect.State(), effect.Note());
     } catch (const std::exception& error) {
         Say(error.what());
     }

@@ -55,7 +55,11 @@ bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<u
 void RestoreSaved(EffectHost& effect, const StateStore& store, std::vector<std::string>& messages) {
     auto saved = store.Load();
     if (!saved) return;
-    if (LooksLikeState(*saved, effect.State()) && effect.SetState(*saved)) return;
+    if (LooksLikeState(*saved, effect.State()) && effect.SetState(*saved)) {
+        // The preset's name and changed mark, as the editor showed them.
+        if (auto note = store.LoadNote(); note && LooksLikeState(note->reference, *saved)) effect.SetNote(*note);
+        return;
+    }
     try {
         std::string aside = store.SetAside();
         messages.push_back("the saved state " + store.Path() + " is corrupt: moved to " + aside +

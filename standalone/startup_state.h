@@ -18,7 +18,8 @@ bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<u
 // preset that cannot be used.
 void ApplyPreset(EffectHost& effect, const std::string& path);
 
-// Sets the effect from the saved state, if there is one. A corrupt one is
+// Sets the effect from the saved state, if there is one, with the name and
+// changed mark its note keeps (the note ignored when it is none). A corrupt one is
 // set aside, with a message, and the defaults kept; so they are, with a
 // message, when it cannot be set aside (a folder that cannot be written).
 // Throws std::runtime_error when the saved state cannot be read.

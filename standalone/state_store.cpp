@@ -1,5 +1,6 @@
 #include "standalone/state_store.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -60,12 +61,15 @@ std::string StateStore::SetAside() const {
     return bad;
 }
 
-void StateStore::Save(const std::vector<unsigned char>& bytes) const {
-    std::filesystem::path target(path_);
+namespace {
+
+// The file written beside its target and renamed over it.
+void WriteReplacing(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::filesystem::path target(path);
     std::error_code error;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
     if (error) throw std::runtime_error("cannot make " + target.parent_path().string() + ": " + error.message());
-    std::string temp = path_ + "." + std::to_string(::getpid()) + ".tmp";
+    std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw Error("cannot write", temp);
     std::size_t done = 0;
@@ -85,11 +89,58 @@ void StateStore::Save(const std::vector<unsigned char>& bytes) const {
         ::unlink(temp.c_str());
         throw failure;
     }
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-        auto failure = Error("cannot replace", path_);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        auto failure = Error("cannot replace", path);
         ::unlink(temp.c_str());
         throw failure;
     }
+}
+
+// A note's file: the tag, the name's length in one byte, the name, then the
+// reference state to the end.
+constexpr char kNoteTag[4] = {'B', 'H', 'P', 'N'};
+constexpr std::uintmax_t kMaxNoteBytes = 1u << 16;
+
+}  // namespace
+
+void StateStore::Save(const std::vector<unsigned char>& bytes) const { WriteReplacing(path_, bytes); }
+
+void StateStore::Save(const std::vector<unsigned char>& bytes, const PresetNote& note) const {
+    std::vector<unsigned char> file(kNoteTag, kNoteTag + sizeof kNoteTag);
+    std::size_t length = std::min<std::size_t>(note.name.size(), 255);  // no character cut in two
+    while (length > 0 && length < note.name.size() && (static_cast<unsigned char>(note.name[length]) & 0xC0) == 0x80)
+        --length;
+    const std::string name = note.name.substr(0, length);
+    file.push_back(static_cast<unsigned char>(name.size()));
+    file.insert(file.end(), name.begin(), name.end());
+    file.insert(file.end(), note.reference.begin(), note.reference.end());
+    WriteReplacing(path_, bytes);  // the settings first: a note that cannot be written loses only the name
+    WriteReplacing(NotePath(), file);
+}
+
+std::string StateStore::NotePath() const {
+    std::filesystem::path note(path_);
+    note.replace_extension(".preset");
+    return note.string();
+}
+
+std::optional<PresetNote> StateStore::LoadNote() const {
+    const std::string path = NotePath();
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxNoteBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || bytes.size() < sizeof kNoteTag + 1 || !std::equal(kNoteTag, kNoteTag + sizeof kNoteTag, bytes.begin()))
+        return std::nullopt;
+    const std::size_t length = bytes[sizeof kNoteTag];
+    const std::size_t start = sizeof kNoteTag + 1;
+    if (bytes.size() < start + length) return std::nullopt;
+    PresetNote note;
+    note.name.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(start + length));
+    note.reference.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start + length), bytes.end());
+    return note;
 }
 
 }  // namespace standalone

@@ -26,7 +26,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "effect/controls.h"
 #include "platform/gui/backend/x11_image.h"
+#include "presets/preset_library.h"
 #include "window/x_display.h"
 
 namespace {
@@ -225,6 +227,47 @@ TEST_F(Lv2Editor, ThePanelIsShownWithItsArtAtEitherScale) {
 
 TEST_F(Lv2Editor, WithoutAParentWindowThereIsNoEditor) {
     EXPECT_EQ(Open(false), nullptr);
+}
+
+// A host's preset (its menu, a session reopened) arrives as port values:
+// when they equal a preset's, the editor shows that preset's name, as if
+// chosen on the bar, and stepping goes on from it.
+TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
+    handle = Open();
+    ASSERT_NE(handle, nullptr);
+    Idle();
+    const Window editor = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+    auto nameBox = [&] {
+        Pointer(4, 4);  // on nothing: no box lit
+        return x11_image::ReadWindow(display, editor, 346, 46, 256, 22);
+    };
+    std::vector<float> ports(kControls.size());
+    auto setPorts = [&](const presets::State& state) {
+        for (std::size_t i = 0; i < kControls.size(); ++i) {
+            ports[i] = static_cast<float>(presets::StateSlot(state, kControls[i].slider));
+            descriptor->port_event(handle, kCutoffPort + static_cast<std::uint32_t>(i), sizeof(float), 0, &ports[i]);
+        }
+    };
+    auto click = [&](int x, int y) {
+        Pointer(x, y);
+        Button(true);
+        Button(false);
+        Idle(8);
+    };
+    const auto& factory = presets::Factory();
+    const auto unnamed = nameBox();
+    setPorts(factory.at(2).state);
+    std::vector<std::uint32_t> shown;
+    for (int i = 0; i < 60 && (shown = nameBox()) == unnamed; ++i) Idle(10);  // drawn at least once a second
+
+    host.writes.clear();
+    click(618, 57);  // next
+    for (const auto& [port, value] : host.writes) ports[port - kCutoffPort] = value;
+    for (std::size_t i = 0; i < kControls.size(); ++i)
+        EXPECT_FLOAT_EQ(ports[i], static_cast<float>(presets::StateSlot(factory.at(3).state, kControls[i].slider))) << kControls[i].name;
+    click(330, 57);  // and back, chosen on the bar
+    Idle(20);
+    EXPECT_EQ(shown, nameBox()) << "the name shown for the ports is not the preset's";
 }
 
 }  // namespace

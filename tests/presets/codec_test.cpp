@@ -170,6 +170,25 @@ TEST(UserPresets, NamesThatCannotBeFilesAreRefused) {
     EXPECT_NE(error.find("ok"), std::string::npos);
 }
 
+// A save that fails says which preset file and why, never the temporary
+// file; the editor shows the folder by its last two parts.
+TEST(UserPresets, AFailedSaveNamesTheFileAndWhyWithTheFolderShortened) {
+    TempFolder folder;
+    WriteAll(folder.path / "file", {'x'});
+    const fs::path blocked = folder.path / "file" / "presets";  // under a file: no folder can be made
+    std::string error;
+    ASSERT_FALSE(presets::SaveUser("My Tone", presets::Factory().at(0).state, error, blocked));
+    const std::string file = (blocked / "My Tone.fxp").string();
+    EXPECT_EQ(error.rfind("cannot write " + file + ": ", 0), 0u) << error;
+    EXPECT_GT(error.size(), ("cannot write " + file + ": ").size()) << "the reason";
+    EXPECT_EQ(error.find(".part"), std::string::npos) << error;
+    const std::string reason = error.substr(("cannot write " + file + ": ").size());
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    EXPECT_EQ(presets::ShortenFolder(error, blocked),
+              "cannot write ..." + sep + "file" + sep + "presets" + sep + "My Tone.fxp: " + reason);
+    EXPECT_EQ(presets::ShortenFolder("a message without it", blocked), "a message without it");
+}
+
 // The environment as the system's user folder reads it.
 void SetVariable(const char* name, const std::string& value) {
 #ifdef _WIN32

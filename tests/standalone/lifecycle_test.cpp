@@ -143,7 +143,8 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     EXPECT_EQ(runOnce({"--preset", "Crunch"}, SIGTERM),
               std::vector<unsigned char>(crunch.end() - static_cast<std::ptrdiff_t>(defaults.size()), crunch.end()));
     for (const auto& entry : std::filesystem::directory_iterator(StatePath().parent_path()))
-        EXPECT_EQ(entry.path().filename(), "state.bin");  // no temporary file left
+        EXPECT_TRUE(entry.path().filename() == "state.bin" || entry.path().filename() == "state.preset")
+            << entry.path();  // no temporary file left
 
     // A corrupt state is set aside with a message; the run starts from the
     // defaults and saves them.

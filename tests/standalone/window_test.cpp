@@ -213,6 +213,75 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     XCloseDisplay(display);
 }
 
+// The preset's name and its changed mark come back with the settings: a run
+// started from Lead with a knob turned shows "Lead *" again the next time,
+// and the saved state stays the effect's plain chunk.
+TEST_F(StandaloneWindow, ThePresetsNameAndItsMarkSurviveARestart) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    const std::filesystem::path data = dir_ / "data";
+    // The program's editor once it shows a drawn name field; its pixels.
+    auto open = [&](const std::vector<std::string>& args, Window& editor) {
+        Child program = StartProgram(args, true, {"XDG_DATA_HOME=" + data.string()});
+        Window window = 0;
+        EXPECT_TRUE(WaitFor([&] { return (window = FindTopLevel(display)) != 0 && ChildCount(display, window) == 1; }))
+            << ProgramLog();
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, window, &root, &parent, &children, &count);
+        editor = count == 1 ? children[0] : 0;
+        if (children) XFree(children);
+        return program;
+    };
+    auto nameField = [&](Window editor) {
+        std::vector<unsigned long> pixels;
+        XImage* image = editor ? XGetImage(display, editor, 346, 46, 256, 22, AllPlanes, ZPixmap) : nullptr;
+        if (!image) return pixels;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    };
+    auto drawn = [](const std::vector<unsigned long>& p) {
+        return !p.empty() && std::count(p.begin(), p.end(), p.front()) < static_cast<long>(p.size());
+    };
+
+    Window editor = 0;
+    Child first = open({"--no-connect", "--preset", "Lead"}, editor);
+    ASSERT_NE(editor, 0u);
+    std::vector<unsigned long> lead;
+    ASSERT_TRUE(WaitFor([&] { return drawn(lead = nameField(editor)); })) << ProgramLog();
+    ASSERT_TRUE(WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display, editor, &a) && (a.all_event_masks & ButtonPressMask);
+    }));
+    for (int type : {ButtonPress, ButtonRelease}) {  // one wheel notch on OUTPUT
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.window = editor;
+        e.xbutton.x = 584;
+        e.xbutton.y = 220;
+        e.xbutton.button = Button4;
+        e.xbutton.same_screen = True;
+        XSendEvent(display, editor, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+    XFlush(display);
+    std::vector<unsigned long> changed;
+    ASSERT_TRUE(WaitFor([&] { return drawn(changed = nameField(editor)) && changed != lead; })) << ProgramLog();
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(10s), 0) << ProgramLog();
+    EXPECT_EQ(ReadBytes(StatePath()).size(), 260u);
+
+    Child again = open({"--no-connect"}, editor);
+    ASSERT_NE(editor, 0u);
+    std::vector<unsigned long> shown;
+    EXPECT_TRUE(WaitFor([&] { return (shown = nameField(editor)) == changed; }, 5s))
+        << (shown == lead ? "the mark is lost" : "the name is lost") << "\n" << ProgramLog();
+    again.Signal(SIGTERM);
+    EXPECT_EQ(again.Wait(10s), 0) << ProgramLog();
+    XCloseDisplay(display);
+}
+
 // The display's server ends under the program (a display of the test's own).
 TEST_F(StandaloneWindow, SavesAndQuitsWhenTheDisplayEnds) {
     const auto xlog = dir_ / "xvfb.log";

@@ -27,9 +27,11 @@ namespace fs = std::filesystem;
 // Centres of the bar's elements and of the list's rows, in panel pixels.
 constexpr int kPreviousX = 330, kNextX = 618, kNameX = 470, kSaveX = 672, kRowY = 57;
 constexpr int kAX = 363, kBX = 401, kCopyX = 450, kSlotY = 91;
+constexpr int kOutputX = 584;  // the OUTPUT knob, at y 220
 int ListRowY(int row) { return 78 + 16 * row; }
 
 struct PresetBar : window_testing::EditorWindow {
+    PresetBar() : EditorWindow(1600, 700) {}  // room for the editor at scale 2
     void SetUp() override {
         folder = fs::temp_directory_path() / ("brumhold-bar-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -42,10 +44,19 @@ struct PresetBar : window_testing::EditorWindow {
     }
     void TearDown() override {
         window_testing::EditorWindow::TearDown();
+        unsetenv("BRUMHOLD_SCALE");
         fs::remove_all(folder);
     }
+    // The editor opened again at another scale; positions stay panel pixels.
+    void Reopen(int newScale) {
+        plugin->Dispatch(effEditClose);
+        setenv("BRUMHOLD_SCALE", std::to_string(newScale).c_str(), 1);
+        scale = newScale;
+        ASSERT_TRUE(OpenEditor());
+        Idle();
+    }
     void Click(int x, int y) {
-        Pointer(x, y);
+        Pointer(x * scale, y * scale);
         Button(true);
         Button(false);
         Idle(8);
@@ -81,13 +92,38 @@ struct PresetBar : window_testing::EditorWindow {
         for (int i = kFrames / 2; i < kFrames; ++i) sum += double(outL[i]) * outL[i];
         return std::sqrt(sum / (kFrames / 2));
     }
-    std::vector<std::uint32_t> NameBox() { return x11_image::ReadWindow(display, Child(), 346, 46, 256, 22); }
+    std::vector<std::uint32_t> NameBox() {
+        Pointer(4, 4);  // on nothing: no box lit under the pointer
+        return x11_image::ReadWindow(display, Child(), 346 * scale, 46 * scale, 256 * scale, 22 * scale);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) Key(c, c == ' ' ? VKEY_SPACE : 0);
+    }
+    // Saving under a name typed over the one the field starts with.
+    void SaveAs(const std::string& name) {
+        Click(kSaveX, kRowY);
+        for (int i = 0; i < 30; ++i) Key(0, VKEY_BACK);
+        Type(name);
+        Key(0, VKEY_RETURN);
+    }
+    // Idles until the program's name is `name` (the editor draws as seldom
+    // as once a second while nothing moves); the name at the end.
+    std::string NameAfterIdle(const std::string& name) {
+        for (int i = 0; i < 60 && ProgramName() != name; ++i) Idle(10);
+        return ProgramName();
+    }
+    fs::path UserFile(const std::string& name) { return folder / "brumhold" / "presets" / (name + ".fxp"); }
+    std::vector<unsigned char> FileBytes(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     void Key(int character, unsigned char virtualKey = 0) {
         plugin->Dispatch(effEditKeyDown, character, virtualKey, nullptr, 0);
         Idle(4);
     }
 
     fs::path folder;
+    int scale = 1;
 };
 
 TEST_F(PresetBar, NextAndPreviousStepThroughTheLibraryAsHostEdits) {
@@ -261,6 +297,158 @@ TEST_F(PresetBar, ANameTypedIntoTheWindowKeepsLettersBeyondAscii) {
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     EXPECT_NE(focus, Child());
+}
+
+TEST_F(PresetBar, SavingOverAUserPresetAsksFirst) {
+    Click(kNextX, kRowY);
+    SaveAs("My Tone");
+    const auto first = FileBytes(UserFile("My Tone"));
+    ASSERT_FALSE(first.empty());
+    const auto before = State();
+    Pointer(kOutputX, 220);
+    Tap(5);  // other settings
+    Idle(8);
+    const auto mine = State();
+    ASSERT_NE(mine, before);
+
+    // The field starts with the preset in use: Return asks, Escape keeps it.
+    Click(kSaveX, kRowY);
+    Key(0, VKEY_RETURN);
+    EXPECT_EQ(FileBytes(UserFile("My Tone")), first) << "replaced without asking";
+    EXPECT_EQ(plugin->Dispatch(effEditKeyDown, 0, VKEY_ESCAPE, nullptr, 0), 1) << "the name is still being typed";
+    EXPECT_EQ(FileBytes(UserFile("My Tone")), first);
+
+    // Another case of the name is the same preset; a second Return replaces it.
+    SaveAs("my tone");
+    EXPECT_EQ(FileBytes(UserFile("My Tone")), first);
+    Key(0, VKEY_RETURN);
+    presets::Program saved;
+    std::string error;
+    ASSERT_TRUE(presets::ReadProgramFile(UserFile("My Tone"), saved, error)) << error;
+    EXPECT_EQ(Bytes(saved.state), mine);
+    EXPECT_EQ(presets::ListUser(folder / "brumhold" / "presets").size(), 1u);
+
+    // A factory preset's name is refused: nothing is written.
+    SaveAs("LEAD");
+    EXPECT_FALSE(fs::exists(UserFile("LEAD")));
+    EXPECT_EQ(presets::ListUser(folder / "brumhold" / "presets").size(), 1u);
+}
+
+// A message shows whole at either scale: in lines no wider than its box,
+// none of them cut at the box's edge; and a name typed past the field's
+// limit is refused with a message.
+TEST_F(PresetBar, MessagesShowWholeAtEitherScale) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        bool unwritable;   // the presets folder a file, so nothing can be written there
+        bool submit;       // Return after typing; else the message is the typing's own
+        std::size_t lines;  // at least
+    };
+    const Case cases[] = {
+        {"a name no file may have", "AC:DC Rhythm", false, true, 2},
+        {"a folder that cannot be written", "My Tone", true, true, 1},
+        {"a name past the limit", std::string(30, 'x'), false, false, 1},
+    };
+    for (int atScale : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(atScale));
+            Reopen(atScale);
+            fs::remove_all(folder / "brumhold");
+            if (c.unwritable) {
+                fs::create_directories(folder / "brumhold");
+                std::ofstream(folder / "brumhold" / "presets") << "a file, not a folder";
+            }
+            // The grille from the second row down to where the box can end.
+            const int left = 346 * scale, grilleTop = 80 * scale, width = 356 * scale, height = 150 * scale;
+            Click(kSaveX, kRowY);
+            for (int i = 0; i < 30; ++i) Key(0, VKEY_BACK);
+            Idle(20);
+            const auto before = x11_image::ReadWindow(display, Child(), left, grilleTop, width, height);
+            Type(c.typed);
+            if (c.submit) Key(0, VKEY_RETURN);
+            Idle(20);
+            const auto after = x11_image::ReadWindow(display, Child(), left, grilleTop, width, height);
+            ASSERT_EQ(after.size(), before.size());
+            // The message's letters: what changed to the text's cream.
+            std::vector<int> rows(height, 0);
+            int rightmost = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = after[std::size_t(y) * width + x];
+                    const bool cream = ((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xB0;
+                    if (p == before[std::size_t(y) * width + x] || !cream) continue;
+                    ++rows[y];
+                    rightmost = std::max(rightmost, x);
+                }
+            std::size_t lines = 0;
+            for (int y = 0; y < height; ++y) lines += rows[y] > 0 && (y == 0 || rows[y - 1] == 0);
+            EXPECT_GE(lines, c.lines) << "the message is not shown in lines";
+            // Text runs up to 6 panel pixels inside the box's right edge
+            // (702): a line reaching that margin is one cut there.
+            EXPECT_LT(rightmost, (356 - 6) * scale - 2 * scale) << "a line runs into the edge";
+            if (!c.submit) {
+                Key(0, VKEY_RETURN);
+                EXPECT_TRUE(fs::exists(UserFile(std::string(presets::kNameChars, 'x'))));
+            }
+            Click(kNameX, 112);  // the message put away
+            Idle(4);
+        }
+    }
+}
+
+// The bar names the settings after the preset they equal, however they got
+// there: the host's parameters, a host's state restore with the editor open
+// or closed, a user preset's values.
+TEST_F(PresetBar, SettingsThatEqualAPresetShowItsName) {
+    const int count = plugin->Effect()->numParams;
+    auto parameters = [&] {
+        std::vector<float> p(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) p[std::size_t(i)] = plugin->GetParameter(i);
+        return p;
+    };
+    Click(kNameX, kRowY);
+    Click(kNameX, ListRowY(3));
+    ASSERT_EQ(ProgramName(), Factory(3).name);
+    const auto third = parameters();
+    const auto thirdShown = NameBox();
+    Click(kNextX, kRowY);
+    ASSERT_EQ(ProgramName(), Factory(4).name);
+
+    for (int i = 0; i < count; ++i) plugin->SetParameter(i, third[std::size_t(i)]);
+    EXPECT_EQ(NameAfterIdle(Factory(3).name), Factory(3).name) << "the host's parameters";
+    EXPECT_EQ(NameBox(), thirdShown);
+    Click(kNextX, kRowY);  // stepping goes on from it
+    EXPECT_EQ(ProgramName(), Factory(4).name);
+
+    plugin->SetChunk(Bytes(Factory(6).state), false);
+    EXPECT_EQ(NameAfterIdle(Factory(6).name), Factory(6).name) << "a state restore";
+
+    plugin->Dispatch(effEditClose);
+    plugin->SetChunk(Bytes(Factory(2).state), false);
+    ASSERT_TRUE(OpenEditor());
+    EXPECT_EQ(NameAfterIdle(Factory(2).name), Factory(2).name) << "a state restored before the editor opens";
+
+    Pointer(kOutputX, 220);
+    Tap(5);
+    Idle(8);
+    SaveAs("Mine");
+    const auto mine = parameters();
+    Click(kNextX, kRowY);
+    for (int i = 0; i < count; ++i) plugin->SetParameter(i, mine[std::size_t(i)]);
+    EXPECT_EQ(NameAfterIdle("Mine"), "Mine") << "a user preset's values";
+
+    // A knob turned away shows the changed mark; turned back, the name alone.
+    const auto clean = NameBox();
+    Pointer(kOutputX, 220);
+    Tap(5);
+    Idle(8);
+    EXPECT_NE(NameBox(), clean);
+    Pointer(kOutputX, 220);
+    Tap(4);
+    Idle(8);
+    EXPECT_EQ(NameBox(), clean);
+    EXPECT_EQ(ProgramName(), "Mine");
 }
 
 }  // namespace
