@@ -178,7 +178,9 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
         return pixels;
     };
     auto nameField = [&] { return box(346, 46, 256, 22); };
-    auto statusBox = [&] { return box(486, 80, 216, 22); };
+    // The message's place right of the copy button and the box that opens
+    // under the bar for a longer one.
+    auto statusBox = [&] { return box(346, 80, 356, 150); };
     // Drawn first: the field shows the program's name, more than one colour.
     std::vector<unsigned long> before;
     ASSERT_TRUE(WaitFor([&] {

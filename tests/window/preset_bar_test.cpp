@@ -271,7 +271,9 @@ TEST_F(PresetBar, ANameTypedIntoTheWindowKeepsLettersBeyondAscii) {
         XSync(display, False);
         Idle(2);
     };
-    auto status = [&] { return x11_image::ReadWindow(display, Child(), 486, 80, 216, 22); };
+    // The message's place right of the copy button and the box that opens
+    // under the bar for a longer one.
+    auto status = [&] { return x11_image::ReadWindow(display, Child(), 346, 80, 356, 150); };
     const auto quiet = status();
     Click(kSaveX, kRowY);
     for (int i = 0; i < 6; ++i) press(XK_BackSpace);  // the free name, "User 1"
