@@ -184,7 +184,7 @@ Options:
                           .fxp saves the program, .fxb the bank
       --name TEXT         program name to set (stored in saved presets)
       --plugin PATH       the VST 2 module to use (default: brumhold.so beside
-                          this tool)
+                          this tool, in ../lib/vst from it, or in ~/.vst)
       --format FORMAT     output samples: pcm24, pcm32 (integers), float or
                           double (default: the input's own when it is one of
                           these, otherwise pcm24; FLAC holds pcm24 only)
