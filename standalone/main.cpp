@@ -77,11 +77,13 @@ struct Running {
     standalone::EffectHost* effect = nullptr;
     standalone::JackClient* client = nullptr;
     std::string* saveFailure = nullptr;
+    standalone::XrunReport* xruns = nullptr;
 };
 Running running;  // main thread only
 
 [[noreturn]] void DisplayLost() {
     Say("the connection to the display is lost: saving and quitting");
+    if (auto line = running.xruns ? running.xruns->Total() : std::nullopt) Say(*line);
     bool saved = !running.store || Save(*running.store, *running.effect, *running.saveFailure);
     if (running.client) running.client->Close();
     std::fflush(nullptr);
@@ -103,7 +105,8 @@ int Run(const standalone::Options& options) {
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
     std::string saveFailure;  // why the last save failed; empty after one that worked
-    running = {&store, &effect, &client, &saveFailure};
+    standalone::XrunReport xrunReport;
+    running = {&store, &effect, &client, &saveFailure, &xrunReport};
     // The signals held back while the client started (a signal in the
     // middle of a request to the server breaks it) arrive now, on this
     // thread only: JACK's threads keep them blocked.
@@ -123,7 +126,6 @@ int Run(const standalone::Options& options) {
     bool changed = false;  // a change not saved yet, due at saveAt
     Clock::time_point saveAt = nextPoll;
     int status = 0;
-    standalone::XrunReport xrunReport;
     while (!quit.load()) {
         long xruns = 0;
         if (!client.Service(xruns)) {
