@@ -1,7 +1,8 @@
 // brumhold-standalone: the preamp as a JACK client, for practice and live
 // rigs. Exit status: 0 after a quit (a signal, the window closed or its
-// display gone), 1 when there is no server, the server goes away or the
-// preamp cannot run, 2 for a wrong command line.
+// display gone), 1 when there is no server, the server goes away, the
+// preamp cannot run or its settings could not be saved at the end, 2 for a
+// wrong command line.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include "standalone/options.h"
 #include "standalone/startup_state.h"
 #include "standalone/state_store.h"
+#include "standalone/xrun_report.h"
 
 namespace {
 
@@ -52,11 +54,19 @@ const sigset_t& QuitSignals() {
 
 void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
 
-void Save(const standalone::StateStore& store, standalone::EffectHost& effect) {
+// Saves the state; returns whether it was saved. A failure is said once
+// for each reason, however often the saves after it fail the same way.
+bool Save(const standalone::StateStore& store, standalone::EffectHost& effect, std::string& failure) {
     try {
         store.Save(effect.State(), effect.Note());
+        failure.clear();
+        return true;
     } catch (const std::exception& error) {
-        Say(error.what());
+        if (failure != error.what()) {
+            failure = error.what();
+            Say("the settings were not saved to " + store.Path() + ": " + failure);
+        }
+        return false;
     }
 }
 
@@ -66,15 +76,18 @@ struct Running {
     const standalone::StateStore* store = nullptr;
     standalone::EffectHost* effect = nullptr;
     standalone::JackClient* client = nullptr;
+    std::string* saveFailure = nullptr;
+    standalone::XrunReport* xruns = nullptr;
 };
 Running running;  // main thread only
 
 [[noreturn]] void DisplayLost() {
     Say("the connection to the display is lost: saving and quitting");
-    if (running.store) Save(*running.store, *running.effect);
+    if (auto line = running.xruns ? running.xruns->Total() : std::nullopt) Say(*line);
+    bool saved = !running.store || Save(*running.store, *running.effect, *running.saveFailure);
     if (running.client) running.client->Close();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(saved ? 0 : 1);
 }
 
 int Run(const standalone::Options& options) {
@@ -91,7 +104,9 @@ int Run(const standalone::Options& options) {
     if (!options.preset) standalone::RestoreSaved(effect, store, messages);
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
-    running = {&store, &effect, &client};
+    std::string saveFailure;  // why the last save failed; empty after one that worked
+    standalone::XrunReport xrunReport;
+    running = {&store, &effect, &client, &saveFailure, &xrunReport};
     // The signals held back while the client started (a signal in the
     // middle of a request to the server breaks it) arrive now, on this
     // thread only: JACK's threads keep them blocked.
@@ -119,9 +134,9 @@ int Run(const standalone::Options& options) {
             status = 1;
             break;
         }
-        if (xruns > 0) Say(std::to_string(xruns) + (xruns == 1 ? " xrun" : " xruns"));
-        if (window && !window->Pump()) break;
         auto now = Clock::now();
+        if (auto line = xrunReport.Add(xruns, now)) Say(*line);
+        if (window && !window->Pump()) break;
         if (now >= nextPoll) {
             nextPoll = now + kPollEvery;
             auto current = effect.Parameters();
@@ -132,14 +147,15 @@ int Run(const standalone::Options& options) {
             }
         }
         if (changed && now >= saveAt) {
-            Save(store, effect);
+            Save(store, effect, saveFailure);
             changed = false;
         }
         std::this_thread::sleep_for(kTick);
     }
     window.reset();
     running = {};
-    Save(store, effect);
+    if (auto line = xrunReport.Total()) Say(*line);
+    if (!Save(store, effect, saveFailure) && status == 0) status = 1;
     return status;
 }
 

@@ -43,6 +43,26 @@ std::string MajorName(int major) {
     return "unknown";
 }
 
+struct FormatEntry {
+    SampleFormat format;
+    const char* name;
+    int subtype;  // libsndfile's
+    int bytes;
+};
+
+constexpr FormatEntry kFormats[] = {
+    {SampleFormat::Pcm24, "pcm24", SF_FORMAT_PCM_24, 3},
+    {SampleFormat::Pcm32, "pcm32", SF_FORMAT_PCM_32, 4},
+    {SampleFormat::Float, "float", SF_FORMAT_FLOAT, 4},
+    {SampleFormat::Double, "double", SF_FORMAT_DOUBLE, 8},
+};
+
+const FormatEntry& EntryOf(SampleFormat format) {
+    for (const FormatEntry& entry : kFormats)
+        if (entry.format == format) return entry;
+    return kFormats[0];
+}
+
 }  // namespace
 
 const char* ContainerName(Container container) {
@@ -61,15 +81,25 @@ const char* ContainerName(Container container) {
     return "WAV";
 }
 
-const char* FormatName(SampleFormat format) { return format == SampleFormat::Float ? "float" : "pcm24"; }
+const char* FormatName(SampleFormat format) { return EntryOf(format).name; }
+
+std::optional<SampleFormat> ParseSampleFormat(const std::string& name) {
+    for (const FormatEntry& entry : kFormats)
+        if (name == entry.name) return entry.format;
+    return std::nullopt;
+}
+
+bool IsFloat(SampleFormat format) { return format == SampleFormat::Float || format == SampleFormat::Double; }
+
+int SampleBytes(SampleFormat format) { return EntryOf(format).bytes; }
 
 SampleFormat DefaultFormat(const AudioInfo& input) {
-    return input.floatSamples && ContainerHolds(input.container, SampleFormat::Float) ? SampleFormat::Float
-                                                                                      : SampleFormat::Pcm24;
+    if (input.sampleFormat && ContainerHolds(input.container, *input.sampleFormat)) return *input.sampleFormat;
+    return SampleFormat::Pcm24;
 }
 
 bool ContainerHolds(Container container, SampleFormat format) {
-    return !(container == Container::Flac && format == SampleFormat::Float);
+    return container != Container::Flac || format == SampleFormat::Pcm24;
 }
 
 bool ExtensionFits(Container container, SampleFormat format, const std::string& path) {
@@ -81,7 +111,7 @@ bool ExtensionFits(Container container, SampleFormat format, const std::string& 
         case Container::Rf64:
             return ext == ".wav" || ext == ".wave" || ext == ".rf64";
         case Container::Aiff:
-            return ext == ".aif" || ext == ".aiff" || (ext == ".aifc" && format == SampleFormat::Float);
+            return ext == ".aif" || ext == ".aiff" || (ext == ".aifc" && IsFloat(format));
         case Container::Flac:
             return ext == ".flac";
     }
@@ -141,7 +171,8 @@ AudioReader::AudioReader(const std::string& path) {
     info_.channels = info.channels;
     info_.rate = info.samplerate;
     info_.frames = info.frames;
-    info_.floatSamples = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    for (const FormatEntry& entry : kFormats)
+        if (entry.subtype == subtype) info_.sampleFormat = entry.format;
     if (info_.container != Container::Flac) promised_ = PromisedFrames(path);
     path_ = path;
 }
@@ -164,11 +195,11 @@ AudioWriter::AudioWriter(const std::string& path, const std::string& shown, Cont
     : path_(path),
       shown_(shown),
       container_(container),
-      frameBytes_(static_cast<std::uint64_t>(channels) * (format == SampleFormat::Float ? 4 : 3)) {
+      frameBytes_(static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(SampleBytes(format))) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = MajorFormat(container) | (format == SampleFormat::Float ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
+    info.format = MajorFormat(container) | EntryOf(format).subtype;
     if (!sf_format_check(&info))
         throw Failure(std::string(ContainerName(container)) + " cannot hold " + FormatName(format) + " samples");
     descriptor_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

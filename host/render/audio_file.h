@@ -17,21 +17,30 @@ namespace render {
 
 // Rf64 is WAV with 64-bit sizes, for files past 4 GiB.
 enum class Container { Wav, WavEx, Rf64, Aiff, Flac };
-enum class SampleFormat { Pcm24, Float };
+// The sample formats the tool writes: 24- and 32-bit integers, 32- and 64-bit floats.
+enum class SampleFormat { Pcm24, Pcm32, Float, Double };
 
 struct AudioInfo {
     Container container = Container::Wav;
     int channels = 0;
     int rate = 0;
     std::int64_t frames = 0;
-    bool floatSamples = false;  // 32- or 64-bit float in the file
+    // The file's samples, when they are in one of the formats the tool writes;
+    // empty for the others (8- and 16-bit integers, compressed encodings).
+    std::optional<SampleFormat> sampleFormat;
 };
 
 const char* ContainerName(Container container);
 const char* FormatName(SampleFormat format);
-// The format an output gets when none is asked for.
+// Parses a --format value ("pcm24", "pcm32", "float", "double").
+std::optional<SampleFormat> ParseSampleFormat(const std::string& name);
+bool IsFloat(SampleFormat format);
+int SampleBytes(SampleFormat format);
+// The format an output gets when none is asked for: the input's own where
+// the container holds it, else pcm24.
 SampleFormat DefaultFormat(const AudioInfo& input);
-// Whether the container can hold the sample format (FLAC holds no floats).
+// Whether the container can hold the sample format (FLAC holds 24-bit
+// integers only of these).
 bool ContainerHolds(Container container, SampleFormat format);
 // Whether a file name's extension is one of the container's (case ignored)
 // for a file of that format: libsndfile writes integer AIFF as plain AIFF

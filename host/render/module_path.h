@@ -1,5 +1,6 @@
 // Where the default plug-in module is: beside the tool's own executable
-// (an installed pair), else where the build put it.
+// (the build tree), in PREFIX/lib/vst for a tool in PREFIX/bin, in ~/.vst
+// (the per-user install), else where the build put it.
 #pragma once
 
 #include <string>

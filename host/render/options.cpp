@@ -44,9 +44,8 @@ std::string ParseName(const std::string& value) {
 }
 
 SampleFormat ParseFormat(const std::string& value) {
-    if (value == "pcm24") return SampleFormat::Pcm24;
-    if (value == "float") return SampleFormat::Float;
-    throw UsageError("--format: expected pcm24 or float, got '" + value + "'");
+    if (std::optional<SampleFormat> format = ParseSampleFormat(value)) return *format;
+    throw UsageError("--format: expected pcm24, pcm32, float or double, got '" + value + "'");
 }
 
 const std::vector<OptionEntry>& Entries() {
@@ -113,6 +112,10 @@ std::vector<Written> Split(const std::string& arg, std::optional<std::string>& a
     return found;
 }
 
+// A separate argument that starts with '-' is the next option, not a value
+// left out before it; a negative number is a value (refused by its option).
+bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-' && !ParsePlainNumber(arg); }
+
 }  // namespace
 
 Options ParseOptions(int argc, const char* const* argv) {
@@ -140,6 +143,10 @@ Options ParseOptions(int argc, const char* const* argv) {
             }
             if (!attached) {
                 if (i + 1 >= argc) throw UsageError(shown + " needs a value");
+                if (LooksLikeOption(argv[i + 1]))
+                    throw UsageError(shown + " needs a value, not the option '" + argv[i + 1] + "' (write " +
+                                     (shown[1] == '-' ? shown + "=VALUE" : shown + "VALUE") +
+                                     " for a value that starts with '-')");
                 attached = argv[++i];
             }
             if (entry->path && attached->empty()) throw UsageError(shown + " needs a value, not an empty one");
@@ -177,9 +184,10 @@ Options:
                           .fxp saves the program, .fxb the bank
       --name TEXT         program name to set (stored in saved presets)
       --plugin PATH       the VST 2 module to use (default: brumhold.so beside
-                          this tool)
-      --format FORMAT     output samples: pcm24 or float (default: float for
-                          float inputs, otherwise pcm24; FLAC holds pcm24 only)
+                          this tool, in ../lib/vst from it, or in ~/.vst)
+      --format FORMAT     output samples: pcm24, pcm32 (integers), float or
+                          double (default: the input's own when it is one of
+                          these, otherwise pcm24; FLAC holds pcm24 only)
       --tail SECONDS      silence fed after the input so the sound can ring out
                           (default 0.5); the output is the input's length plus
                           the tail
@@ -231,8 +239,8 @@ Output files:
   (Ctrl-C, a closed terminal, SIGTERM, SIGQUIT, SIGPIPE...), removes it.
   A WAV output that would pass 4 GiB is written as RF64 (WAV with 64-bit
   sizes) under the same name; an AIFF output that would pass 4 GiB is refused
-  before rendering. A pcm24 output of an AIFF-C input is plain AIFF, named
-  .aiff. An input that is a pipe (a FIFO, <(command)) is first copied to a
+  before rendering. An integer output of an AIFF-C input is plain AIFF,
+  named .aiff. An input that is a pipe (a FIFO, <(command)) is first copied to a
   temporary file in $TMPDIR; the output of <(command) needs -o.
   Each output keeps its input's broadcast-wave chunk (time reference,
   description, originator...), texts (a WAV file's whole INFO list, a FLAC
@@ -260,8 +268,8 @@ Notes and warnings (stderr; the file is rendered all the same):
             to normalise; an empty input; metadata the output cannot hold
 
 Exit status: 0 when every file was rendered, 1 when anything failed (one line
-per failure on stderr), 2 for a command-line error (any mistake in an option,
--p included), 128 + the signal when a signal ended the run (130 for Ctrl-C,
+per failure on stderr), 2 for a command-line error (any mistake in an option:
+-p, an unknown preset name or missing preset file, a value left out), 128 + the signal when a signal ended the run (130 for Ctrl-C,
 129 for a closed terminal).
 )";
 }

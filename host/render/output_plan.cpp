@@ -54,7 +54,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 std::string ReplacedInput(const PlannedJob& job, const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         if (!SameFile(job.output, input)) continue;
-        if (SameFile(job.input, input)) return "the output would replace the input";
+        if (SameFile(job.input, input)) return "the output would replace the input: they are the same file";
         return "the output " + job.output + " would replace the input " + input + " of this batch";
     }
     return {};
@@ -79,7 +79,8 @@ void PlanOne(const Options& options, const Destination& destination, const std::
         throw Failure(std::to_string(info.channels) + " channels; only mono and stereo files can be rendered");
     job.format = options.format.value_or(DefaultFormat(info));
     if (!ContainerHolds(info.container, job.format))
-        throw Failure(std::string(ContainerName(info.container)) + " cannot hold float samples; use --format pcm24");
+        throw Failure(std::string(ContainerName(info.container)) + " cannot hold " + FormatName(job.format) +
+                      " samples; use --format pcm24");
     auto tail = static_cast<std::uint64_t>(std::llround(options.tailSeconds * info.rate));
     job.frames = static_cast<std::uint64_t>(info.frames) + tail;
     const std::uint64_t bytes = PlannedBytes(job.frames, info.channels, job.format, reader.ReadMetadata().Bytes());
@@ -106,7 +107,9 @@ void PlanOne(const Options& options, const Destination& destination, const std::
                              ExtensionFits(job.container, SampleFormat::Float, output.string());
                 throw Failure("the output " + output.string() + " needs the input's container (" +
                               ContainerName(info.container) + ") and its file extension" +
-                              (plain ? " (a pcm24 AIFF file is plain AIFF: .aif or .aiff, not .aifc)" : ""));
+                              (plain ? std::string(" (a ") + FormatName(job.format) +
+                                          " AIFF file is plain AIFF: .aif or .aiff, not .aifc)"
+                                    : ""));
             }
             break;
     }
@@ -119,6 +122,8 @@ void PlanOne(const Options& options, const Destination& destination, const std::
                       ", where no output can go; name the output with -o FILE or -o FOLDER/");
     if (!fs::is_directory(folder, error))
         throw Failure("cannot create " + job.output + ": the folder " + folder.string() + " does not exist");
+    // Replacing an input is refused even with --force, so it is the reason given.
+    if (std::string replaced = ReplacedInput(job, options.inputs); !replaced.empty()) throw Failure(replaced);
     if (fs::exists(output, error) && !options.force) throw Failure(job.output + " exists (use --force to overwrite)");
 }
 
@@ -135,7 +140,6 @@ std::vector<PlannedJob> PlanJobs(const Options& options, const std::string& tag)
         } catch (const Failure& failure) {
             job.error = failure.what();
         }
-        if (job.error.empty()) job.error = ReplacedInput(job, options.inputs);
         for (const PlannedJob& earlier : jobs) {
             if (job.error.empty() && !earlier.output.empty() && SameFile(earlier.output, job.output))
                 job.error = "would write the same output as " + earlier.input + " (" + job.output + ")";

@@ -226,7 +226,7 @@ std::vector<unsigned char> EncodePreset(const PresetFile& preset) {
 
 PresetFile ReadPresetFile(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw Failure(path + ": no such preset file");
+    if (!std::filesystem::is_regular_file(path, error)) throw UsageError(path + ": no such preset file");
     auto size = std::filesystem::file_size(path, error);
     if (error || size > kMaxPresetBytes) throw Failure(path + ": too large for a preset file");
     std::ifstream file(path, std::ios::binary);

@@ -39,7 +39,7 @@ bool NamesPresetFile(const std::string& argument) {
 PresetFile NamedPreset(const std::string& name) {
     const std::optional<presets::Program> found = presets::FindByName(name);
     if (!found)
-        throw Failure("--preset: no factory or user preset is named '" + name +
+        throw UsageError("--preset: no factory or user preset is named '" + name +
                       "' (--list-presets lists them; a file needs its .fxp or .fxb ending)");
     // The file the library writes for it, so its header is the library's own.
     PresetFile preset = DecodePreset(presets::EncodeProgram(*found));

@@ -40,7 +40,7 @@ std::uint64_t ThirtyTwoBitLimit() {
 }
 
 std::uint64_t PlannedBytes(std::uint64_t frames, int channels, SampleFormat format, std::uint64_t metadataBytes) {
-    const std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * (format == SampleFormat::Float ? 4 : 3);
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(SampleBytes(format));
     const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - metadataBytes - kHeaderBytes;
     // A length no file has (a stream that does not say its length) plans as the most there is.
     if (frameBytes == 0 || frames > room / frameBytes) return std::numeric_limits<std::uint64_t>::max();
@@ -55,7 +55,7 @@ Container FittingContainer(Container input, SampleFormat format, std::uint64_t p
         case Container::Rf64:
             return Container::Rf64;
         case Container::Aiff: {
-            std::string hint = format == SampleFormat::Float ? "; --format pcm24 takes a quarter less" : "";
+            std::string hint = SampleBytes(format) > 3 ? "; --format pcm24 takes less" : "";
             throw Failure("the output would take " + Size(plannedBytes) + ", more than the " + Size(limit + 1) +
                           " an AIFF file can hold; nothing was rendered (a WAV or FLAC copy of the input renders "
                           "without this limit" +

@@ -73,7 +73,7 @@ TEST_F(Tools, AnUnknownOrBrokenPresetNameIsRefused) {
     for (const char* name : {"No Such Preset", "Broken"}) {
         SCOPED_TRACE(name);
         const auto render = RunCommand({RENDER_TOOL, "--info", "--preset", name});
-        EXPECT_EQ(render.status, 1);
+        EXPECT_EQ(render.status, 2);  // a mistake in an option
         EXPECT_NE(render.out.find("no factory or user preset is named '" + std::string(name) + "'"), std::string::npos)
             << render.out;
 #ifdef STANDALONE

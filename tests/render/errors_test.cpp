@@ -89,7 +89,13 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         {"chunk without the state marker",
          {"--preset", "{dir}/garbage.fxp", "--save-preset", "{dir}/copy.fxp"},
          "garbage.fxp: the preset's chunk is no state of this plug-in"},
-        {"missing preset", {"--preset", "{dir}/none.fxp", "{dir}/take.wav"}, "none.fxp: no such preset file"},
+        {"missing preset", {"--preset", "{dir}/none.fxp", "{dir}/take.wav"}, "none.fxp: no such preset file", 2},
+        {"unknown preset name", {"--preset", "Nope", "{dir}/take.wav"}, "no factory or user preset is named 'Nope'", 2},
+        {"preset name left out",
+         {"--preset", "-o", "{dir}/out.wav", "{dir}/take.wav"},
+         "--preset needs a value, not the option '-o'",
+         2},
+        {"bundled value left out", {"-qo", "--force", "{dir}/take.wav"}, "-o needs a value, not the option '--force'", 2},
         {"missing module", {"--plugin", "{dir}/none.so", "{dir}/take.wav"}, "none.so: no such plug-in module"},
         {"module not a library", {"--plugin", "{dir}/text.so", "{dir}/take.wav"}, "cannot load"},
         {"module without entry", {"--plugin", FIXTURE_NO_ENTRY, "{dir}/take.wav"}, "is not a VST 2 plug-in"},
@@ -99,7 +105,7 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         {"option without value", {"{dir}/take.wav", "-o"}, "-o needs a value", 2},
         {"bad tail", {"--tail", "-1", "{dir}/take.wav"}, "--tail: expected seconds", 2},
         {"bad jobs", {"-j", "0", "{dir}/take.wav"}, "--jobs: expected a whole number", 2},
-        {"bad format", {"--format", "mp3", "{dir}/take.wav"}, "--format: expected pcm24 or float", 2},
+        {"bad format", {"--format", "mp3", "{dir}/take.wav"}, "--format: expected pcm24, pcm32, float or double", 2},
         {"preset kind by extension", {"--save-preset", "{dir}/tone.txt"}, "ends in .fxp (program) or .fxb (bank)", 2},
         {"file output for two inputs",
          {"-o", "{dir}/one.wav", "{dir}/take.wav", "{dir}/take.flac"},
@@ -151,10 +157,26 @@ TEST_F(BadInput, ExistingFilesStayUnlessForced) {
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(ReadAudio(output).channels, 1);
 
-    // Even with --force an output never replaces its own input.
-    RunResult self = RunTool({"-q", "--force", "-o", (dir / "take.wav").string(), (dir / "take.wav").string()});
-    EXPECT_EQ(self.status, 1);
-    EXPECT_NE(self.err.find("the output would replace the input"), std::string::npos) << self.err;
+}
+
+// An output that is its own input, by name or as another name of the same
+// file, is refused for that reason at once, with --force or without.
+TEST_F(BadInput, OutputThatIsItsInputIsRefusedForThatReason) {
+    fs::create_hard_link(dir / "take.wav", dir / "linked.wav");
+    const std::vector<unsigned char> before = ReadBytes(dir / "take.wav");
+    for (const char* output : {"take.wav", "./take.wav", "linked.wav"}) {
+        for (bool force : {false, true}) {
+            SCOPED_TRACE(std::string(output) + (force ? " --force" : ""));
+            std::vector<std::string> args = {"-q", "-o", (dir / output).string(), (dir / "take.wav").string()};
+            if (force) args.insert(args.begin(), "--force");
+            RunResult run = RunTool(args);
+            EXPECT_EQ(run.status, 1);
+            ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+            EXPECT_NE(run.err.find("the output would replace the input: they are the same file"), std::string::npos)
+                << run.err;
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir / "take.wav"), before);
 }
 
 }  // namespace

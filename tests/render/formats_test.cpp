@@ -58,7 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"AiffStereoDefault", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 2, "", SF_FORMAT_PCM_24},
         FormatCase{"AiffToFloat", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 1, "float", SF_FORMAT_FLOAT},
         FormatCase{"Flac16Mono", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, "", SF_FORMAT_PCM_24},
-        FormatCase{"Flac24Stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 88200, 2, "pcm24", SF_FORMAT_PCM_24}),
+        FormatCase{"Flac24Stereo", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 88200, 2, "pcm24", SF_FORMAT_PCM_24},
+        // 32-bit integers and 64-bit floats keep their format unless told otherwise.
+        FormatCase{"WavDoubleDefault", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 48000, 2, "", SF_FORMAT_DOUBLE},
+        FormatCase{"Wav32Default", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 44100, 1, "", SF_FORMAT_PCM_32},
+        FormatCase{"AiffDoubleDefault", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, 48000, 1, "", SF_FORMAT_DOUBLE},
+        FormatCase{"Aiff32Default", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 48000, 2, "", SF_FORMAT_PCM_32},
+        FormatCase{"WavDoubleToFloat", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 48000, 1, "float", SF_FORMAT_FLOAT},
+        FormatCase{"Wav16ToPcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, "pcm32", SF_FORMAT_PCM_32},
+        FormatCase{"Wav24ToDouble", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, "double", SF_FORMAT_DOUBLE}),
     [](const ::testing::TestParamInfo<FormatCase>& param) { return param.param.name; });
 
 double Peak(const Audio& audio, int channel) {

@@ -77,9 +77,10 @@ void JackFixture::SetUp() {
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     // Synchronous: the server waits for every client each period, so a busy
     // machine delays a period rather than dropping one.
-    jackd_ = Child({BRUMHOLD_JACKD, "-n", server_, "-S", "-d", "dummy", "-r", std::to_string(kRate), "-p",
-                    std::to_string(kPeriod)},
-                   {}, (dir_ / "jackd.log").string());
+    std::vector<std::string> args{BRUMHOLD_JACKD, "-n", server_, "-S", "-d", "dummy", "-r", std::to_string(kRate),
+                                  "-p", std::to_string(period_)};
+    if (!synchronous_) args.erase(args.begin() + 3);
+    jackd_ = Child(args, {}, (dir_ / "jackd.log").string());
     jack_set_error_function(&Quiet);  // the probes' failures are expected
     bool up = WaitFor([&] {
         jack_client_t* probe = jack_client_open("probe", JackNoStartServer, nullptr);

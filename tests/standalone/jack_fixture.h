@@ -1,6 +1,7 @@
 // A JACK server of the test's own (synchronous, the dummy backend at 48 kHz,
-// 256 frames per period, under a private name) and the standalone program run against
-// it as a user runs it. Both die with the test process.
+// 256 frames per period, under a private name, unless a test asks for
+// another) and the standalone program run against it as a user runs it.
+// Both die with the test process.
 #pragma once
 
 #include <chrono>
@@ -46,6 +47,10 @@ protected:
                        const std::vector<std::string>& env = {});
     std::string ProgramLog() const;
     void StopServer();
+
+    // The server a fixture derived from this one asks for, set in its constructor.
+    unsigned period_ = kPeriod;
+    bool synchronous_ = true;
 
     std::string server_;
     std::filesystem::path dir_;  // the test's own folder, holding the config home

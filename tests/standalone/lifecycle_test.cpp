@@ -218,6 +218,98 @@ TEST_F(Standalone, TwoInstancesKeepTheirOwnStates) {
     EXPECT_EQ(ReadBytes(StatePath()), chunk);
 }
 
+// Settings that cannot be saved (here the settings folder is a file) are
+// said once, and the program's exit status says so too.
+TEST_F(Standalone, SaysOnceAndFailsWhenItsSettingsCannotBeSaved) {
+    WriteBytes(dir_ / "config" / "brumhold", {});
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    Child program = StartProgram({"--headless", "--no-connect"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 1) << ProgramLog();
+    const std::string log = WithoutXruns(ProgramLog());
+    EXPECT_EQ(log.rfind("brumhold-standalone: the settings were not saved to " + StatePath().string() + ": ", 0), 0u)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+// A server that keeps its periods' time whatever the clients do, at 16
+// frames a period, and a client that takes longer than that every period:
+// xruns by the hundred, which the program sums up.
+class StandaloneUnderXruns : public JackFixture {
+protected:
+    StandaloneUnderXruns() {
+        period_ = 16;
+        synchronous_ = false;
+    }
+};
+
+class SlowClient {
+public:
+    SlowClient() : client_(jack_client_open("slow", JackNoStartServer, nullptr)) {
+        if (!client_) return;
+        jack_set_process_callback(client_, &SlowClient::Process, nullptr);
+        ok_ = jack_activate(client_) == 0;
+    }
+    ~SlowClient() {
+        if (client_) jack_client_close(client_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    static int Process(jack_nframes_t, void*) {
+        usleep(1000);  // three periods
+        return 0;
+    }
+    jack_client_t* client_;
+    bool ok_ = false;
+};
+
+TEST_F(StandaloneUnderXruns, ReportsThemAtMostOnceASecondAndTheTotalAtTheEnd) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    Child program = StartProgram({"--headless", "--no-connect"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SlowClient slow;
+        ASSERT_TRUE(slow.Ok());
+        std::this_thread::sleep_for(3s);
+    }
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::vector<std::string> lines;
+    std::string log = ProgramLog(), line;
+    for (char ch : log) {
+        if (ch != '\n') {
+            line += ch;
+        } else if (line.find(" xrun") != std::string::npos) {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.clear();
+        }
+    }
+    ASSERT_GE(lines.size(), 2u) << log;
+    // Lines a second apart at most, then the total.
+    EXPECT_LE(static_cast<double>(lines.size() - 1), seconds + 1) << log;
+    long reported = 0, total = 0;
+    const std::string prefix = "brumhold-standalone: ";
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
+        reported += std::stol(lines[i].substr(prefix.size()));
+    }
+    ASSERT_EQ(lines.back().rfind(prefix, 0), 0u) << lines.back();
+    std::size_t end = 0;
+    total = std::stol(lines.back().substr(prefix.size()), &end);
+    EXPECT_EQ(lines.back().substr(prefix.size() + end), " xruns in all") << lines.back();
+    EXPECT_GE(total, reported);
+    EXPECT_GE(total, 100) << "the slow client brought too few xruns to tell";
+}
+
 // More ports than the program has is a mistake, not a wrap-around.
 TEST(StandaloneCommandLine, RefusesMoreConnectionsThanPorts) {
     auto dir = std::filesystem::path(BRUMHOLD_TEST_WORK) / ("command-line-" + std::to_string(getpid()));
