@@ -215,7 +215,8 @@ TEST(Vst3Render, QueuePointsActAtTheirOffsets) {
     }
 }
 
-// The state is the VST module's chunk, byte for byte, and each restores the other.
+// The state is the VST module's chunk, byte for byte, then the bypass; each
+// restores the other.
 TEST(Vst3State, IsTheModulesChunkAndRestoresEitherWay) {
     const Settings settings = {{kOversample, 1.0f / 3}, {kQuality, 1.0f}, {kOutputLevel, 0.3f}, {0, 0.61f}, {kStereo, 0.0f}};
     Vst3Plugin plugin;
@@ -224,8 +225,8 @@ TEST(Vst3State, IsTheModulesChunkAndRestoresEitherWay) {
     plugin.Set(settings);
     reference.Set(settings);
     const std::vector<unsigned char> ours = plugin.State();
-    EXPECT_EQ(ours.size(), 260u);
-    EXPECT_EQ(ours, reference.Plugin().GetChunk(false));
+    EXPECT_EQ(ours.size(), 268u);
+    EXPECT_EQ(plugin.Chunk(), reference.Plugin().GetChunk(false));
 
     // The module's state into a fresh plug-in, and the plug-in's into a fresh module.
     Vst3Plugin restored;
@@ -238,13 +239,45 @@ TEST(Vst3State, IsTheModulesChunkAndRestoresEitherWay) {
     Vst2Reference fresh;
     ASSERT_TRUE(fresh.Ready());
     fresh.Plugin().SetChunk(ours, false);
-    EXPECT_EQ(fresh.Plugin().GetChunk(false), ours);
+    EXPECT_EQ(fresh.Plugin().GetChunk(false), plugin.Chunk());
     // The controller follows: the same state through setComponentState.
     Vst3Plugin follower;
     ASSERT_TRUE(follower.Ready());
     host3::MemoryStream stream(ours);
     EXPECT_EQ(follower.controller->setComponentState(&stream), vst3::kResultOk);
     EXPECT_EQ(follower.State(), ours);
+}
+
+// The bypass travels with the state, for the component and the controller
+// alike; a chunk alone (another format's, an older state's) restores with
+// the bypass off, as does one whose tail is damaged.
+TEST(Vst3State, CarriesTheBypass) {
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    plugin.Set({{kOutputLevel, 0.75f}});
+    ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, 1.0), vst3::kResultOk);
+    const std::vector<unsigned char> bypassed = plugin.State();
+    ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, 0.0), vst3::kResultOk);
+    ASSERT_EQ(plugin.Restore(bypassed), vst3::kResultOk);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 1.0);
+    EXPECT_EQ(plugin.State(), bypassed);
+
+    Vst3Plugin follower;
+    ASSERT_TRUE(follower.Ready());
+    host3::MemoryStream stream(bypassed);
+    ASSERT_EQ(follower.controller->setComponentState(&stream), vst3::kResultOk);
+    EXPECT_EQ(follower.controller->getParamNormalized(kBypass), 1.0);
+
+    std::vector<unsigned char> damaged = bypassed;
+    damaged[261] ^= 0x20;
+    const std::vector<unsigned char> chunk(bypassed.begin(), bypassed.begin() + 260);
+    const std::vector<unsigned char> partTail(bypassed.begin(), bypassed.begin() + 264);
+    for (const auto& bytes : {chunk, damaged, partTail}) {
+        ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, 1.0), vst3::kResultOk);
+        EXPECT_EQ(plugin.Restore(bytes), vst3::kResultOk) << bytes.size();
+        EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 0.0) << bytes.size();
+        EXPECT_EQ(plugin.Chunk(), chunk);
+    }
 }
 
 // A stream without the preamp's state leaves every setting as it was.

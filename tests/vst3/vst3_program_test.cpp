@@ -175,7 +175,7 @@ TEST(Vst3Programs, ChoosingOneOnTheHostsThreadLoadsThePreset) {
         ASSERT_TRUE(plugin.Ready() && reference.Ready());
         const vst3::uint32 latencyBefore = plugin.processor->getLatencySamples();
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(i, files.size())), vst3::kResultOk);
-        EXPECT_EQ(plugin.State(), Bytes(files[i].state)) << files[i].name;
+        EXPECT_EQ(plugin.Chunk(), Bytes(files[i].state)) << files[i].name;
         // Told at the host's next call, not from inside its program change.
         EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0) << files[i].name;
         EXPECT_EQ(plugin.handler.Restarts(vst3::kLatencyChanged), 0) << files[i].name;
@@ -230,7 +230,7 @@ TEST(Vst3Programs, ChoosingOneFromTheQueueLoadsItOnTheAudioThread) {
             const Output rest = reference.Run(tail_l, tail_r, 512, doubles);
             expected.insert(expected.end(), rest.begin(), rest.end());
             EXPECT_EQ(first, expected) << factory[i].name << (doubles ? ", doubles" : ", floats");
-            EXPECT_EQ(plugin.State(), Bytes(factory[i].state));
+            EXPECT_EQ(plugin.Chunk(), Bytes(factory[i].state));
             EXPECT_DOUBLE_EQ(plugin.controller->getParamNormalized(kProgram), ProgramValue(i, factory.size()));
             // Nothing is told from the audio thread; the host's next call finishes it.
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0);
@@ -240,7 +240,7 @@ TEST(Vst3Programs, ChoosingOneFromTheQueueLoadsItOnTheAudioThread) {
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0);
             NextHostCall(plugin);
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 1);
-            EXPECT_EQ(plugin.State(), Bytes(factory[i].state));
+            EXPECT_EQ(plugin.Chunk(), Bytes(factory[i].state));
         }
     }
 }
@@ -265,7 +265,7 @@ TEST(Vst3Programs, UsableUserPresetsFollowTheFactoryLibrary) {
     ASSERT_EQ(units->getProgramName(list.id, list.programCount - 1, name), vst3::kResultOk);
     EXPECT_EQ(Ascii(name), "My Tone");
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, 1.0), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), Bytes(state));
+    EXPECT_EQ(plugin.Chunk(), Bytes(state));
     EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), "My Tone");
     units->release();
 }
@@ -283,13 +283,13 @@ TEST(Vst3Programs, AStateRestoreShowsTheProgramItIs) {
     changed[8] ^= 0x01;
     ASSERT_EQ(plugin.Restore(Bytes(changed)), vst3::kResultOk);
     EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), factory[5].name);
-    EXPECT_EQ(plugin.State(), Bytes(changed));
+    EXPECT_EQ(plugin.Chunk(), Bytes(changed));
     // The program shown is chosen again: the player's state is kept.
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(5, factory.size())), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), Bytes(changed));
+    EXPECT_EQ(plugin.Chunk(), Bytes(changed));
     // Another one loads.
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(7, factory.size())), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), Bytes(factory[7].state));
+    EXPECT_EQ(plugin.Chunk(), Bytes(factory[7].state));
 }
 
 // Programs chosen from the queue while the host's thread chooses others,

@@ -144,6 +144,12 @@ public:
         EXPECT_EQ(component->getState(&stream), vst3::kResultOk);
         return stream.bytes;
     }
+    // The state's first part: the preamp's chunk, as the other formats save it.
+    std::vector<unsigned char> Chunk() {
+        std::vector<unsigned char> state = State();
+        state.resize(std::min<std::size_t>(state.size(), 260));
+        return state;
+    }
     vst3::tresult Restore(const std::vector<unsigned char>& bytes) {
         host3::MemoryStream stream(bytes);
         return component->setState(&stream);
