@@ -103,6 +103,7 @@ vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::Param
     if (!std::isfinite(value)) return vst3::kInvalidArgument;
     value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
     const bool onAudioThread = OnAudioThreadOf(this);
+    audio_.wake();
     if (!onAudioThread && !program) settlePrograms();
     if (program) {
         if (onAudioThread) {
@@ -143,6 +144,7 @@ void Component::editBegin(std::int32_t index) {
 }
 
 void Component::editValue(std::int32_t index) {
+    audio_.wake();
     if (!handler_ || OnAudioThreadOf(this) || index < 0 || !preamp_.runtime) return;
     handler_->performEdit(static_cast<vst3::ParamID>(index), NormalizedParameter(*preamp_.runtime, index));
 }

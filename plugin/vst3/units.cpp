@@ -82,6 +82,7 @@ bool Component::loadProgram(vst3::int32 index) {
     deferLatency_ = true;
     preamp_.effect->load_preset(*program);
     deferLatency_ = false;
+    audio_.wake();
     programs_.select(index);
     programNotice_ = true;  // told at the host's next call (settlePrograms)
     return true;
