@@ -486,6 +486,83 @@ TEST(Vst3Render, FlagsSilentOutputs) {
     EXPECT_EQ(plugin.lastSilenceFlags, 0u);
 }
 
+// The processor answers which fields of the process context it reads: the
+// tempo, the time signature, the transport's state and the position in
+// quarter notes, what the preamp asks a VST host's time record for.
+TEST(Vst3ProcessContext, TheRequirementsAreTheFieldsThePreampReads) {
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    using Requirements = vst3::IProcessContextRequirements;
+    constexpr vst3::uint32 kRead = Requirements::kNeedTempo | Requirements::kNeedTimeSignature |
+                                   Requirements::kNeedTransportState | Requirements::kNeedProjectTimeMusic;
+    static_assert(kRead == 0x4C4);
+    for (vst3::FUnknown* object : {static_cast<vst3::FUnknown*>(plugin.component),
+                                   static_cast<vst3::FUnknown*>(plugin.processor)}) {
+        void* found = nullptr;
+        ASSERT_EQ(object->queryInterface(vst3::kIProcessContextRequirementsIid.bytes, &found), vst3::kResultOk);
+        auto* requirements = static_cast<Requirements*>(found);
+        EXPECT_EQ(requirements->getProcessContextRequirements(), kRead);
+        requirements->release();
+    }
+}
+
+// Once silence in has given quiet out for a tenth of a second, the output is
+// exact zeros, flagged silent, until sound comes back; it comes back as the
+// VST module's (which never stops) sounds, within what 24 bits resolve. The
+// input's silence flags count as silence whatever its buffers hold.
+TEST(Vst3Silence, SettlesToExactZerosAndSoundReturnsWithoutAClick) {
+    constexpr std::size_t kBlock = 512, kSound = 47 * kBlock, kSilence = 188 * kBlock;
+    constexpr double kQuiet = 1.0 / (1 << 24);
+    const TestSignal signal(kSound);
+    std::vector<double> left(signal.left), right(signal.right);
+    left.resize(kSound + kSilence, 0.0);
+    right.resize(kSound + kSilence, 0.0);
+    left.insert(left.end(), signal.left.begin(), signal.left.end());
+    right.insert(right.end(), signal.right.begin(), signal.right.end());
+    for (bool doubles : {false, true}) {
+        for (bool flagged : {false, true}) {
+            Vst3Plugin plugin(48000.0, kBlock, doubles);
+            Vst2Reference reference(48000.0f, kBlock);
+            ASSERT_TRUE(plugin.Ready() && reference.Ready());
+            plugin.Set({{2, 1.0f}});  // the most gain
+            reference.Set({{2, 1.0f}});
+            plugin.Start();
+            reference.Plugin().Resume();
+            const Output expected = reference.Run(left, right, kBlock, doubles);
+            Output ours;
+            std::size_t zeroBlocks = 0, unflaggedZeroBlocks = 0;
+            for (std::size_t start = 0; start < left.size(); start += kBlock) {
+                const bool silent = start >= kSound && start < kSound + kSilence;
+                std::vector<double> l(left.begin() + static_cast<long>(start), left.begin() + static_cast<long>(start + kBlock));
+                std::vector<double> r(right.begin() + static_cast<long>(start), right.begin() + static_cast<long>(start + kBlock));
+                // A flagged input's buffers hold what they held before.
+                plugin.inputSilenceFlags = silent && flagged ? 3 : 0;
+                if (silent && flagged) {
+                    l.assign(signal.left.begin(), signal.left.begin() + kBlock);
+                    r.assign(signal.right.begin(), signal.right.begin() + kBlock);
+                }
+                const Output block = plugin.Run(l, r, kBlock);
+                const bool zeros = std::all_of(block.begin(), block.end(), [](double v) { return v == 0.0; });
+                if (silent && start >= kSound + kSilence / 2) {
+                    zeroBlocks += zeros ? 1 : 0;
+                    unflaggedZeroBlocks += zeros && plugin.lastSilenceFlags != 3 ? 1 : 0;
+                }
+                ours.insert(ours.end(), block.begin(), block.end());
+            }
+            // Every block of the silence's second second is exact zeros, flagged.
+            EXPECT_EQ(zeroBlocks, kSilence / 2 / kBlock) << doubles << flagged;
+            EXPECT_EQ(unflaggedZeroBlocks, 0u);
+            double silenceGap = 0.0, returnGap = 0.0;
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                double& gap = i < 2 * (kSound + kSilence) ? silenceGap : returnGap;
+                gap = std::max(gap, std::abs(ours[i] - expected[i]));
+            }
+            EXPECT_LE(silenceGap, kQuiet) << doubles << flagged;
+            EXPECT_LE(returnGap, kQuiet) << doubles << flagged;
+        }
+    }
+}
+
 // Mono or stereo on either side; other arrangements are refused.
 TEST(Vst3Buses, TakeMonoOrStereo) {
     Vst3Plugin plugin;

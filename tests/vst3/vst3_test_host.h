@@ -120,6 +120,7 @@ public:
             }
             vst3::AudioBusBuffers inBus{}, outBus{};
             inBus.numChannels = outBus.numChannels = 2;
+            inBus.silenceFlags = inputSilenceFlags;
             inBus.channelBuffers32 = reinterpret_cast<float**>(inPointers);
             outBus.channelBuffers32 = reinterpret_cast<float**>(outPointers);
             vst3::ProcessData data{};
@@ -167,6 +168,7 @@ public:
     vst3::IEditController* controller = nullptr;
     host3::ComponentHandler handler;
     vst3::uint64 lastSilenceFlags = 0;
+    vst3::uint64 inputSilenceFlags = 0;  // the input bus's flags in each block Run makes
 
 private:
     std::unique_ptr<host3::Vst3Module> module_;
