@@ -128,7 +128,7 @@ void AudioPath::applyPoint(PreampInstance& preamp, vst3::ParamID id, double valu
     } else if (id == ProgramList::kParamId) {
         if (programs_) programs_->chooseOnAudioThread(*preamp.runtime, value);
     } else if (auto index = vst3param::EffectIndex(*preamp.runtime, id)) {
-        SetNormalizedParameter(*preamp.runtime, *index, value);
+        vst3param::SetFromHost(*preamp.runtime, *index, value);
     }
 }
 

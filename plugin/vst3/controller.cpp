@@ -94,7 +94,8 @@ vst3::ParamValue V3_API Component::getParamNormalized(vst3::ParamID id) {
 
 // The host's value for the controller is also the effect's: set as the VST
 // module's host sets a parameter (the runtime's parameter path, which
-// ignores a value it holds already). The program change loads the program
+// ignores a value it holds already), the value read back included
+// (vst3param::SetFromHost). The program change loads the program
 // it chooses when that is not the current one.
 vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     if (!preamp_.runtime) return vst3::kInvalidArgument;
@@ -114,7 +115,7 @@ vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::Param
     } else if (id == vst3param::kBypassId) {
         audio_.setBypass(value);
     } else {
-        SetNormalizedParameter(*preamp_.runtime, *vst3param::EffectIndex(*preamp_.runtime, id), value);
+        vst3param::SetFromHost(*preamp_.runtime, *vst3param::EffectIndex(*preamp_.runtime, id), value);
     }
     if (!onAudioThread && !program) announcePendingLatency();
     return vst3::kResultOk;

@@ -270,6 +270,47 @@ TEST(Vst3Programs, UsableUserPresetsFollowTheFactoryLibrary) {
     units->release();
 }
 
+// A chosen program stays exactly the program's when the host sends each
+// parameter back as the 32-bit normalised value it read, on its own thread
+// or in the queue: also values off the parameters' grids, as a user preset
+// made in another format may hold them.
+TEST(Vst3Programs, TheHostsValuesSentBackLeaveTheProgramUnchanged) {
+    UserFolder folder;
+    presets::State offGrid = presets::Factory()[11].state;
+    // Slots 1, 3, 6 and 9: cutoff, gain, bass and output, between grid points.
+    for (auto [slot, value] : {std::pair{1, 62.000004}, {3, 0.4004}, {6, 0.553}, {9, -4.3}})
+        presets::SetStateSlot(offGrid, slot, value);
+    std::string error;
+    ASSERT_TRUE(presets::SaveUser("Off Grid", offGrid, error)) << error;
+    const std::size_t count = presets::Factory().size() + 1;
+    const std::size_t programs[] = {3, 11, count - 1};
+    for (bool queued : {false, true}) {
+        for (std::size_t program : programs) {
+            Vst3Plugin plugin;
+            ASSERT_TRUE(plugin.Ready());
+            plugin.Start();
+            const std::vector<unsigned char> chosen =
+                program == count - 1 ? Bytes(offGrid) : Bytes(presets::Factory()[program].state);
+            ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, static_cast<float>(ProgramValue(program, count))),
+                      vst3::kResultOk);
+            NextHostCall(plugin);
+            ASSERT_EQ(plugin.Chunk(), chosen);
+            vst3test::BlockChanges back{0, {}};
+            for (vst3::ParamID id = 0; id < kEffectParameters; ++id) {
+                const float value = static_cast<float>(plugin.controller->getParamNormalized(id));
+                if (queued) {
+                    back.points.push_back({id, {0, value}});
+                } else {
+                    ASSERT_EQ(plugin.controller->setParamNormalized(id, value), vst3::kResultOk);
+                }
+            }
+            const TestSignal signal(256);
+            plugin.Run(signal.left, signal.right, 256, {back});
+            EXPECT_EQ(plugin.Chunk(), chosen) << program << (queued ? ", queued" : ", host thread");
+        }
+    }
+}
+
 // After a state restore the parameter shows the program whose state it is,
 // and stays where it was for a state that is no program's.
 TEST(Vst3Programs, AStateRestoreShowsTheProgramItIs) {
