@@ -24,6 +24,10 @@ std::int32_t TZandrelEffect::SetChunk(const void* data, std::int32_t byteSize) {
 void TZandrelEffect::load_preset(const presets::Program& program) {
     if (!presets::IsPreampState(program.state)) return;
     SetChunk(program.state.data(), static_cast<std::int32_t>(program.state.size()));
+    adopt_program(program);
+}
+
+void TZandrelEffect::adopt_program(const presets::Program& program) {
     program_name = program.name;
     display_request = 1.0;  // the host re-reads the program's name
     PresetBarState& bar = preset_bar_state;
@@ -31,6 +35,12 @@ void TZandrelEffect::load_preset(const presets::Program& program) {
     for (std::size_t i = 0; i < bar.items.size(); ++i)
         if (bar.items[i].usable && bar.items[i].name == program.name && bar.items[i].state == program.state)
             bar.current = static_cast<int>(i);
+    // A slot the program leaves as it is (not a number) keeps the slider's value.
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const double value = presets::StateSlot(program.state, kControls[i].slider);
+        bar.reference[i] = std::isfinite(value) ? value : slider_values[kControls[i].slider].load();
+    }
+    bar.has_reference = true;
 }
 
 void TZandrelEffect::take_reference() {

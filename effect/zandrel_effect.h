@@ -88,6 +88,10 @@ public:
     // format's own preset mechanism: that format then tells its host that
     // every parameter may have changed.
     void load_preset(const presets::Program& program);
+    // [ui thread] After the program's settings were set by other means (a
+    // format's own program change): the program named, the bar's preset in
+    // use, and the program's own values what the changed mark is against.
+    void adopt_program(const presets::Program& program);
     // [ui thread] The settings as the 260-byte state a host saves.
     presets::State current_state() const;
     // [ui thread] From the editor: the state's parameters set, the program

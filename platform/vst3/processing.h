@@ -93,8 +93,52 @@ struct IParameterChanges : FUnknown {
 };
 constexpr Uid kIParameterChangesIid = MakeUid(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 
-struct IEventList;     // note events: this plug-in has no event bus
-struct ProcessContext;  // transport and tempo: not read here
+struct IEventList;  // note events: this plug-in has no event bus
+
+// The transport at the block's first sample. Fields beyond the sample rate
+// and the project time in samples are there when the state's flag says so.
+struct ProcessContext {
+    enum StatesAndFlags : uint32 {
+        kPlaying = 1 << 1,
+        kCycleActive = 1 << 2,
+        kRecording = 1 << 3,
+        kSystemTimeValid = 1 << 8,
+        kProjectTimeMusicValid = 1 << 9,
+        kTempoValid = 1 << 10,
+        kBarPositionValid = 1 << 11,
+        kCycleValid = 1 << 12,
+        kTimeSigValid = 1 << 13,
+        kSmpteValid = 1 << 14,
+        kClockValid = 1 << 15,
+        kContTimeValid = 1 << 17,
+        kChordValid = 1 << 18,
+    };
+    struct Chord {
+        uint8 keyNote;
+        uint8 rootNote;
+        int16 chordMask;
+    };
+    struct FrameRate {
+        uint32 framesPerSecond;
+        uint32 flags;
+    };
+    uint32 state;
+    double sampleRate;
+    int64 projectTimeSamples;
+    int64 systemTime;
+    int64 continousTimeSamples;
+    double projectTimeMusic;  // quarter notes
+    double barPositionMusic;
+    double cycleStartMusic;
+    double cycleEndMusic;
+    double tempo;  // beats per minute
+    int32 timeSigNumerator;
+    int32 timeSigDenominator;
+    Chord chord;
+    int32 smpteOffsetSubframes;
+    FrameRate frameRate;
+    int32 samplesToNextClock;
+};
 
 struct ProcessData {
     int32 processMode;
@@ -124,6 +168,26 @@ struct IAudioProcessor : FUnknown {
 };
 constexpr Uid kIAudioProcessorIid = MakeUid(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 
+// The processor's answer to which fields of the process context it reads;
+// a host may leave the others out.
+struct IProcessContextRequirements : FUnknown {
+    enum Flags : uint32 {
+        kNeedSystemTime = 1 << 0,
+        kNeedContinousTimeSamples = 1 << 1,
+        kNeedProjectTimeMusic = 1 << 2,
+        kNeedBarPositionMusic = 1 << 3,
+        kNeedCycleMusic = 1 << 4,
+        kNeedSamplesToNextClock = 1 << 5,
+        kNeedTempo = 1 << 6,
+        kNeedTimeSignature = 1 << 7,
+        kNeedChord = 1 << 8,
+        kNeedFrameRate = 1 << 9,
+        kNeedTransportState = 1 << 10,
+    };
+    virtual uint32 V3_API getProcessContextRequirements() = 0;
+};
+constexpr Uid kIProcessContextRequirementsIid = MakeUid(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
+
 static_assert(sizeof(BusInfo) == 276);
 static_assert(sizeof(RoutingInfo) == 12);
 static_assert(offsetof(ProcessData, inputs) == (sizeof(void*) == 8 ? 24 : 20));
@@ -133,7 +197,10 @@ static_assert(sizeof(ProcessData) == (sizeof(void*) == 8 ? 80 : 48));
 #if defined(__i386__) && !defined(_WIN32)
 static_assert(offsetof(ProcessSetup, sampleRate) == 12);
 static_assert(offsetof(AudioBusBuffers, silenceFlags) == 4);
+static_assert(offsetof(ProcessContext, tempo) == 68 && sizeof(ProcessContext) == 104);
 #else
+static_assert(offsetof(ProcessContext, tempo) == 72 && offsetof(ProcessContext, samplesToNextClock) == 104);
+static_assert(sizeof(ProcessContext) == 112);
 static_assert(offsetof(ProcessSetup, sampleRate) == 16 && sizeof(ProcessSetup) == 24);
 static_assert(offsetof(AudioBusBuffers, silenceFlags) == 8);
 static_assert(offsetof(AudioBusBuffers, channelBuffers32) == 16);

@@ -14,6 +14,7 @@
 #include "platform/clap/clap.h"
 #include "platform/vst/aeffectx.h"
 #include "plugin/clap/edit_queue.h"
+#include "plugin/settled_silence.h"
 
 class TZandrelEffect;
 
@@ -57,7 +58,7 @@ struct ClapInstance {
     std::atomic<bool> processing{false};
     bool initialised = false;
     double sampleRate = 44100;  // the rate of the last activation
-    double quietFrames = 0;     // [audio thread] frames of silence in and quiet out, in a row
+    SettledSilence silence;     // [audio thread]
 
     // The editor's edits for the host (ui thread to the event taker).
     EditQueue edits;

@@ -12,6 +12,7 @@
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/clap_presets.h"
 #include "plugin/clap/clap_time.h"
+#include "plugin/settled_silence.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool Activate(const clap_plugin_t* plugin, double rate, std::uint32_t, std::uint
     Dispatch(*instance, effSetBlockSize, 0, static_cast<VstIntPtr>(std::clamp<std::uint32_t>(maxFrames, 1, kLargest)));
     Dispatch(*instance, effMainsChanged, 0, 1);
     instance->sampleRate = rate;
-    instance->quietFrames = 0;
+    instance->silence.restart();
     instance->activating.store(false, std::memory_order_release);
     instance->active.store(true, std::memory_order_release);
     return true;
@@ -129,13 +130,6 @@ bool Constant(const Sample* samples, std::uint32_t frames) {
     return std::all_of(samples, samples + frames, [first = samples[0]](Sample s) { return s == first; });
 }
 
-// Below what 24 bits resolve: nothing a host or a converter would hear.
-template <class Sample>
-bool Quiet(const Sample* samples, std::uint32_t frames) {
-    constexpr Sample kQuiet = Sample(1) / Sample(1 << 24);
-    return std::all_of(samples, samples + frames, [](Sample s) { return s <= kQuiet && s >= -kQuiet; });
-}
-
 // The audio between parameter events: each event takes effect at its frame
 // (a later frame than the block has counts as the block's last), so the
 // block is processed in runs between them, the VST way: a set, then the
@@ -172,7 +166,7 @@ template <class Sample>
 bool SilentInput(const clap_audio_buffer_t& buffer, Sample* const (&in)[2], std::uint32_t frames) {
     for (int c = 0; c < 2; ++c) {
         const bool constant = (buffer.constant_mask >> c) & 1;
-        if (constant ? in[c][0] != 0 : !std::all_of(in[c], in[c] + frames, [](Sample s) { return s == 0; }))
+        if (constant ? in[c][0] != 0 : !ZeroSamples(in[c], frames))
             return false;
     }
     return true;
@@ -191,18 +185,17 @@ clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& p
     const std::uint32_t frames = process.frames_count;
     const bool silentInput = frames > 0 && SilentInput(process.audio_inputs[0], in, frames);
     ProcessRuns(instance, process, in, out);
-    // A constant output channel (settled silence) is flagged so. Once silence
-    // in has given quiet out for a tenth of a second, longer than the
-    // slowest filter's half period, the host may put the plug-in to sleep
-    // until the next event or sound.
+    // A constant output channel (settled silence) is flagged so. Once the
+    // silence has settled (plugin/settled_silence.h) the host may put the
+    // plug-in to sleep until the next event or sound.
     output.constant_mask = 0;
     bool quiet = silentInput;
     for (int c = 0; c < 2; ++c) {
         if (frames > 0 && Constant(out[c], frames)) output.constant_mask |= std::uint64_t{1} << c;
-        quiet = quiet && Quiet(out[c], frames);
+        quiet = quiet && QuietSamples(out[c], frames);
     }
-    instance.quietFrames = quiet ? instance.quietFrames + frames : 0;
-    return instance.quietFrames >= instance.sampleRate / 10 ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+    instance.silence.count(quiet, frames);
+    return instance.silence.settled(instance.sampleRate) ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
 }
 
 // [audio thread, active] 32-bit or 64-bit samples, as the host gives them

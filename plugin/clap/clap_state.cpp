@@ -1,5 +1,6 @@
 // The state, latency and audio-ports extensions. The state is the preamp's
-// 260-byte chunk, the same bytes as every other format's state; the latency
+// 260-byte chunk, the same bytes as every other format's state (a VST 3
+// state's tail after it is taken and ignored, plugin/saved_state.h); the latency
 // is the one the wrapper's record holds; the ports are one stereo input and
 // one stereo output, which may be the same buffers.
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "plugin/clap/clap_instance.h"
+#include "plugin/saved_state.h"
 
 namespace {
 
@@ -48,7 +50,8 @@ bool Load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     }
     void* current = nullptr;
     const VstIntPtr expected = Dispatch(*instance, effGetChunk, 0, 0, &current);
-    if (expected <= 0 || total != static_cast<std::size_t>(expected)) return false;
+    if (expected <= 0 || !saved_state::ChunkAloneOrWithTail(bytes.data(), total, static_cast<std::size_t>(expected)))
+        return false;
     float marker = 0;
     std::memcpy(&marker, bytes.data(), sizeof marker);
     if (marker != kStateMarker) return false;

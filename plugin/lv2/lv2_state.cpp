@@ -5,6 +5,7 @@
 #include <lv2/state/state.h>
 
 #include "plugin/lv2/lv2_instance.h"
+#include "plugin/saved_state.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
 }
 
 // Refuses, with the effect untouched, without the host's URI map, or a property of another type or size or
-// one that is no state of the preamp.
+// one that is no state of the preamp. A VST 3 state's tail after the chunk is ignored (plugin/saved_state.h).
 LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
                          std::uint32_t, const LV2_Feature* const*) {
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
@@ -41,7 +42,9 @@ LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     // The size the effect's own state has now.
     void* current = nullptr;
     const VstIntPtr expected = Dispatch(instance.effect, effGetChunk, 0, 0, &current);
-    if (type != instance.chunkType || expected <= 0 || size != static_cast<std::size_t>(expected))
+    if (type != instance.chunkType || expected <= 0 ||
+        !saved_state::ChunkAloneOrWithTail(static_cast<const unsigned char*>(data), size,
+                                           static_cast<std::size_t>(expected)))
         return LV2_STATE_ERR_BAD_TYPE;
     float marker = 0.0f;
     std::memcpy(&marker, data, sizeof marker);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin/vst3/parameter_table.h"
+#include "plugin/vst3/process_time.h"
 #include "plugin/vst3/program_list.h"
 #include "runtime/parameters.h"
 
@@ -48,12 +49,11 @@ double** ChannelsOf<double>(const vst3::AudioBusBuffers& bus) { return bus.chann
 template <typename T>
 bool ChannelSilent(const vst3::AudioBusBuffers& bus, std::int32_t channel, std::int32_t frames) {
     T* const* channels = ChannelsOf<T>(bus);
-    if (!channels || !channels[channel]) return true;
-    const T* samples = channels[channel];
-    for (std::int32_t i = 0; i < frames; ++i)
-        if (samples[i] != T(0)) return false;
-    return true;
+    return !channels || !channels[channel] || ZeroSamples(channels[channel], static_cast<std::size_t>(frames));
 }
+
+// The channels of a bus the plug-in reads or writes: the first two.
+std::int32_t UsedChannels(const vst3::AudioBusBuffers& bus) { return std::clamp(bus.numChannels, 0, 2); }
 
 }  // namespace
 
@@ -76,13 +76,48 @@ void AudioPath::prepare(std::int32_t maxFrames, double sampleRate) {
         spare64_[c].assign(frames, 0.0);
         dry_[c].assign(frames + kMostDelay, 0.0);
     }
-    const double rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
-    fadeStep_ = 1.0 / std::max(1.0, kFadeSeconds * rate);
+    rate_ = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
+    fadeStep_ = 1.0 / std::max(1.0, kFadeSeconds * rate_);
 }
 
 void AudioPath::reset() {
     for (auto& line : dry_) std::fill(line.begin(), line.end(), 0.0);
     mix_ = bypass();
+    wake();
+}
+
+// A channel the host flags silent, or whose samples are all zero; a missing
+// bus or channel is silence.
+template <typename T>
+bool AudioPath::silentInput(const vst3::ProcessData& data, std::int32_t frames) const noexcept {
+    const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
+    if (!in || !ChannelsOf<T>(*in)) return true;
+    for (std::int32_t c = 0; c < UsedChannels(*in); ++c)
+        if (!((in->silenceFlags >> c) & 1) && !ChannelSilent<T>(*in, c, frames)) return false;
+    return true;
+}
+
+template <typename T>
+bool AudioPath::quietOutput(const vst3::ProcessData& data, std::int32_t frames) const noexcept {
+    const vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
+    T* const* channels = out ? ChannelsOf<T>(*out) : nullptr;
+    if (!channels) return true;
+    for (std::int32_t c = 0; c < UsedChannels(*out); ++c)
+        if (channels[c] && !QuietSamples(channels[c], static_cast<std::size_t>(frames))) return false;
+    return true;
+}
+
+template <typename T>
+void AudioPath::writeSilence(vst3::ProcessData& data, std::int32_t frames) noexcept {
+    vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
+    T* const* channels = out ? ChannelsOf<T>(*out) : nullptr;
+    if (!channels) return;
+    vst3::uint64 silent = 0;
+    for (std::int32_t c = 0; c < UsedChannels(*out); ++c) {
+        if (channels[c]) std::fill_n(channels[c], frames, T(0));
+        silent |= vst3::uint64{1} << c;
+    }
+    out->silenceFlags = silent;
 }
 
 void AudioPath::applyPoint(PreampInstance& preamp, vst3::ParamID id, double value) noexcept {
@@ -93,7 +128,7 @@ void AudioPath::applyPoint(PreampInstance& preamp, vst3::ParamID id, double valu
     } else if (id == ProgramList::kParamId) {
         if (programs_) programs_->chooseOnAudioThread(*preamp.runtime, value);
     } else if (auto index = vst3param::EffectIndex(*preamp.runtime, id)) {
-        SetNormalizedParameter(*preamp.runtime, *index, value);
+        vst3param::SetFromHost(*preamp.runtime, *index, value);
     }
 }
 
@@ -118,6 +153,19 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampInstance& preamp
     }
 
     const bool doubles = data.symbolicSampleSize == vst3::kSample64;
+    const bool silentIn = frames > 0 && (doubles ? silentInput<double>(data, frames) : silentInput<float>(data, frames));
+    if (wake_.exchange(false, std::memory_order_relaxed) || used > 0 || mix_ != bypass()) silence_.restart();
+    if (silentIn && silence_.settled(rate_)) {
+        if (doubles) {
+            writeSilence<double>(data, frames);
+        } else {
+            writeSilence<float>(data, frames);
+        }
+        return vst3::kResultOk;
+    }
+    haveTime_ = data.processContext != nullptr;
+    if (haveTime_) time_ = process_time::FromContext(*data.processContext, rate_);
+
     std::int32_t position = 0;
     for (;;) {
         // The points due at this position, then the run up to the next one.
@@ -148,10 +196,14 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampInstance& preamp
             applyPoint(preamp, cursor.id, cursor.value);
     }
 
+    haveTime_ = false;
+    silence_.count(silentIn && (doubles ? quietOutput<double>(data, frames) : quietOutput<float>(data, frames)),
+                   static_cast<double>(frames));
+
     if (data.numOutputs > 0 && data.outputs) {
         vst3::AudioBusBuffers& bus = data.outputs[0];
         vst3::uint64 silent = 0;
-        for (std::int32_t c = 0; c < std::min(bus.numChannels, 2); ++c) {
+        for (std::int32_t c = 0; c < UsedChannels(bus); ++c) {
             const bool quiet = doubles ? ChannelSilent<double>(bus, c, frames) : ChannelSilent<float>(bus, c, frames);
             if (quiet) silent |= vst3::uint64{1} << c;
         }

@@ -13,6 +13,15 @@
 // reports, so it lines up with the processed signal, and fades between the
 // two over 10 ms. The preamp keeps running while bypassed, so its filters
 // are current when the bypass ends.
+//
+// Once the silence has settled (plugin/settled_silence.h) a block of
+// silent input with no parameter points, no fade and no change from the
+// host's thread since is not processed: its outputs are exact zeros,
+// flagged silent. The filters keep their memories for the next block that
+// is processed.
+//
+// The host's process context becomes the wrapper's time record for the
+// block (plugin/vst3/process_time.h).
 #pragma once
 
 #include <array>
@@ -20,7 +29,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/vst/aeffectx.h"
 #include "platform/vst3/processing.h"
+#include "plugin/settled_silence.h"
 #include "plugin/vst3/preamp_instance.h"
 
 class ProgramList;
@@ -45,6 +56,15 @@ public:
     void setBypass(double normalized) { bypass_.store(normalized >= 0.5, std::memory_order_relaxed); }
     double bypass() const { return bypass_.load(std::memory_order_relaxed) ? 1.0 : 0.0; }
 
+    // [any thread] Something may sound differently from the next block on
+    // (a setting, a state, a program): the preamp runs again until the
+    // silence settles anew.
+    void wake() { wake_.store(true, std::memory_order_relaxed); }
+
+    // [audio thread, inside process] The time record of the block, or null
+    // when the host gave no process context.
+    const VstTimeInfo* time() const { return haveTime_ ? &time_ : nullptr; }
+
     // [audio thread] One process call; allocates nothing, takes no lock.
     // Gives kResultOk also for a block it cannot use (no buffers): the
     // outputs it can reach are silent then.
@@ -58,6 +78,12 @@ private:
     void applyPoint(PreampInstance& preamp, vst3::ParamID id, double value) noexcept;
     void shiftHistory(std::int32_t frames) noexcept;
     template <typename T>
+    bool silentInput(const vst3::ProcessData& data, std::int32_t frames) const noexcept;
+    template <typename T>
+    bool quietOutput(const vst3::ProcessData& data, std::int32_t frames) const noexcept;
+    template <typename T>
+    void writeSilence(vst3::ProcessData& data, std::int32_t frames) noexcept;
+    template <typename T>
     std::vector<T>& scratch(int channel);
     template <typename T>
     std::vector<T>& spare(int channel);
@@ -65,7 +91,12 @@ private:
     ProgramList* programs_ = nullptr;
     std::int32_t capacity_ = 0;
     double fadeStep_ = 1.0 / 441.0;
+    double rate_ = 44100.0;
     std::atomic<bool> bypass_{false};
+    std::atomic<bool> wake_{false};
+    SettledSilence silence_;  // audio thread only
+    VstTimeInfo time_{};
+    bool haveTime_ = false;
     double mix_ = 0.0;  // 0: the preamp; 1: the delayed input. Audio thread only.
     std::array<std::vector<float>, 2> in32_, spare32_;
     std::array<std::vector<double>, 2> in64_, spare64_;

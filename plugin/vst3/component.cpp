@@ -1,9 +1,11 @@
 // The component's identity, buses, activation and state.
 #include "plugin/vst3/component.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "plugin/saved_state.h"
 #include "plugin/vst3/plug_view.h"
 #include "plugin/vst3/text16.h"
 
@@ -28,6 +30,8 @@ vst3::tresult V3_API Component::queryInterface(const vst3::TUID iid, void** obje
         *object = static_cast<vst3::IComponent*>(this);
     } else if (vst3::SameUid(iid, vst3::kIAudioProcessorIid)) {
         *object = static_cast<vst3::IAudioProcessor*>(this);
+    } else if (vst3::SameUid(iid, vst3::kIProcessContextRequirementsIid)) {
+        *object = static_cast<vst3::IProcessContextRequirements*>(this);
     } else if (vst3::SameUid(iid, vst3::kIEditControllerIid)) {
         *object = static_cast<vst3::IEditController*>(this);
     } else if (vst3::SameUid(iid, vst3::kIUnitInfoIid)) {
@@ -134,9 +138,15 @@ vst3::tresult V3_API Component::getState(vst3::IBStream* stream) {
     void* data = nullptr;
     const VstIntPtr size = Dispatch(preamp_, effGetChunk, 0, 0, &data);
     if (size <= 0 || !data) return vst3::kInternalError;
-    vst3::int32 written = 0;
-    const vst3::tresult result = stream->write(data, static_cast<vst3::int32>(size), &written);
-    return result == vst3::kResultOk && written == size ? vst3::kResultOk : vst3::kResultFalse;
+    unsigned char tail[saved_state::kTailSize];
+    saved_state::WriteTail(tail, audio_.bypass() >= 0.5);
+    vst3::int32 written = 0, tailWritten = 0;
+    if (stream->write(data, static_cast<vst3::int32>(size), &written) != vst3::kResultOk || written != size)
+        return vst3::kResultFalse;
+    if (stream->write(tail, static_cast<vst3::int32>(sizeof tail), &tailWritten) != vst3::kResultOk ||
+        tailWritten != static_cast<vst3::int32>(sizeof tail))
+        return vst3::kResultFalse;
+    return vst3::kResultOk;
 }
 
 bool Component::restore(vst3::IBStream* stream) {
@@ -150,8 +160,18 @@ bool Component::restore(vst3::IBStream* stream) {
     float marker = 0.0f;
     std::memcpy(&marker, chunk.data(), sizeof marker);
     if (marker != kStateMarker) return false;
+    // The bypass from the tail; without one (a chunk saved by another
+    // format, or an older state) the bypass is off.
+    unsigned char tail[saved_state::kTailSize] = {};
+    vst3::int32 tailRead = 0;
+    bool bypass = false;
+    if (stream->read(tail, static_cast<vst3::int32>(sizeof tail), &tailRead) != vst3::kResultOk ||
+        !saved_state::ReadTail(tail, static_cast<std::size_t>(std::max(tailRead, 0)), bypass))
+        bypass = false;
+    audio_.setBypass(bypass ? 1.0 : 0.0);
+    audio_.wake();
     // The same state again (a host restores the component and then the
-    // controller, which is the same object) changes nothing.
+    // controller, which is the same object) changes nothing more.
     if (std::memcmp(chunk.data(), current, chunk.size()) == 0) return true;
     Dispatch(preamp_, effSetChunk, 0, expected, chunk.data());
     return true;

@@ -2,7 +2,8 @@
 // edit controller (the interface allows it, and hosts query the component
 // for the controller first). It holds one instance of the preamp, made and
 // driven through the VST wrapper's record as the VST module's host drives
-// it, answers the host from it, and keeps one state: the 260-byte chunk.
+// it, answers the host from it, and keeps one state: the 260-byte chunk,
+// then the bypass (plugin/saved_state.h).
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@ class PlugView;
 
 class Component final : public vst3::IComponent,
                         public vst3::IAudioProcessor,
+                        public vst3::IProcessContextRequirements,
                         public vst3::IEditController,
                         public vst3::IUnitInfo,
                         public PreampEvents {
@@ -46,7 +48,7 @@ public:
     vst3::tresult V3_API setActive(vst3::TBool state) override;
     // [ui thread, any state, also while the audio thread processes] The
     // component's state and, with the same signature, the controller's: one
-    // function each, so both are the 260-byte chunk.
+    // function each, so both are the 260-byte chunk and the bypass.
     vst3::tresult V3_API setState(vst3::IBStream* state) override;
     vst3::tresult V3_API getState(vst3::IBStream* state) override;
 
@@ -68,6 +70,10 @@ public:
     vst3::tresult V3_API process(vst3::ProcessData& data) override;
     // [any thread]
     vst3::uint32 V3_API getTailSamples() override;
+
+    // IProcessContextRequirements [any thread]: the fields of the process
+    // context the preamp reads (plugin/vst3/process_time.h).
+    vst3::uint32 V3_API getProcessContextRequirements() override;
 
     // IEditController [ui thread]
     vst3::tresult V3_API setComponentState(vst3::IBStream* state) override;
@@ -111,6 +117,7 @@ public:
     void editEnd(std::int32_t index) override;
     void latencyChanged() override;
     bool resizeWindow(std::int32_t width, std::int32_t height) override;
+    const VstTimeInfo* timeInfo() override;
 
     // [ui thread] For the view.
     const PreampInstance& preamp() const { return preamp_; }
@@ -132,8 +139,9 @@ public:
 
 private:
     ~Component();
-    // Reads the state chunk from the stream and restores it; false, the
-    // settings untouched, for a stream that holds no state of the preamp.
+    // Reads the state chunk and the bypass after it from the stream and
+    // restores them (the bypass off without one); false, the settings
+    // untouched, for a stream that holds no state of the preamp.
     bool restore(vst3::IBStream* stream);
     void announceLatency();
     // [ui thread] Loads program index as a state restore and names the

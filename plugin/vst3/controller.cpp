@@ -94,7 +94,8 @@ vst3::ParamValue V3_API Component::getParamNormalized(vst3::ParamID id) {
 
 // The host's value for the controller is also the effect's: set as the VST
 // module's host sets a parameter (the runtime's parameter path, which
-// ignores a value it holds already). The program change loads the program
+// ignores a value it holds already), the value read back included
+// (vst3param::SetFromHost). The program change loads the program
 // it chooses when that is not the current one.
 vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     if (!preamp_.runtime) return vst3::kInvalidArgument;
@@ -103,6 +104,7 @@ vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::Param
     if (!std::isfinite(value)) return vst3::kInvalidArgument;
     value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
     const bool onAudioThread = OnAudioThreadOf(this);
+    audio_.wake();
     if (!onAudioThread && !program) settlePrograms();
     if (program) {
         if (onAudioThread) {
@@ -113,7 +115,7 @@ vst3::tresult V3_API Component::setParamNormalized(vst3::ParamID id, vst3::Param
     } else if (id == vst3param::kBypassId) {
         audio_.setBypass(value);
     } else {
-        SetNormalizedParameter(*preamp_.runtime, *vst3param::EffectIndex(*preamp_.runtime, id), value);
+        vst3param::SetFromHost(*preamp_.runtime, *vst3param::EffectIndex(*preamp_.runtime, id), value);
     }
     if (!onAudioThread && !program) announcePendingLatency();
     return vst3::kResultOk;
@@ -143,6 +145,7 @@ void Component::editBegin(std::int32_t index) {
 }
 
 void Component::editValue(std::int32_t index) {
+    audio_.wake();
     if (!handler_ || OnAudioThreadOf(this) || index < 0 || !preamp_.runtime) return;
     handler_->performEdit(static_cast<vst3::ParamID>(index), NormalizedParameter(*preamp_.runtime, index));
 }

@@ -155,4 +155,9 @@ double ToNormalized(const TZandrel& runtime, vst3::ParamID id, double plain) {
     return record ? NormalizedOf(*record, plain) : 0.0;
 }
 
+void SetFromHost(TZandrel& runtime, std::int32_t index, double normalized) noexcept {
+    if (static_cast<float>(normalized) == static_cast<float>(NormalizedParameter(runtime, index))) return;
+    SetNormalizedParameter(runtime, index, normalized);
+}
+
 }  // namespace vst3param

@@ -35,6 +35,14 @@ bool ValueText(const TZandrel& runtime, vst3::ParamID id, double normalized, std
 // for an unknown id or a text no value shows.
 bool TextValue(const TZandrel& runtime, vst3::ParamID id, const std::string& text, double& normalized);
 
+// [any thread] Sets an effect parameter from a host's normalised value, as
+// the VST module's host sets it (snapped to the grid), except that the value
+// the parameter reports for its setting, at the 32-bit precision hosts keep
+// values in, leaves the setting as it is: a host that sends back what it
+// read never moves a setting (one off the grid, from a preset, included).
+// Allocates nothing, takes no lock.
+void SetFromHost(TZandrel& runtime, std::int32_t index, double normalized) noexcept;
+
 // [any thread] Between normalised and plain values (the plain value on the
 // parameter's grid); 0 for an unknown id.
 double ToPlain(const TZandrel& runtime, vst3::ParamID id, double normalized);

@@ -151,6 +151,9 @@ bool PlugView::resizeToHost(int width, int height) {
 
 void PlugView::idle() {
     if (!open_) return;
+    // A program chosen meanwhile is settled before the editor draws it, and
+    // a preset the editor loads is told after.
+    component_->settlePrograms();
     Dispatch(component_->preamp(), effEditIdle);
     component_->announcePendingLatency();
     component_->settlePrograms();

@@ -13,8 +13,8 @@ constexpr float kInitialRate = 44100.0f;   // until the host's set-up
 PreampEvents* EventsOf(AEffect* record) { return record ? static_cast<PreampEvents*>(record->user) : nullptr; }
 
 // [any thread] The wrapper's requests. The interface version makes the
-// instance; the time record is not offered; edits, latency changes and
-// window sizes go to the plug-in; everything else is answered with 0.
+// instance; edits, latency changes, window sizes and the time record go to
+// the plug-in; everything else is answered with 0.
 VstIntPtr VSTCALLBACK PreampHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*,
                                  float) {
     if (opcode == audioMasterVersion) return kVstVersion;
@@ -25,6 +25,7 @@ VstIntPtr VSTCALLBACK PreampHost(AEffect* record, VstInt32 opcode, VstInt32 inde
         case audioMasterAutomate: events->editValue(index); return 1;
         case audioMasterEndEdit: events->editEnd(index); return 1;
         case audioMasterIOChanged: events->latencyChanged(); return 1;
+        case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(events->timeInfo());
         case audioMasterSizeWindow:
             return events->resizeWindow(index, static_cast<std::int32_t>(value)) ? 1 : 0;
         default: return 0;

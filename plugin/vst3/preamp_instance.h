@@ -26,6 +26,9 @@ public:
     // [ui thread] The editor's window wants this size (a new scale); true
     // when the host took it.
     virtual bool resizeWindow(std::int32_t width, std::int32_t height) = 0;
+    // [any thread] The host's time record for the block being processed on
+    // the calling thread; null on any other thread, or without one.
+    virtual const VstTimeInfo* timeInfo() = 0;
 };
 
 struct PreampInstance {

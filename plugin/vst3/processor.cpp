@@ -9,6 +9,7 @@
 #endif
 
 #include "plugin/vst3/component.h"
+#include "plugin/vst3/process_time.h"
 
 namespace {
 
@@ -109,3 +110,8 @@ vst3::tresult V3_API Component::process(vst3::ProcessData& data) {
 vst3::uint32 V3_API Component::getTailSamples() {
     return static_cast<vst3::uint32>(std::lround(kTailSeconds * sampleRate_)) + getLatencySamples();
 }
+
+vst3::uint32 V3_API Component::getProcessContextRequirements() { return process_time::kRequirements; }
+
+// The wrapper asks from inside the process call, on the audio thread.
+const VstTimeInfo* Component::timeInfo() { return OnAudioThreadOf(this) ? audio_.time() : nullptr; }

@@ -82,6 +82,7 @@ bool Component::loadProgram(vst3::int32 index) {
     deferLatency_ = true;
     preamp_.effect->load_preset(*program);
     deferLatency_ = false;
+    audio_.wake();
     programs_.select(index);
     programNotice_ = true;  // told at the host's next call (settlePrograms)
     return true;
@@ -103,11 +104,9 @@ void Component::settlePrograms() {
     const std::int32_t seen = programs_.current();
     const std::int32_t chosen = programs_.takeAudioChoice();
     if (const presets::Program* program = programs_.at(chosen)) {
-        std::string name = program->name;
-        Dispatch(preamp_, effSetProgramName, 0, 0, name.data());
-        // The editor takes the program's settings as unchanged, unless the
-        // host has moved a parameter since.
-        if (preamp_.effect->current_state() == program->state) preamp_.effect->take_reference();
+        // Named, and the editor's changed mark against the program's own
+        // values: a parameter the host moved since shows as changed.
+        preamp_.effect->adopt_program(*program);
         programNotice_ = true;
     } else {
         // A preset the editor's bar loaded names the program: the parameter

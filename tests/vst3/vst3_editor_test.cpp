@@ -190,7 +190,7 @@ TEST_F(Vst3Editor, APresetFromThePresetBarMovesTheProgramParameter) {
     Button(true);
     Button(false);
     Idle(30);
-    const std::vector<unsigned char> state = plugin.State();
+    const std::vector<unsigned char> state = plugin.Chunk();
     const std::vector<presets::Program>& factory = presets::Factory();
     const auto loaded = std::find_if(factory.begin(), factory.end(), [&](const presets::Program& p) {
         return std::equal(p.state.begin(), p.state.end(), state.begin(), state.end());

@@ -23,13 +23,14 @@ TEST(Vst3State, MovesBothWaysWithTheLv2Plugin) {
     vst3test::Vst3Plugin plugin;
     ASSERT_TRUE(plugin.Ready());
     ASSERT_EQ(plugin.Restore(saved.bytes), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), saved.bytes);
+    EXPECT_EQ(plugin.Chunk(), saved.bytes);
     EXPECT_EQ(plugin.processor->getLatencySamples(), 3u);
     EXPECT_EQ(plugin.Text(2, plugin.controller->getParamNormalized(2)), "0.40");
     EXPECT_EQ(plugin.Text(8, plugin.controller->getParamNormalized(8)), "-6.00");
 
-    // Back: another setting saved by the VST 3 plug-in, restored in a fresh LV2 instance.
-    plugin.Set({{9, 1.0f}, {10, 1.0f}});
+    // Back: another setting saved by the VST 3 plug-in (with its bypass
+    // after the chunk), restored in a fresh LV2 instance.
+    plugin.Set({{9, 1.0f}, {10, 1.0f}, {1000, 1.0f}});
     const std::vector<unsigned char> state = plugin.State();
     lv2test::Lv2Plugin other;
     ASSERT_TRUE(other.Ready());
@@ -40,7 +41,7 @@ TEST(Vst3State, MovesBothWaysWithTheLv2Plugin) {
     EXPECT_EQ(other.latency, 16.0f);
     lv2test::SavedProperty again;
     ASSERT_EQ(other.Save(again), LV2_STATE_SUCCESS);
-    EXPECT_EQ(again.bytes, state);
+    EXPECT_EQ(again.bytes, plugin.Chunk());
 }
 
 }  // namespace

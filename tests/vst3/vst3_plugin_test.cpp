@@ -215,7 +215,8 @@ TEST(Vst3Render, QueuePointsActAtTheirOffsets) {
     }
 }
 
-// The state is the VST module's chunk, byte for byte, and each restores the other.
+// The state is the VST module's chunk, byte for byte, then the bypass; each
+// restores the other.
 TEST(Vst3State, IsTheModulesChunkAndRestoresEitherWay) {
     const Settings settings = {{kOversample, 1.0f / 3}, {kQuality, 1.0f}, {kOutputLevel, 0.3f}, {0, 0.61f}, {kStereo, 0.0f}};
     Vst3Plugin plugin;
@@ -224,8 +225,8 @@ TEST(Vst3State, IsTheModulesChunkAndRestoresEitherWay) {
     plugin.Set(settings);
     reference.Set(settings);
     const std::vector<unsigned char> ours = plugin.State();
-    EXPECT_EQ(ours.size(), 260u);
-    EXPECT_EQ(ours, reference.Plugin().GetChunk(false));
+    EXPECT_EQ(ours.size(), 268u);
+    EXPECT_EQ(plugin.Chunk(), reference.Plugin().GetChunk(false));
 
     // The module's state into a fresh plug-in, and the plug-in's into a fresh module.
     Vst3Plugin restored;
@@ -238,13 +239,45 @@ TEST(Vst3State, IsTheModulesChunkAndRestoresEitherWay) {
     Vst2Reference fresh;
     ASSERT_TRUE(fresh.Ready());
     fresh.Plugin().SetChunk(ours, false);
-    EXPECT_EQ(fresh.Plugin().GetChunk(false), ours);
+    EXPECT_EQ(fresh.Plugin().GetChunk(false), plugin.Chunk());
     // The controller follows: the same state through setComponentState.
     Vst3Plugin follower;
     ASSERT_TRUE(follower.Ready());
     host3::MemoryStream stream(ours);
     EXPECT_EQ(follower.controller->setComponentState(&stream), vst3::kResultOk);
     EXPECT_EQ(follower.State(), ours);
+}
+
+// The bypass travels with the state, for the component and the controller
+// alike; a chunk alone (another format's, an older state's) restores with
+// the bypass off, as does one whose tail is damaged.
+TEST(Vst3State, CarriesTheBypass) {
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    plugin.Set({{kOutputLevel, 0.75f}});
+    ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, 1.0), vst3::kResultOk);
+    const std::vector<unsigned char> bypassed = plugin.State();
+    ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, 0.0), vst3::kResultOk);
+    ASSERT_EQ(plugin.Restore(bypassed), vst3::kResultOk);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 1.0);
+    EXPECT_EQ(plugin.State(), bypassed);
+
+    Vst3Plugin follower;
+    ASSERT_TRUE(follower.Ready());
+    host3::MemoryStream stream(bypassed);
+    ASSERT_EQ(follower.controller->setComponentState(&stream), vst3::kResultOk);
+    EXPECT_EQ(follower.controller->getParamNormalized(kBypass), 1.0);
+
+    std::vector<unsigned char> damaged = bypassed;
+    damaged[261] ^= 0x20;
+    const std::vector<unsigned char> chunk(bypassed.begin(), bypassed.begin() + 260);
+    const std::vector<unsigned char> partTail(bypassed.begin(), bypassed.begin() + 264);
+    for (const auto& bytes : {chunk, damaged, partTail}) {
+        ASSERT_EQ(plugin.controller->setParamNormalized(kBypass, 1.0), vst3::kResultOk);
+        EXPECT_EQ(plugin.Restore(bytes), vst3::kResultOk) << bytes.size();
+        EXPECT_EQ(plugin.controller->getParamNormalized(kBypass), 0.0) << bytes.size();
+        EXPECT_EQ(plugin.Chunk(), chunk);
+    }
 }
 
 // A stream without the preamp's state leaves every setting as it was.
@@ -451,6 +484,83 @@ TEST(Vst3Render, FlagsSilentOutputs) {
     const TestSignal signal(512);
     plugin.Run(signal.left, signal.right, 512);
     EXPECT_EQ(plugin.lastSilenceFlags, 0u);
+}
+
+// The processor answers which fields of the process context it reads: the
+// tempo, the time signature, the transport's state and the position in
+// quarter notes, what the preamp asks a VST host's time record for.
+TEST(Vst3ProcessContext, TheRequirementsAreTheFieldsThePreampReads) {
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    using Requirements = vst3::IProcessContextRequirements;
+    constexpr vst3::uint32 kRead = Requirements::kNeedTempo | Requirements::kNeedTimeSignature |
+                                   Requirements::kNeedTransportState | Requirements::kNeedProjectTimeMusic;
+    static_assert(kRead == 0x4C4);
+    for (vst3::FUnknown* object : {static_cast<vst3::FUnknown*>(plugin.component),
+                                   static_cast<vst3::FUnknown*>(plugin.processor)}) {
+        void* found = nullptr;
+        ASSERT_EQ(object->queryInterface(vst3::kIProcessContextRequirementsIid.bytes, &found), vst3::kResultOk);
+        auto* requirements = static_cast<Requirements*>(found);
+        EXPECT_EQ(requirements->getProcessContextRequirements(), kRead);
+        requirements->release();
+    }
+}
+
+// Once silence in has given quiet out for a tenth of a second, the output is
+// exact zeros, flagged silent, until sound comes back; it comes back as the
+// VST module's (which never stops) sounds, within what 24 bits resolve. The
+// input's silence flags count as silence whatever its buffers hold.
+TEST(Vst3Silence, SettlesToExactZerosAndSoundReturnsWithoutAClick) {
+    constexpr std::size_t kBlock = 512, kSound = 47 * kBlock, kSilence = 188 * kBlock;
+    constexpr double kQuiet = 1.0 / (1 << 24);
+    const TestSignal signal(kSound);
+    std::vector<double> left(signal.left), right(signal.right);
+    left.resize(kSound + kSilence, 0.0);
+    right.resize(kSound + kSilence, 0.0);
+    left.insert(left.end(), signal.left.begin(), signal.left.end());
+    right.insert(right.end(), signal.right.begin(), signal.right.end());
+    for (bool doubles : {false, true}) {
+        for (bool flagged : {false, true}) {
+            Vst3Plugin plugin(48000.0, kBlock, doubles);
+            Vst2Reference reference(48000.0f, kBlock);
+            ASSERT_TRUE(plugin.Ready() && reference.Ready());
+            plugin.Set({{2, 1.0f}});  // the most gain
+            reference.Set({{2, 1.0f}});
+            plugin.Start();
+            reference.Plugin().Resume();
+            const Output expected = reference.Run(left, right, kBlock, doubles);
+            Output ours;
+            std::size_t zeroBlocks = 0, unflaggedZeroBlocks = 0;
+            for (std::size_t start = 0; start < left.size(); start += kBlock) {
+                const bool silent = start >= kSound && start < kSound + kSilence;
+                std::vector<double> l(left.begin() + static_cast<long>(start), left.begin() + static_cast<long>(start + kBlock));
+                std::vector<double> r(right.begin() + static_cast<long>(start), right.begin() + static_cast<long>(start + kBlock));
+                // A flagged input's buffers hold what they held before.
+                plugin.inputSilenceFlags = silent && flagged ? 3 : 0;
+                if (silent && flagged) {
+                    l.assign(signal.left.begin(), signal.left.begin() + kBlock);
+                    r.assign(signal.right.begin(), signal.right.begin() + kBlock);
+                }
+                const Output block = plugin.Run(l, r, kBlock);
+                const bool zeros = std::all_of(block.begin(), block.end(), [](double v) { return v == 0.0; });
+                if (silent && start >= kSound + kSilence / 2) {
+                    zeroBlocks += zeros ? 1 : 0;
+                    unflaggedZeroBlocks += zeros && plugin.lastSilenceFlags != 3 ? 1 : 0;
+                }
+                ours.insert(ours.end(), block.begin(), block.end());
+            }
+            // Every block of the silence's second second is exact zeros, flagged.
+            EXPECT_EQ(zeroBlocks, kSilence / 2 / kBlock) << doubles << flagged;
+            EXPECT_EQ(unflaggedZeroBlocks, 0u);
+            double silenceGap = 0.0, returnGap = 0.0;
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                double& gap = i < 2 * (kSound + kSilence) ? silenceGap : returnGap;
+                gap = std::max(gap, std::abs(ours[i] - expected[i]));
+            }
+            EXPECT_LE(silenceGap, kQuiet) << doubles << flagged;
+            EXPECT_LE(returnGap, kQuiet) << doubles << flagged;
+        }
+    }
 }
 
 // Mono or stereo on either side; other arrangements are refused.

@@ -175,7 +175,7 @@ TEST(Vst3Programs, ChoosingOneOnTheHostsThreadLoadsThePreset) {
         ASSERT_TRUE(plugin.Ready() && reference.Ready());
         const vst3::uint32 latencyBefore = plugin.processor->getLatencySamples();
         ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(i, files.size())), vst3::kResultOk);
-        EXPECT_EQ(plugin.State(), Bytes(files[i].state)) << files[i].name;
+        EXPECT_EQ(plugin.Chunk(), Bytes(files[i].state)) << files[i].name;
         // Told at the host's next call, not from inside its program change.
         EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0) << files[i].name;
         EXPECT_EQ(plugin.handler.Restarts(vst3::kLatencyChanged), 0) << files[i].name;
@@ -230,7 +230,7 @@ TEST(Vst3Programs, ChoosingOneFromTheQueueLoadsItOnTheAudioThread) {
             const Output rest = reference.Run(tail_l, tail_r, 512, doubles);
             expected.insert(expected.end(), rest.begin(), rest.end());
             EXPECT_EQ(first, expected) << factory[i].name << (doubles ? ", doubles" : ", floats");
-            EXPECT_EQ(plugin.State(), Bytes(factory[i].state));
+            EXPECT_EQ(plugin.Chunk(), Bytes(factory[i].state));
             EXPECT_DOUBLE_EQ(plugin.controller->getParamNormalized(kProgram), ProgramValue(i, factory.size()));
             // Nothing is told from the audio thread; the host's next call finishes it.
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0);
@@ -240,7 +240,7 @@ TEST(Vst3Programs, ChoosingOneFromTheQueueLoadsItOnTheAudioThread) {
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 0);
             NextHostCall(plugin);
             EXPECT_EQ(plugin.handler.Restarts(vst3::kParamValuesChanged), 1);
-            EXPECT_EQ(plugin.State(), Bytes(factory[i].state));
+            EXPECT_EQ(plugin.Chunk(), Bytes(factory[i].state));
         }
     }
 }
@@ -265,9 +265,50 @@ TEST(Vst3Programs, UsableUserPresetsFollowTheFactoryLibrary) {
     ASSERT_EQ(units->getProgramName(list.id, list.programCount - 1, name), vst3::kResultOk);
     EXPECT_EQ(Ascii(name), "My Tone");
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, 1.0), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), Bytes(state));
+    EXPECT_EQ(plugin.Chunk(), Bytes(state));
     EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), "My Tone");
     units->release();
+}
+
+// A chosen program stays exactly the program's when the host sends each
+// parameter back as the 32-bit normalised value it read, on its own thread
+// or in the queue: also values off the parameters' grids, as a user preset
+// made in another format may hold them.
+TEST(Vst3Programs, TheHostsValuesSentBackLeaveTheProgramUnchanged) {
+    UserFolder folder;
+    presets::State offGrid = presets::Factory()[11].state;
+    // Slots 1, 3, 6 and 9: cutoff, gain, bass and output, between grid points.
+    for (auto [slot, value] : {std::pair{1, 62.000004}, {3, 0.4004}, {6, 0.553}, {9, -4.3}})
+        presets::SetStateSlot(offGrid, slot, value);
+    std::string error;
+    ASSERT_TRUE(presets::SaveUser("Off Grid", offGrid, error)) << error;
+    const std::size_t count = presets::Factory().size() + 1;
+    const std::size_t programs[] = {3, 11, count - 1};
+    for (bool queued : {false, true}) {
+        for (std::size_t program : programs) {
+            Vst3Plugin plugin;
+            ASSERT_TRUE(plugin.Ready());
+            plugin.Start();
+            const std::vector<unsigned char> chosen =
+                program == count - 1 ? Bytes(offGrid) : Bytes(presets::Factory()[program].state);
+            ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, static_cast<float>(ProgramValue(program, count))),
+                      vst3::kResultOk);
+            NextHostCall(plugin);
+            ASSERT_EQ(plugin.Chunk(), chosen);
+            vst3test::BlockChanges back{0, {}};
+            for (vst3::ParamID id = 0; id < kEffectParameters; ++id) {
+                const float value = static_cast<float>(plugin.controller->getParamNormalized(id));
+                if (queued) {
+                    back.points.push_back({id, {0, value}});
+                } else {
+                    ASSERT_EQ(plugin.controller->setParamNormalized(id, value), vst3::kResultOk);
+                }
+            }
+            const TestSignal signal(256);
+            plugin.Run(signal.left, signal.right, 256, {back});
+            EXPECT_EQ(plugin.Chunk(), chosen) << program << (queued ? ", queued" : ", host thread");
+        }
+    }
 }
 
 // After a state restore the parameter shows the program whose state it is,
@@ -283,13 +324,13 @@ TEST(Vst3Programs, AStateRestoreShowsTheProgramItIs) {
     changed[8] ^= 0x01;
     ASSERT_EQ(plugin.Restore(Bytes(changed)), vst3::kResultOk);
     EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), factory[5].name);
-    EXPECT_EQ(plugin.State(), Bytes(changed));
+    EXPECT_EQ(plugin.Chunk(), Bytes(changed));
     // The program shown is chosen again: the player's state is kept.
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(5, factory.size())), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), Bytes(changed));
+    EXPECT_EQ(plugin.Chunk(), Bytes(changed));
     // Another one loads.
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(7, factory.size())), vst3::kResultOk);
-    EXPECT_EQ(plugin.State(), Bytes(factory[7].state));
+    EXPECT_EQ(plugin.Chunk(), Bytes(factory[7].state));
 }
 
 // Programs chosen from the queue while the host's thread chooses others,

@@ -120,6 +120,7 @@ public:
             }
             vst3::AudioBusBuffers inBus{}, outBus{};
             inBus.numChannels = outBus.numChannels = 2;
+            inBus.silenceFlags = inputSilenceFlags;
             inBus.channelBuffers32 = reinterpret_cast<float**>(inPointers);
             outBus.channelBuffers32 = reinterpret_cast<float**>(outPointers);
             vst3::ProcessData data{};
@@ -144,6 +145,12 @@ public:
         EXPECT_EQ(component->getState(&stream), vst3::kResultOk);
         return stream.bytes;
     }
+    // The state's first part: the preamp's chunk, as the other formats save it.
+    std::vector<unsigned char> Chunk() {
+        std::vector<unsigned char> state = State();
+        state.resize(std::min<std::size_t>(state.size(), 260));
+        return state;
+    }
     vst3::tresult Restore(const std::vector<unsigned char>& bytes) {
         host3::MemoryStream stream(bytes);
         return component->setState(&stream);
@@ -161,6 +168,7 @@ public:
     vst3::IEditController* controller = nullptr;
     host3::ComponentHandler handler;
     vst3::uint64 lastSilenceFlags = 0;
+    vst3::uint64 inputSilenceFlags = 0;  // the input bus's flags in each block Run makes
 
 private:
     std::unique_ptr<host3::Vst3Module> module_;
