@@ -3,10 +3,8 @@
 // with the effect's view of the transport read after each block.
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "plugin/vst3/component.h"
 #include "runtime/zandrel.h"
+#include "tests/vst3/linked_component.h"
 
 namespace {
 
@@ -16,41 +14,15 @@ struct Seen {
     double tempo, numerator, denominator, transport, quarters;
 };
 
-class ProcessTime : public testing::Test {
+class ProcessTime : public LinkedComponent {
 protected:
-    void SetUp() override {
-        component = new Component();
-        ASSERT_EQ(component->initialize(nullptr), vst3::kResultOk);
-        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, 256, 48000.0};
-        ASSERT_EQ(component->setupProcessing(setup), vst3::kResultOk);
-        ASSERT_EQ(component->setActive(1), vst3::kResultOk);
-    }
-    void TearDown() override {
-        component->terminate();
-        component->release();
-    }
     // One block of silence with the context given (or none).
     Seen Block(const Context* context) {
-        std::vector<float> in(256, 0.0f), left(256), right(256);
-        float* inputs[2] = {in.data(), in.data()};
-        float* outputs[2] = {left.data(), right.data()};
-        vst3::AudioBusBuffers inBus{}, outBus{};
-        inBus.numChannels = outBus.numChannels = 2;
-        inBus.channelBuffers32 = inputs;
-        outBus.channelBuffers32 = outputs;
-        vst3::ProcessData data{};
-        data.symbolicSampleSize = vst3::kSample32;
-        data.numSamples = 256;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.processContext = const_cast<Context*>(context);
-        EXPECT_EQ(component->process(data), vst3::kResultOk);
+        RunBlock(0.0f, nullptr, const_cast<Context*>(context));
         const TZandrel& runtime = *component->preamp().runtime;
         return {runtime.tempo, runtime.time_sig_numerator, runtime.time_sig_denominator, runtime.transport_state,
                 runtime.quarter_position};
     }
-    Component* component = nullptr;
 };
 
 TEST_F(ProcessTime, TheContextsTempoSignatureTransportAndPositionReachTheEffect) {
