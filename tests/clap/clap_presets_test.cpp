@@ -261,7 +261,7 @@ TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsS
 // learns them only so. It is asked to process (also while inactive, when it
 // activates the plug-in first), one with the extension to flush.
 TEST(ClapPresetLoad, ALoadedPresetsValuesReachHostsWithAndWithoutTheParamsExtension) {
-    const presets::Program& program = presets::FindByName("High Gain").value();
+    const presets::Program program = presets::FindByName("High Gain").value();  // a copy: the optional is a temporary
     float zeros[64] = {}, out0[64], out1[64];
     float* in[2] = {zeros, zeros};
     float* out[2] = {out0, out1};
