@@ -132,6 +132,8 @@ run_tree() {
     if [[ $tree == linux32 || $tree == win32 ]]; then
         i386_path=$("$root/tools/i386-run.sh" mode) || return 1
         echo "i386 programs run $([[ $i386_path == native ]] && echo natively || echo "under qemu-i386")"
+        # Before building: a machine where Wine's 32-bit loader cannot run says why.
+        [[ $tree != win32 ]] || "$root/tools/i386-run.sh" wine true || return 1
     fi
     case $tree in
         linux32) options+=(-DBRUMHOLD_TOOLS=OFF -DBRUMHOLD_REFERENCE_REPORT="$root/build/default/platform_report.txt")
