@@ -25,9 +25,9 @@
 #                           its module loaded (so it runs after those trees)
 #
 # BRUMHOLD_I386=native|qemu|auto chooses how the i386 trees run their tests
-# (auto: natively where the kernel can). Every tree is RelWithDebInfo. In the fuzz tree each target counts as one
-# test, in the package step each archive; in the Windows trees each test
-# program does.
+# (auto: natively where the kernel can). Every tree is RelWithDebInfo. In
+# the fuzz tree each target counts as one test, in the package step each
+# archive; in the Windows trees each test program does.
 #
 # Ends with one line "N passed, M failed" over every tree run; a tree that
 # does not configure or build counts as one failure.
