@@ -1,6 +1,5 @@
 # Linux i386 with the system compiler in 32-bit mode (g++-multilib) and the
-# i386 libraries of a multiarch installation. Programs built here run under
-# qemu-i386 when the machine cannot execute them itself.
+# i386 libraries of a multiarch installation.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
@@ -18,7 +17,26 @@ set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconf
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake)
 
-find_program(BRUMHOLD_QEMU_I386 qemu-i386)
-if(BRUMHOLD_QEMU_I386)
+# Programs built here run natively where the kernel executes i386 code, and
+# otherwise under qemu-i386; tools/i386-run.sh decides (BRUMHOLD_I386 in the
+# environment forces a path).
+execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tools/i386-run.sh mode
+                OUTPUT_VARIABLE BRUMHOLD_I386_RUN OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE brumhold_i386_status)
+if(NOT brumhold_i386_status EQUAL 0)
+  message(FATAL_ERROR "tools/i386-run.sh cannot tell how i386 programs run here")
+endif()
+if(BRUMHOLD_I386_RUN STREQUAL "qemu")
+  if(DEFINED ENV{BRUMHOLD_QEMU_I386})
+    set(BRUMHOLD_QEMU_I386 $ENV{BRUMHOLD_QEMU_I386})
+  else()
+    find_program(BRUMHOLD_QEMU_I386 qemu-i386)
+  endif()
+  if(NOT BRUMHOLD_QEMU_I386)
+    message(FATAL_ERROR "This kernel does not run i386 programs and no qemu-i386 was found (tools/setup.sh installs qemu-user)")
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR ${BRUMHOLD_QEMU_I386})
+else()
+  unset(CMAKE_CROSSCOMPILING_EMULATOR)
+  unset(CMAKE_CROSSCOMPILING_EMULATOR CACHE)
 endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes one archive per build into dist/, each holding that build's plug-in
-# module (and, for Linux x86-64, the LV2 bundle; for Linux x86-64 and both
-# Windows builds, brumhold.clap; for every build, the VST 3 bundle
-# brumhold.vst3), the factory presets and the README, named with the version:
+# module (and, for Linux x86-64, the LV2 bundle; for every build,
+# brumhold.clap and the VST 3 bundle brumhold.vst3), the factory presets and
+# the README, named with the version:
 #
 #   brumhold-VERSION-linux-x86_64.tar.gz    build/default
 #   brumhold-VERSION-linux-i386.tar.gz      build/linux32
@@ -61,7 +61,8 @@ for build in "${builds[@]}"; do
     # (The whole list is read: a reader stopping at the first match would cut
     # the build tool off, which pipefail counts as a failure.)
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_lv2_bundle:'* ]] && targets+=(brumhold_lv2_bundle)
-    # The CLAP plug-in, where the tree builds one (native Linux, Windows).
+    # The CLAP plug-in, where the tree builds one (every tree but a tree
+    # configured with -DBRUMHOLD_CLAP=OFF).
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_clap:'* ]] && targets+=(brumhold_clap)
     # The VST 3 bundle, which every tree builds.
     [[ $'\n'$(cmake --build "$dir" --target help) == *$'\nbrumhold_vst3:'* ]] && targets+=(brumhold_vst3)

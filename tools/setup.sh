@@ -18,8 +18,8 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           clang libclang-rt-14-dev llvm-14  # the fuzz tree: clang, libFuzzer, llvm-symbolizer
           g++-multilib qemu-user libx11-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386  # Linux i386
           # the Windows trees: MinGW-w64 with the C++ thread library, googletest's
-          # sources to build for Windows, and Wine for x86-64 programs
-          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64)
+          # sources to build for Windows, and Wine for x86-64 and i386 programs
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386)
 
 # The Linux i386 tree takes its libraries from the i386 architecture.
 add_architecture=()
@@ -39,24 +39,51 @@ for package in "${packages[@]}"; do
     installed "$package" || missing+=("$package")
 done
 
+as_root=()
+((EUID == 0)) || as_root=(sudo)
+need_root() {
+    ((EUID == 0)) || command -v sudo >/dev/null 2>&1 || {
+        echo "tools/setup.sh: need root or sudo to install: $*" >&2
+        return 1
+    }
+}
+apt=(${as_root[@]+"${as_root[@]}"} env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+
 if ((${#missing[@]} == 0 && ${#add_architecture[@]} == 0)); then
     echo "build and test dependencies present"
-    exit 0
+else
+    need_root "${missing[*]}" || exit 1
+    if ((${#add_architecture[@]} > 0)); then
+        echo "adding the i386 package architecture"
+        ${as_root[@]+"${as_root[@]}"} dpkg --add-architecture i386
+    fi
+    echo "installing: ${missing[*]}"
+    "${apt[@]}" update
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
-apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-if ((EUID != 0)); then
-    command -v sudo >/dev/null 2>&1 || {
-        echo "tools/setup.sh: need root or sudo to install: ${missing[*]}" >&2
-        exit 1
+# Where the kernel runs no i386 code, Wine's 32-bit loader runs under a
+# qemu-user of version 10 or later (tools/i386-run.sh), which Debian 12 has
+# in bookworm-backports. The suite is added, from the mirror that serves
+# bookworm, only then; a machine that cannot get it is told why, and its
+# Windows i386 tree fails with that reason.
+wine_qemu() {
+    local qemu major mirror list=/etc/apt/sources.list.d/brumhold-bookworm-backports.list
+    [[ $("$(dirname "${BASH_SOURCE[0]}")/i386-run.sh" mode) == qemu ]] || return 0
+    qemu=${BRUMHOLD_QEMU_I386:-$(command -v qemu-i386 || true)}
+    major=$([[ -z $qemu ]] || "$qemu" --version | sed -nE '1s/.*version ([0-9]+)\..*/\1/p')
+    ((${major:-0} >= 10)) && return 0
+    echo "i386 programs run under qemu here: installing the qemu-user of bookworm-backports for Wine's 32-bit loader"
+    need_root qemu-user || return 1
+    if [[ ! -f $list ]]; then
+        mirror=$(apt-cache policy | sed -nE 's#^ +[0-9]+ ([a-z]+://[^ ]+) bookworm/main .*#\1#p' | head -n 1)
+        [[ -n $mirror ]] || { echo "tools/setup.sh: no apt source serves bookworm; cannot add bookworm-backports" >&2; return 1; }
+        echo "deb $mirror bookworm-backports main" | ${as_root[@]+"${as_root[@]}"} tee "$list" >/dev/null
+    fi
+    "${apt[@]}" update || true
+    "${apt[@]}" install -y --no-install-recommends -t bookworm-backports qemu-user || {
+        echo "tools/setup.sh: qemu-user of bookworm-backports cannot be installed (is the suite reachable from this machine's apt mirror?)" >&2
+        return 1
     }
-    apt=(sudo "${apt[@]}")
-fi
-
-if ((${#add_architecture[@]} > 0)); then
-    echo "adding the i386 package architecture"
-    if ((EUID == 0)); then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
-fi
-echo "installing: ${missing[*]}"
-"${apt[@]}" update
-"${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+}
+wine_qemu || echo "tools/setup.sh: i386 Windows programs will not run here (see above)" >&2

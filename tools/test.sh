@@ -8,22 +8,26 @@
 #   default  build/default  no sanitizer
 #   asan     build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     build/tsan     ThreadSanitizer
-#   linux32  build/linux32  Linux i386 (g++ -m32); tests run under qemu-i386;
+#   linux32  build/linux32  Linux i386 (g++ -m32); tests run natively where the
+#                           kernel runs i386 code, else under qemu-i386;
 #                           compares its module with the default tree's
 #   win64    build/win64    Windows x86-64 (MinGW-w64), tests run under Wine
 #                           on a virtual display, in a Wine prefix made afresh
 #                           by each run; compares its module with the default
 #                           tree's, so default runs first when not named
-#   win32    build/win32    Windows i386 (MinGW-w64): the module is built and
-#                           checked statically (32-bit code cannot run here)
+#   win32    build/win32    Windows i386 (MinGW-w64), tested as win64 is, through
+#                           Wine's 32-bit loader: natively where the kernel
+#                           runs i386 code, else through qemu-user 10 or later
+#                           in a private user namespace (tools/i386-run.sh)
 #   fuzz     build/fuzz     a short libFuzzer run of every target (tools/fuzz.sh)
 #   package  dist/          the archives of tools/package.sh from the default,
 #                           linux32, win64 and win32 trees, each unpacked and
 #                           its module loaded (so it runs after those trees)
 #
-# Every tree is RelWithDebInfo. In the fuzz tree each target counts as one
-# test, in the package step each archive; in the Windows trees each test
-# program does.
+# BRUMHOLD_I386=native|qemu|auto chooses how the i386 trees run their tests
+# (auto: natively where the kernel can). Every tree is RelWithDebInfo. In
+# the fuzz tree each target counts as one test, in the package step each
+# archive; in the Windows trees each test program does.
 #
 # Ends with one line "N passed, M failed" over every tree run; a tree that
 # does not configure or build counts as one failure.
@@ -69,9 +73,9 @@ for tree in "${trees[@]}"; do
         exit 2
     fi
 done
-# linux32 and win64 compare their modules with the one the default tree builds.
-if [[ " ${trees[*]} " =~ " "(linux32|win64)" " && " ${trees[*]} " != *" default "* ]]; then
-    echo "tools/test.sh: linux32 and win64 compare with the default tree's module; running default first"
+# linux32, win64 and win32 compare their modules with the one the default tree builds.
+if [[ " ${trees[*]} " =~ " "(linux32|win64|win32)" " && " ${trees[*]} " != *" default "* ]]; then
+    echo "tools/test.sh: linux32, win64 and win32 compare with the default tree's module; running default first"
     trees=(default "${trees[@]}")
 fi
 
@@ -122,34 +126,43 @@ run_tree() {
     # Trees for another processor build the module and the tests (not the
     # tools); ctest runs their programs under the emulator named here.
     local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMHOLD_TESTS=ON -DBRUMHOLD_SANITIZE="$sanitizer")
-    local toolchain prefix=$dir/wineprefix ctest_jobs=1
+    local toolchain prefix=$dir/wineprefix ctest_jobs=1 i386_path=
     toolchain=$(toolchain_of "$tree")
     [[ -z $toolchain ]] || options+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    if [[ $tree == linux32 || $tree == win32 ]]; then
+        i386_path=$("$root/tools/i386-run.sh" mode) || return 1
+        echo "i386 programs run $([[ $i386_path == native ]] && echo natively || echo "under qemu-i386")"
+        # Before building: a machine where Wine's 32-bit loader cannot run says why.
+        [[ $tree != win32 ]] || "$root/tools/i386-run.sh" wine true || return 1
+    fi
     case $tree in
         linux32) options+=(-DBRUMHOLD_TOOLS=OFF -DBRUMHOLD_REFERENCE_REPORT="$root/build/default/platform_report.txt")
                  ctest_jobs=$jobs ;;  # emulated tests are bound by the processor, not shared state
-        win64) options+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$root/tools/wine-run.sh;$prefix"
-                         -DBRUMHOLD_REFERENCE_REPORT="$root/build/default/platform_report.txt") ;;
-        win32) options+=(-DCMAKE_CROSSCOMPILING_EMULATOR=) ;;
+        win64 | win32) options+=("-DCMAKE_CROSSCOMPILING_EMULATOR=$root/tools/wine-run.sh;$prefix"
+                                 -DBRUMHOLD_REFERENCE_REPORT="$root/build/default/platform_report.txt") ;;
     esac
     cmake -S "$root" -B "$dir" -G "$(generator_for "$dir")" "${options[@]}" || return 1
     cmake --build "$dir" -j"$jobs" || return 1
 
+    # Wine's 32-bit loader runs where i386 programs run (for the qemu path,
+    # inside the namespace that hands them to qemu), prefix and server too.
+    local wine_runner=()
+    [[ $tree != win32 ]] || wine_runner=("$root/tools/i386-run.sh" wine)
     local wrapper=()
     if [[ $tree == tsan ]]; then
         detect_tsan_wrapper "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")" || return 1
         wrapper=("${tsan_wrapper[@]}")
     fi
-    if [[ $tree == win64 ]]; then
+    if [[ $tree == win64 || $tree == win32 ]]; then
         # A fresh prefix for this run, made once and used by every test;
         # one virtual display for the whole run, so the Wine desktop the
         # first program starts serves the window tests too.
         "$root/tools/wine-run.sh" "$prefix" --stop
         rm -rf "$prefix" "$prefix.lock" "$prefix.log"
         echo "creating the Wine prefix build/$tree/wineprefix"
-        "$root/tools/wine-run.sh" "$prefix" --init || return 1
-        "$root/tools/wine-run.sh" "$prefix" --stop  # its desktop had no display
-        wrapper=(xvfb-run -a -s "-screen 0 1920x1200x24")
+        ${wine_runner[@]+"${wine_runner[@]}"} bash -c '"$1" "$2" --init && "$1" "$2" --stop' bash \
+            "$root/tools/wine-run.sh" "$prefix" || return 1  # its desktop had no display
+        wrapper=(${wine_runner[@]+"${wine_runner[@]}"} xvfb-run -a -s "-screen 0 1920x1200x24")
     fi
 
     log=$(mktemp)
@@ -161,7 +174,7 @@ run_tree() {
         [[ $tree != tsan ]] || export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
         ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error -j"$ctest_jobs"
     ) 2>&1 | tee "$log" || status=$?
-    [[ $tree != win64 ]] || "$root/tools/wine-run.sh" "$prefix" --stop
+    [[ $tree != win64 && $tree != win32 ]] || "$root/tools/wine-run.sh" "$prefix" --stop
 
     # "100% tests passed, 0 tests failed out of 12"
     local line total fails

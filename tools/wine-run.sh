@@ -22,6 +22,25 @@ if [[ -z $wine ]]; then
     exit 127
 fi
 
+# The machine a Windows program is built for: the 16 bits after "PE\0\0",
+# whose offset the DOS header holds at 0x3c. 14c is i386.
+pe_machine() {
+    local offset
+    offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
+    [[ -n $offset ]] || return 0
+    od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
+}
+
+# i386 programs run in the same 64-bit prefix through the 32-bit loader
+# (wine32:i386), the way a 64-bit Windows runs them.
+if [[ ${1:-} != --* && -f ${1:-} && $(pe_machine "$1") == 014c ]]; then
+    wine=/usr/lib/wine/wine
+    if [[ ! -x $wine ]]; then
+        echo "wine-run.sh: $1 is an i386 program and Wine's 32-bit loader is missing (tools/setup.sh installs wine32:i386)" >&2
+        exit 127
+    fi
+fi
+
 export WINEPREFIX=$prefix
 if [[ ${1:-} == --stop ]]; then
     server=$(dirname "$wine")/wineserver

@@ -144,7 +144,7 @@ private:
     static std::int64_t Write(const clap_ostream_t* stream, const void* data, std::uint64_t size) {
         auto* self = static_cast<ByteStreams*>(stream->ctx);
         if (self->bytes.size() >= self->failAfter) return -1;
-        const std::size_t n = std::min<std::uint64_t>(size, self->chunk);
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, self->chunk));
         const auto* from = static_cast<const unsigned char*>(data);
         self->bytes.insert(self->bytes.end(), from, from + n);
         return static_cast<std::int64_t>(n);
@@ -152,7 +152,8 @@ private:
     static std::int64_t Read(const clap_istream_t* stream, void* data, std::uint64_t size) {
         auto* self = static_cast<ByteStreams*>(stream->ctx);
         if (self->position >= self->failAfter) return -1;
-        const std::size_t n = std::min<std::uint64_t>({size, self->chunk, self->bytes.size() - self->position});
+        const auto n = static_cast<std::size_t>(
+            std::min<std::uint64_t>({size, self->chunk, self->bytes.size() - self->position}));
         if (n > 0) std::memcpy(data, self->bytes.data() + self->position, n);
         self->position += n;
         return static_cast<std::int64_t>(n);

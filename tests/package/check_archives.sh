@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Checks the archives tools/package.sh made: each unpacks to its module(s)
-# (the Linux x86-64 one also to an LV2 bundle that lv2info reads, and with
-# the Windows ones to brumhold.clap, which Qtractor's scanner loads on Linux
-# and which is an i386 DLL in the i386 archive; each to a VST 3 bundle with
-# its system's binary), the
-# factory presets and the README, and its module loads and reports the
-# version in the archive's name (vendor version major x 1000 + minor x 100 +
-# patch). Linux modules load through the host library's report tool (the
-# i386 one under qemu-i386), the Windows x86-64 one under Wine; the Windows
-# i386 one, which nothing here can run, is checked for its machine type.
+# (the Linux x86-64 one also to an LV2 bundle that lv2info reads; each to
+# brumhold.clap, which Qtractor's scanner loads on Linux x86-64 and which is
+# an i386 DLL in the Windows i386 archive; each to a VST 3 bundle with its
+# system's binary), the factory presets and the README, and its module loads
+# and reports the version in the archive's name (vendor version major x 1000
+# + minor x 100 + patch). Modules load through the host library's report
+# tool of their tree: the Linux i386 one natively or else under qemu-i386,
+# the Windows ones under Wine (the i386 one where tools/i386-run.sh runs
+# i386 programs).
 # Prints one line per archive, "archive NAME: ok" or "archive NAME: FAILED ...".
 set -uo pipefail
 
@@ -33,12 +33,14 @@ reported_version() {
     report=$(mktemp)
     case $platform in
         linux-x86_64) "$root/build/default/brumhold-report" "$module" "$report" >/dev/null 2>&1 ;;
-        linux-i386) qemu-i386 "$root/build/linux32/brumhold-report" "$module" "$report" \
-                        >/dev/null 2>&1 ||
-                    "$root/build/linux32/brumhold-report" "$module" "$report" >/dev/null 2>&1 ;;
+        linux-i386) "$root/build/linux32/brumhold-report" "$module" "$report" >/dev/null 2>&1 ||
+                    qemu-i386 "$root/build/linux32/brumhold-report" "$module" "$report" >/dev/null 2>&1 ;;
         windows-x86_64) xvfb-run -a "$root/tools/wine-run.sh" "$root/build/win64/wineprefix" \
                             "$root/build/win64/brumhold-report.exe" "$module" "$report" >/dev/null 2>&1
                         "$root/tools/wine-run.sh" "$root/build/win64/wineprefix" --stop ;;
+        windows-i386) "$root/tools/i386-run.sh" wine xvfb-run -a "$root/tools/wine-run.sh" "$root/build/win32/wineprefix" \
+                          "$root/build/win32/brumhold-report.exe" "$module" "$report" >/dev/null 2>&1
+                      "$root/tools/wine-run.sh" "$root/build/win32/wineprefix" --stop ;;
     esac
     sed -n 's/^vendor version: //p' "$report" | tr -d '\r'
     rm -f "$report"
@@ -68,7 +70,7 @@ for archive in "${archives[@]}"; do
         [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
     done
     [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"
-    [[ $platform == linux-i386 || -f $top/brumhold.clap ]] || missing+=" brumhold.clap"
+    [[ -f $top/brumhold.clap ]] || missing+=" brumhold.clap"
     # The VST 3 bundle, with the binary for the archive's system.
     case $platform in
         linux-x86_64) vst3=brumhold.vst3/Contents/x86_64-linux/brumhold.so ;;
@@ -89,12 +91,8 @@ for archive in "${archives[@]}"; do
         fail "$name" "its CLAP plug-in does not load in Qtractor's scanner"
     elif [[ $platform == windows-i386 ]] && ! [[ $(file -b "$top/brumhold.clap") =~ PE32\ executable\ \(DLL\).*Intel\ 80386 ]]; then
         fail "$name" "its CLAP plug-in is not an i386 DLL: $(file -b "$top/brumhold.clap")"
-    elif [[ $platform == windows-i386 ]]; then
-        if [[ $(file -b "$module") =~ PE32\ executable\ \(DLL\).*Intel\ 80386 ]]; then
-            echo "archive $name: ok (i386 DLL, checked statically)"
-        else
-            fail "$name" "not an i386 DLL: $(file -b "$module")"
-        fi
+    elif [[ $platform == windows-i386 ]] && ! [[ $(file -b "$module") =~ PE32\ executable\ \(DLL\).*Intel\ 80386 ]]; then
+        fail "$name" "not an i386 DLL: $(file -b "$module")"
     else
         reported=$(reported_version "$platform" "$module")
         if [[ $reported == "$(expected_vendor_version "$version")" ]]; then
