@@ -29,7 +29,10 @@ void Progress::Finish() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
-        if (shown_) {
+        // Work that lasted long enough for a bar ends with one, also when it
+        // ended before the drawing thread's first turn came (a run suspended
+        // and resumed just before its end).
+        if (shown_ || (enabled_ && std::chrono::steady_clock::now() - start_ >= kFirstDraw)) {
             Draw();
             std::fputs("\n", stderr);
             std::fflush(stderr);
