@@ -7,29 +7,29 @@
 #include <vector>
 
 #include "platform/vst/aeffectx.h"
+#include "plugin/session/preamp_session.h"
 #include "standalone/state_store.h"
-
-class TZandrelEffect;
 
 namespace standalone {
 
 class EffectHost {
 public:
     EffectHost();  // throws std::runtime_error when no instance is made
-    ~EffectHost();
     EffectHost(const EffectHost&) = delete;
     EffectHost& operator=(const EffectHost&) = delete;
 
-    AEffect* Effect() const { return effect_; }
+    AEffect* Effect() const { return preamp_.record(); }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+                       float opt = 0.0f) {
+        return preamp_.Dispatch(opcode, index, value, ptr, opt);
+    }
 
     // Suspends, sets the rate and block size, resumes.
     void Configure(double sampleRate, VstInt32 blockSize);
     void Suspend();
 
     // The effect's latency in samples; the audio thread may change it.
-    VstInt32 Latency() const;
+    VstInt32 Latency() const { return preamp_.Latency(); }
 
     std::vector<float> Parameters() const;
     std::vector<unsigned char> State();
@@ -43,9 +43,7 @@ public:
     void SetNote(const PresetNote& note);
 
 private:
-    AEffect* effect_ = nullptr;
-    TZandrelEffect* preamp_ = nullptr;  // the effect behind the record
-    bool resumed_ = false;
+    PreampSession preamp_;
 };
 
 }  // namespace standalone

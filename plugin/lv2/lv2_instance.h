@@ -8,11 +8,11 @@
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
-#include "plugin/lv2/embedded_effect.h"
 #include "plugin/lv2/lv2_ports.h"
+#include "plugin/session/preamp_session.h"
 
 struct Lv2Instance {
-    EmbeddedEffect effect;
+    PreampSession effect;
     const float* inputs[2] = {};
     float* outputs[2] = {};
     // Read by a state save too, which may run beside connect_port().

@@ -26,8 +26,8 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>((*f)->data);
     auto* instance = new (std::nothrow) Lv2Instance();
     if (!instance) return nullptr;
-    instance->effect = CreateEmbeddedEffect(rate);
-    if (!instance->effect.record) {
+    if (!instance->effect.Open(PreampSession::QuietHost, nullptr, static_cast<float>(rate),
+                               PreampSession::kNominalBlock)) {
         delete instance;
         return nullptr;
     }
@@ -55,9 +55,9 @@ void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data) {
 }
 
 // The VST resume: the initialisation section, then the slider section.
-void Activate(LV2_Handle handle) { Dispatch(InstanceOf(handle)->effect, effMainsChanged, 0, 1); }
+void Activate(LV2_Handle handle) { InstanceOf(handle)->effect.Activate(); }
 
-void Deactivate(LV2_Handle handle) { Dispatch(InstanceOf(handle)->effect, effMainsChanged, 0, 0); }
+void Deactivate(LV2_Handle handle) { InstanceOf(handle)->effect.Deactivate(); }
 
 // The port's value clamped to the control's range; false for a missing port
 // or a value that is no finite number (ignored, as the VST module ignores it).
@@ -81,7 +81,7 @@ void ApplyControls(Lv2Instance& instance) noexcept {
         instance.applied[i] = value;
         if (adopt) continue;
         const Control& c = kControls[i];
-        SetNormalizedParameter(*instance.effect.runtime, static_cast<std::int32_t>(i),
+        SetNormalizedParameter(*instance.effect.runtime(), static_cast<std::int32_t>(i),
                                (value - c.minimum) / (c.maximum - c.minimum));
     }
 }
@@ -89,21 +89,19 @@ void ApplyControls(Lv2Instance& instance) noexcept {
 void Run(LV2_Handle handle, std::uint32_t frames) {
     Lv2Instance& instance = *InstanceOf(handle);
     ApplyPortsUnlessBusy(instance);
-    AEffect* record = instance.effect.record;
+    AEffect* record = instance.effect.record();
     constexpr std::uint32_t kMostFrames = std::numeric_limits<VstInt32>::max();
     float* inputs[2] = {const_cast<float*>(instance.inputs[0]), const_cast<float*>(instance.inputs[1])};
     // The preamp reads each run of frames before writing it, so the host may
     // hand the same buffers in and out.
     record->processReplacing(record, inputs, instance.outputs, static_cast<VstInt32>(std::min(frames, kMostFrames)));
     if (instance.latency)
-        *instance.latency =
-            static_cast<float>(std::atomic_ref<VstInt32>(record->initialDelay).load(std::memory_order_relaxed));
+        *instance.latency = static_cast<float>(instance.effect.Latency());
 }
 
 void Cleanup(LV2_Handle handle) {
     Lv2Instance* instance = InstanceOf(handle);
-    DestroyEmbeddedEffect(instance->effect);
-    delete instance;
+    delete instance;  // closes the preamp
 }
 
 const void* ExtensionData(const char* uri) {

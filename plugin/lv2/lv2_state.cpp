@@ -1,16 +1,12 @@
 // The LV2 state: one property holding the bytes of the VST chunk, so a state
 // saved by either format restores in the other.
-#include <cstring>
+#include <span>
 
 #include <lv2/state/state.h>
 
 #include "plugin/lv2/lv2_instance.h"
-#include "plugin/saved_state.h"
 
 namespace {
-
-// The preamp's state begins with this marker.
-constexpr float kStateMarker = -1000.0f;
 
 LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, std::uint32_t,
                       const LV2_Feature* const*) {
@@ -21,10 +17,9 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
     // one it changed since the last run() has not reached the preamp yet
     // (a save right after the change, or while the plug-in is bypassed).
     ApplyPorts(instance);
-    void* data = nullptr;
-    const VstIntPtr size = Dispatch(instance.effect, effGetChunk, 0, 0, &data);
-    if (size <= 0 || !data) return LV2_STATE_ERR_UNKNOWN;
-    return store(state, instance.stateKey, data, static_cast<std::size_t>(size), instance.chunkType,
+    const std::span<const unsigned char> chunk = instance.effect.Save();
+    if (chunk.empty()) return LV2_STATE_ERR_UNKNOWN;
+    return store(state, instance.stateKey, chunk.data(), chunk.size(), instance.chunkType,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -39,18 +34,8 @@ LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     std::uint32_t type = 0, flags = 0;
     const void* data = retrieve(state, instance.stateKey, &size, &type, &flags);
     if (!data) return LV2_STATE_ERR_NO_PROPERTY;
-    // The size the effect's own state has now.
-    void* current = nullptr;
-    const VstIntPtr expected = Dispatch(instance.effect, effGetChunk, 0, 0, &current);
-    if (type != instance.chunkType || expected <= 0 ||
-        !saved_state::ChunkAloneOrWithTail(static_cast<const unsigned char*>(data), size,
-                                           static_cast<std::size_t>(expected)))
+    if (type != instance.chunkType || !instance.effect.Restore(static_cast<const unsigned char*>(data), size))
         return LV2_STATE_ERR_BAD_TYPE;
-    float marker = 0.0f;
-    std::memcpy(&marker, data, sizeof marker);
-    if (marker != kStateMarker) return LV2_STATE_ERR_BAD_TYPE;
-    // The chunk is only read.
-    Dispatch(instance.effect, effSetChunk, 0, expected, const_cast<void*>(data));
     instance.adoptPorts.store(true, std::memory_order_release);
     return LV2_STATE_SUCCESS;
 }

@@ -21,7 +21,7 @@
 #include "plugin/chostex.h"
 #include "plugin/hostex_editor.h"
 #include "plugin/lv2/lv2_ports.h"
-#include "runtime/instance.h"
+#include "plugin/session/preamp_session.h"
 
 namespace {
 
@@ -32,13 +32,8 @@ struct Editor {
     LV2UI_Controller controller = nullptr;
     const LV2UI_Touch* touch = nullptr;
     const LV2UI_Resize* resize = nullptr;
-    AEffect* record = nullptr;
-    TZandrelEffect* effect = nullptr;
+    PreampSession preamp;
 };
-
-VstIntPtr Dispatch(AEffect* record, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr) {
-    return record && record->dispatcher ? record->dispatcher(record, opcode, index, value, ptr, 0.0f) : 0;
-}
 
 // [ui thread] What the private instance tells its host: the panel's edits,
 // passed on to the control ports.
@@ -55,7 +50,7 @@ VstIntPtr VSTCALLBACK EditorHost(AEffect* record, VstInt32 opcode, VstInt32 inde
         case audioMasterAutomate: {
             // The port carries the slider's own value, as the host shows it.
             const Control& control = kControls[static_cast<std::size_t>(index)];
-            const float portValue = static_cast<float>(editor->effect->slider_values[control.slider].load());
+            const float portValue = static_cast<float>(editor->preamp.effect()->slider_values[control.slider].load());
             if (editor->write) editor->write(editor->controller, port, sizeof portValue, 0, &portValue);
             return 1;
         }
@@ -94,8 +89,8 @@ float HostScale(const LV2_Feature* const* features) {
 void Cleanup(LV2UI_Handle handle) {
     auto* editor = static_cast<Editor*>(handle);
     if (!editor) return;
-    Dispatch(editor->record, effEditClose);
-    Dispatch(editor->record, effClose);  // deletes the wrapper and the preamp
+    editor->preamp.Dispatch(effEditClose);
+    editor->preamp.Close();
     delete editor;
 }
 
@@ -109,17 +104,13 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         editor->write = write;
         editor->controller = controller;
         editor->touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch));
-        editor->effect = new TZandrelEffect();
-        editor->record = CreateEffectInstance(editor->effect, EditorHost);
-        if (!editor->record) {
+        if (!editor->preamp.Open(EditorHost, editor)) {
             delete editor;
             return nullptr;
         }
-        editor->record->user = editor;
-        Dispatch(editor->record, effOpen);
-        auto* gui = static_cast<CHostexEditor*>(editor->effect->wrapper->getEditor());
+        auto* gui = static_cast<CHostexEditor*>(editor->preamp.effect()->wrapper->getEditor());
         if (gui) gui->setHostScale(HostScale(features));
-        if (Dispatch(editor->record, effEditOpen, 0, 0, parent) != 1) {
+        if (editor->preamp.Dispatch(effEditOpen, 0, 0, parent) != 1) {
             Cleanup(editor);
             return nullptr;
         }
@@ -127,14 +118,10 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         *widget = frame ? frame->nativeWindow() : nullptr;
         editor->resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
         ERect* rect = nullptr;
-        if (editor->resize && editor->resize->ui_resize && Dispatch(editor->record, effEditGetRect, 0, 0, &rect) && rect)
+        if (editor->resize && editor->resize->ui_resize && editor->preamp.Dispatch(effEditGetRect, 0, 0, &rect) && rect)
             editor->resize->ui_resize(editor->resize->handle, rect->right - rect->left, rect->bottom - rect->top);
     } catch (...) {
-        if (editor && editor->record) {
-            Cleanup(editor);
-        } else {
-            delete editor;
-        }
+        Cleanup(editor);
         return nullptr;
     }
     return editor;
@@ -154,12 +141,13 @@ void PortEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std:
     const Control& control = kControls[index];
     double normalized = (value - control.minimum) / (control.maximum - control.minimum);
     normalized = normalized < 0 ? 0 : normalized > 1 ? 1 : normalized;
-    editor->record->setParameter(editor->record, static_cast<VstInt32>(index), static_cast<float>(normalized));
+    AEffect* record = editor->preamp.record();
+    record->setParameter(record, static_cast<VstInt32>(index), static_cast<float>(normalized));
 }
 
 int Idle(LV2UI_Handle handle) {
     auto* editor = static_cast<Editor*>(handle);
-    if (editor) Dispatch(editor->record, effEditIdle);
+    if (editor) editor->preamp.Dispatch(effEditIdle);
     return 0;
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "effect/controls.h"
-#include "plugin/lv2/embedded_effect.h"
+#include "plugin/session/preamp_session.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "runtime/zandrel.h"
 
@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
     const char* name = reinterpret_cast<const char*>(bytes.data() + kNameOffset);
     std::string label(name, std::find(name, name + kNameSize, '\0'));
 
-    EmbeddedEffect effect = CreateEmbeddedEffect(48000.0);
-    if (!effect.record) return Fail("the preamp could not be made");
-    std::vector<unsigned char> chunk(bytes.begin() + kHeaderSize, bytes.begin() + kHeaderSize + chunkSize);
-    Dispatch(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data());
+    PreampSession effect;
+    if (!effect.Open(PreampSession::QuietHost, nullptr, 48000.0f, PreampSession::kNominalBlock))
+        return Fail("the preamp could not be made");
+    if (!effect.Restore(bytes.data() + kHeaderSize, chunkSize)) return Fail(in + ": the chunk is no state of this preamp");
     std::string text = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                        "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n<" +
@@ -72,12 +72,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         char value[64];
         std::snprintf(value, sizeof value, "%.9g",
-                      static_cast<double>(static_cast<float>(effect.runtime->slider_values[kControls[i].slider])));
+                      static_cast<double>(static_cast<float>(effect.runtime()->slider_values[kControls[i].slider])));
         text += std::string(i ? " , " : " ") + "[\n        lv2:symbol \"" + lv2port::kControlSymbols[i] +
                 "\" ;\n        pset:value " + value + "\n    ]";
     }
     text += " .\n";
-    DestroyEmbeddedEffect(effect);
 
     std::ofstream output(out, std::ios::binary | std::ios::trunc);
     if (!(output << text) || !output.flush()) return Fail(out + ": cannot be written");

@@ -1,0 +1,111 @@
+#include "plugin/session/preamp_session.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "effect/zandrel_effect.h"
+#include "plugin/saved_state.h"
+#include "runtime/instance.h"
+
+namespace {
+
+// Every state of the preamp begins with this value, as a little-endian float.
+constexpr float kStateMarker = -1000.0f;
+
+// Whether size bytes are a state whose chunk is chunkSize bytes.
+bool IsStateOfSize(const unsigned char* bytes, std::size_t size, std::size_t chunkSize) noexcept {
+    if (!bytes || chunkSize == 0 || !saved_state::ChunkAloneOrWithTail(bytes, size, chunkSize)) return false;
+    float marker = 0.0f;
+    std::memcpy(&marker, bytes, sizeof marker);
+    return marker == kStateMarker;
+}
+
+}  // namespace
+
+VstIntPtr VSTCALLBACK PreampSession::QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+bool PreampSession::Open(audioMasterCallback host, void* user) noexcept {
+    Close();
+    try {
+        auto* effect = new TZandrelEffect();
+        AEffect* record = CreateEffectInstance(effect, host);  // the effect is gone with a null record
+        if (!record) return false;
+        record_ = record;
+        effect_ = effect;
+        if (record->magic != kEffectMagic) {
+            Close();
+            return false;
+        }
+        record->user = user;
+        Dispatch(effOpen);
+        return true;
+    } catch (...) {
+        Close();
+        return false;
+    }
+}
+
+bool PreampSession::Open(audioMasterCallback host, void* user, float sampleRate, VstInt32 blockSize) noexcept {
+    if (!Open(host, user)) return false;
+    Configure(sampleRate, blockSize);
+    return true;
+}
+
+void PreampSession::Close() noexcept {
+    if (!record_) return;
+    Deactivate();
+    Dispatch(effClose);  // deletes the wrapper and the effect
+    record_ = nullptr;
+    effect_ = nullptr;
+}
+
+TZandrel* PreampSession::runtime() const noexcept { return effect_; }
+
+VstIntPtr PreampSession::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt) const noexcept {
+    if (!record_ || !record_->dispatcher) return 0;
+    return record_->dispatcher(record_, opcode, index, value, ptr, opt);
+}
+
+void PreampSession::Configure(float sampleRate, VstInt32 blockSize) noexcept {
+    Dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
+    Dispatch(effSetBlockSize, 0, blockSize);
+}
+
+void PreampSession::Activate() noexcept {
+    if (active_ || !record_) return;
+    Dispatch(effMainsChanged, 0, 1);
+    active_ = true;
+}
+
+void PreampSession::Deactivate() noexcept {
+    if (!active_) return;
+    Dispatch(effMainsChanged, 0, 0);
+    active_ = false;
+}
+
+std::int32_t PreampSession::Latency() const noexcept {
+    if (!record_) return 0;
+    return std::atomic_ref<VstInt32>(record_->initialDelay).load(std::memory_order_relaxed);
+}
+
+std::span<const unsigned char> PreampSession::Save() const noexcept {
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
+    if (size <= 0 || !data) return {};
+    return {static_cast<const unsigned char*>(data), static_cast<std::size_t>(size)};
+}
+
+bool PreampSession::IsState(const unsigned char* bytes, std::size_t size) const noexcept {
+    return IsStateOfSize(bytes, size, Save().size());
+}
+
+bool PreampSession::Restore(const unsigned char* bytes, std::size_t size) const noexcept {
+    const std::size_t chunkSize = Save().size();
+    if (!IsStateOfSize(bytes, size, chunkSize)) return false;
+    // The chunk is only read.
+    Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunkSize), const_cast<unsigned char*>(bytes));
+    return true;
+}

@@ -1,0 +1,80 @@
+// One preamp instance as every format and the standalone drive it: the
+// effect object inside the VST module's wrapper, made and opened as the
+// module makes it and reached through the wrapper's record. Each format
+// answers the wrapper's requests to its host with a callback of its own,
+// which finds its side through the record's user field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/vst/aeffectx.h"
+
+class TZandrel;
+class TZandrelEffect;
+
+class PreampSession {
+public:
+    // What effect code sees until the host's set-up; the preamp itself takes
+    // any run of frames per call.
+    static constexpr float kInitialRate = 44100.0f;
+    static constexpr VstInt32 kNominalBlock = 1024;
+
+    // [any thread] A host that answers the interface version alone: no
+    // time record, no edits heard, nothing else done.
+    static VstIntPtr VSTCALLBACK QuietHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                           void* ptr, float opt);
+
+    PreampSession() = default;
+    ~PreampSession() { Close(); }
+    PreampSession(const PreampSession&) = delete;
+    PreampSession& operator=(const PreampSession&) = delete;
+
+    // [ui thread] Makes and opens a new instance whose requests go to host,
+    // with user in the record's user field before the instance opens; an
+    // open one is closed first. False, with nothing made and nothing thrown,
+    // when it fails.
+    bool Open(audioMasterCallback host, void* user = nullptr) noexcept;
+    // [ui thread] Open, then the rate and block size.
+    bool Open(audioMasterCallback host, void* user, float sampleRate, VstInt32 blockSize) noexcept;
+    // [ui thread] Suspends an active instance and closes it; the record and
+    // the effect are gone afterwards. Nothing without an instance.
+    void Close() noexcept;
+
+    AEffect* record() const noexcept { return record_; }
+    TZandrelEffect* effect() const noexcept { return effect_; }
+    TZandrel* runtime() const noexcept;
+
+    // [per opcode] The wrapper's dispatcher, which lets no exception out; 0
+    // without an instance.
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                       float opt = 0.0f) const noexcept;
+
+    // [main thread] The rate and block size, for an inactive instance.
+    void Configure(float sampleRate, VstInt32 blockSize) noexcept;
+    // [main thread] Resumes and suspends processing; each only once.
+    void Activate() noexcept;
+    void Deactivate() noexcept;
+    bool Active() const noexcept { return active_; }
+
+    // [any thread] The latency the record reports, in samples (0 without an
+    // instance).
+    std::int32_t Latency() const noexcept;
+
+    // [main thread] The state of the settings in force: the chunk, valid
+    // until the next call of the session; empty without one.
+    std::span<const unsigned char> Save() const noexcept;
+    // [main thread] Whether the bytes are a state of this preamp: the
+    // marker, then the chunk's size, alone or followed by the VST 3 tail
+    // (plugin/saved_state.h).
+    bool IsState(const unsigned char* bytes, std::size_t size) const noexcept;
+    // [main thread] Restores the chunk of a state (a tail is not the
+    // preamp's); false, the settings untouched, for bytes that are none.
+    bool Restore(const unsigned char* bytes, std::size_t size) const noexcept;
+
+private:
+    AEffect* record_ = nullptr;
+    TZandrelEffect* effect_ = nullptr;
+    bool active_ = false;
+};
