@@ -20,6 +20,24 @@ bool IsStateOfSize(const unsigned char* bytes, std::size_t size, std::size_t chu
     return marker == kStateMarker;
 }
 
+// [any thread] The wrapper's requests to its host, passed on to the events
+// in the record's user field; the rest answered with 0.
+VstIntPtr VSTCALLBACK EventsHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float) {
+    if (opcode == audioMasterVersion) return kVstVersion;  // also before the record exists
+    auto* events = record ? static_cast<PreampEvents*>(record->user) : nullptr;
+    if (!events) return 0;
+    switch (opcode) {
+        case audioMasterBeginEdit: return events->editBegin(index) ? 1 : 0;
+        case audioMasterAutomate: return events->editValue(index) ? 1 : 0;
+        case audioMasterEndEdit: return events->editEnd(index) ? 1 : 0;
+        case audioMasterIOChanged: events->latencyChanged(); return 1;
+        case audioMasterUpdateDisplay: return events->displayChanged() ? 1 : 0;
+        case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(events->timeInfo());
+        case audioMasterSizeWindow: return events->resizeWindow(index, static_cast<std::int32_t>(value)) ? 1 : 0;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 VstIntPtr VSTCALLBACK PreampSession::QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
@@ -51,6 +69,10 @@ bool PreampSession::Open(audioMasterCallback host, void* user, float sampleRate,
     if (!Open(host, user)) return false;
     Configure(sampleRate, blockSize);
     return true;
+}
+
+bool PreampSession::Open(PreampEvents* events) noexcept {
+    return Open(EventsHost, events, kInitialRate, kNominalBlock);
 }
 
 void PreampSession::Close() noexcept {

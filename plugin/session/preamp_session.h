@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/vst/aeffectx.h"
+#include "plugin/session/preamp_events.h"
 
 class TZandrel;
 class TZandrelEffect;
@@ -38,6 +39,9 @@ public:
     bool Open(audioMasterCallback host, void* user = nullptr) noexcept;
     // [ui thread] Open, then the rate and block size.
     bool Open(audioMasterCallback host, void* user, float sampleRate, VstInt32 blockSize) noexcept;
+    // [ui thread] Open with the preamp's requests going to events (null:
+    // none heard), at the initial rate and the nominal block size.
+    bool Open(PreampEvents* events) noexcept;
     // [ui thread] Suspends an active instance and closes it; the record and
     // the effect are gone afterwards. Nothing without an instance.
     void Close() noexcept;

@@ -120,20 +120,20 @@ void AudioPath::writeSilence(vst3::ProcessData& data, std::int32_t frames) noexc
     out->silenceFlags = silent;
 }
 
-void AudioPath::applyPoint(PreampInstance& preamp, vst3::ParamID id, double value) noexcept {
+void AudioPath::applyPoint(PreampSession& preamp, vst3::ParamID id, double value) noexcept {
     if (!std::isfinite(value)) return;
     value = std::clamp(value, 0.0, 1.0);
     if (id == vst3param::kBypassId) {
         setBypass(value);
     } else if (id == ProgramList::kParamId) {
-        if (programs_) programs_->chooseOnAudioThread(*preamp.runtime, value);
-    } else if (auto index = vst3param::EffectIndex(*preamp.runtime, id)) {
-        vst3param::SetFromHost(*preamp.runtime, *index, value);
+        if (programs_) programs_->chooseOnAudioThread(*preamp.runtime(), value);
+    } else if (auto index = vst3param::EffectIndex(*preamp.runtime(), id)) {
+        vst3param::SetFromHost(*preamp.runtime(), *index, value);
     }
 }
 
-vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampInstance& preamp) noexcept {
-    if (!preamp.record || !preamp.runtime || capacity_ == 0) return vst3::kResultOk;
+vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampSession& preamp) noexcept {
+    if (!preamp.record() || !preamp.runtime() || capacity_ == 0) return vst3::kResultOk;
     const std::int32_t frames = std::max(data.numSamples, 0);
 
     Cursor cursors[kMostQueues];
@@ -213,7 +213,7 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampInstance& preamp
 }
 
 template <typename T>
-void AudioPath::run(vst3::ProcessData& data, PreampInstance& preamp, std::int32_t from,
+void AudioPath::run(vst3::ProcessData& data, PreampSession& preamp, std::int32_t from,
                     std::int32_t frames) noexcept {
     const auto count = static_cast<std::size_t>(frames);
     // The input, copied first: the host may hand the same buffers out, and
@@ -243,13 +243,13 @@ void AudioPath::run(vst3::ProcessData& data, PreampInstance& preamp, std::int32_
         outputs[c] = c < outCount && outChannels[c] ? outChannels[c] + from : spare<T>(c).data();
     T* inputs[2] = {scratch<T>(0).data(), scratch<T>(1).data()};
 
-    AEffect* record = preamp.record;
+    AEffect* record = preamp.record();
     if constexpr (sizeof(T) == sizeof(float)) {
         record->processReplacing(record, inputs, outputs, frames);
     } else {
         record->processDoubleReplacing(record, inputs, outputs, frames);
     }
-    mixBypass<T>(outputs, frames, std::clamp(PreampLatency(preamp), 0, kMostDelay));
+    mixBypass<T>(outputs, frames, std::clamp(preamp.Latency(), 0, kMostDelay));
     shiftHistory(frames);
 }
 

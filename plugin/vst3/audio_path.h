@@ -32,7 +32,7 @@
 #include "platform/vst/aeffectx.h"
 #include "platform/vst3/processing.h"
 #include "plugin/settled_silence.h"
-#include "plugin/vst3/preamp_instance.h"
+#include "plugin/session/preamp_session.h"
 
 class ProgramList;
 
@@ -68,14 +68,14 @@ public:
     // [audio thread] One process call; allocates nothing, takes no lock.
     // Gives kResultOk also for a block it cannot use (no buffers): the
     // outputs it can reach are silent then.
-    vst3::tresult process(vst3::ProcessData& data, PreampInstance& preamp) noexcept;
+    vst3::tresult process(vst3::ProcessData& data, PreampSession& preamp) noexcept;
 
 private:
     template <typename T>
-    void run(vst3::ProcessData& data, PreampInstance& preamp, std::int32_t from, std::int32_t frames) noexcept;
+    void run(vst3::ProcessData& data, PreampSession& preamp, std::int32_t from, std::int32_t frames) noexcept;
     template <typename T>
     void mixBypass(T* const* outputs, std::int32_t frames, std::int32_t delay) noexcept;
-    void applyPoint(PreampInstance& preamp, vst3::ParamID id, double value) noexcept;
+    void applyPoint(PreampSession& preamp, vst3::ParamID id, double value) noexcept;
     void shiftHistory(std::int32_t frames) noexcept;
     template <typename T>
     bool silentInput(const vst3::ProcessData& data, std::int32_t frames) const noexcept;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "plugin/saved_state.h"
@@ -12,9 +13,6 @@
 const vst3::Uid kComponentClassId = vst3::MakeUid(0x4272756D, 0x686F6C64, 0x56535433, 0x4B5A3437);
 
 namespace {
-
-// The preamp's state begins with this marker.
-constexpr float kStateMarker = -1000.0f;
 
 bool IsAudioBus(vst3::int32 type, vst3::int32 index) { return type == vst3::kAudio && index == 0; }
 
@@ -52,14 +50,13 @@ vst3::uint32 V3_API Component::release() {
 }
 
 vst3::tresult V3_API Component::initialize(vst3::FUnknown* context) {
-    if (preamp_.record) return vst3::kResultFalse;  // initialised already
-    preamp_ = CreatePreamp(this);
-    if (!preamp_.record) return vst3::kInternalError;
+    if (preamp_.record()) return vst3::kResultFalse;  // initialised already
+    if (!preamp_.Open(this)) return vst3::kInternalError;
     try {
         audio_.prepare(maxFrames_, sampleRate_);
         programs_.build();
     } catch (...) {
-        DestroyPreamp(preamp_);
+        preamp_.Close();
         return vst3::kOutOfMemory;
     }
     audio_.setPrograms(&programs_);
@@ -75,7 +72,7 @@ vst3::tresult V3_API Component::terminate() {
     if (view_) view_->detachFromComponent();
     view_ = nullptr;
     if (active_) setActive(0);
-    DestroyPreamp(preamp_);
+    preamp_.Close();
     if (handler_) handler_->release();
     handler_ = nullptr;
     if (context_) context_->release();
@@ -121,12 +118,15 @@ vst3::tresult V3_API Component::activateBus(vst3::int32 type, vst3::int32 direct
 
 // The VST resume and suspend: a resume starts the filters from silence.
 vst3::tresult V3_API Component::setActive(vst3::TBool state) {
-    if (!preamp_.record) return vst3::kNotInitialized;
+    if (!preamp_.record()) return vst3::kNotInitialized;
     const bool activate = state != 0;
     if (activate == active_) return vst3::kResultOk;
     ++quietLatency_;
     if (activate) audio_.reset();
-    Dispatch(preamp_, effMainsChanged, 0, activate ? 1 : 0);
+    if (activate)
+        preamp_.Activate();
+    else
+        preamp_.Deactivate();
     --quietLatency_;
     active_ = activate;
     latencyPending_.store(false, std::memory_order_relaxed);
@@ -134,14 +134,14 @@ vst3::tresult V3_API Component::setActive(vst3::TBool state) {
 }
 
 vst3::tresult V3_API Component::getState(vst3::IBStream* stream) {
-    if (!stream || !preamp_.record) return vst3::kInvalidArgument;
-    void* data = nullptr;
-    const VstIntPtr size = Dispatch(preamp_, effGetChunk, 0, 0, &data);
-    if (size <= 0 || !data) return vst3::kInternalError;
+    if (!stream || !preamp_.record()) return vst3::kInvalidArgument;
+    const std::span<const unsigned char> chunk = preamp_.Save();
+    if (chunk.empty()) return vst3::kInternalError;
+    const auto size = static_cast<vst3::int32>(chunk.size());
     unsigned char tail[saved_state::kTailSize];
     saved_state::WriteTail(tail, audio_.bypass() >= 0.5);
     vst3::int32 written = 0, tailWritten = 0;
-    if (stream->write(data, static_cast<vst3::int32>(size), &written) != vst3::kResultOk || written != size)
+    if (stream->write(const_cast<unsigned char*>(chunk.data()), size, &written) != vst3::kResultOk || written != size)
         return vst3::kResultFalse;
     if (stream->write(tail, static_cast<vst3::int32>(sizeof tail), &tailWritten) != vst3::kResultOk ||
         tailWritten != static_cast<vst3::int32>(sizeof tail))
@@ -150,16 +150,12 @@ vst3::tresult V3_API Component::getState(vst3::IBStream* stream) {
 }
 
 bool Component::restore(vst3::IBStream* stream) {
-    void* current = nullptr;
-    const VstIntPtr expected = Dispatch(preamp_, effGetChunk, 0, 0, &current);
-    if (expected <= 0 || !current) return false;
+    const auto expected = static_cast<vst3::int32>(preamp_.Save().size());
+    if (expected <= 0) return false;
     std::vector<unsigned char> chunk(static_cast<std::size_t>(expected));
     vst3::int32 read = 0;
-    if (stream->read(chunk.data(), static_cast<vst3::int32>(expected), &read) != vst3::kResultOk || read != expected)
-        return false;
-    float marker = 0.0f;
-    std::memcpy(&marker, chunk.data(), sizeof marker);
-    if (marker != kStateMarker) return false;
+    if (stream->read(chunk.data(), expected, &read) != vst3::kResultOk || read != expected) return false;
+    if (!preamp_.IsState(chunk.data(), chunk.size())) return false;
     // The bypass from the tail; without one (a chunk saved by another
     // format, or an older state) the bypass is off.
     unsigned char tail[saved_state::kTailSize] = {};
@@ -172,13 +168,13 @@ bool Component::restore(vst3::IBStream* stream) {
     audio_.wake();
     // The same state again (a host restores the component and then the
     // controller, which is the same object) changes nothing more.
-    if (std::memcmp(chunk.data(), current, chunk.size()) == 0) return true;
-    Dispatch(preamp_, effSetChunk, 0, expected, chunk.data());
-    return true;
+    const std::span<const unsigned char> current = preamp_.Save();
+    if (current.size() == chunk.size() && std::memcmp(chunk.data(), current.data(), chunk.size()) == 0) return true;
+    return preamp_.Restore(chunk.data(), chunk.size());
 }
 
 vst3::tresult V3_API Component::setState(vst3::IBStream* stream) {
-    if (!stream || !preamp_.record) return vst3::kInvalidArgument;
+    if (!stream || !preamp_.record()) return vst3::kInvalidArgument;
     try {
         if (!restore(stream)) return vst3::kResultFalse;
         followRestoredState();

@@ -13,7 +13,7 @@
 #include "platform/vst3/processing.h"
 #include "platform/vst3/units.h"
 #include "plugin/vst3/audio_path.h"
-#include "plugin/vst3/preamp_instance.h"
+#include "plugin/session/preamp_session.h"
 #include "plugin/vst3/program_list.h"
 
 class PlugView;
@@ -112,15 +112,15 @@ public:
                                             vst3::IBStream* data) override;
 
     // The preamp's requests (PreampEvents).
-    void editBegin(std::int32_t index) override;
-    void editValue(std::int32_t index) override;
-    void editEnd(std::int32_t index) override;
+    bool editBegin(std::int32_t index) override;
+    bool editValue(std::int32_t index) override;
+    bool editEnd(std::int32_t index) override;
     void latencyChanged() override;
     bool resizeWindow(std::int32_t width, std::int32_t height) override;
     const VstTimeInfo* timeInfo() override;
 
     // [ui thread] For the view.
-    const PreampInstance& preamp() const { return preamp_; }
+    const PreampSession& preamp() const { return preamp_; }
     void viewAttached(PlugView* view) { view_ = view; }
     void viewRemoved(PlugView* view) {
         if (view_ == view) view_ = nullptr;
@@ -157,7 +157,7 @@ private:
     void tellHost(vst3::int32 flags);
 
     std::atomic<vst3::uint32> references_{1};
-    PreampInstance preamp_;
+    PreampSession preamp_;
     AudioPath audio_;
     ProgramList programs_;
     bool programNotice_ = false;  // a program was loaded; the host is not told yet

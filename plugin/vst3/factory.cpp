@@ -37,18 +37,18 @@ void CopyText(char* destination, const std::string& text, std::size_t capacity) 
 
 Identity ReadIdentity() {
     Identity identity;
-    PreampInstance preamp = CreatePreamp(nullptr);
-    if (!preamp.record) return identity;
+    PreampSession preamp;
+    if (!preamp.Open(PreampSession::QuietHost, nullptr, PreampSession::kInitialRate, PreampSession::kNominalBlock))
+        return identity;
     char text[256] = {};
-    if (Dispatch(preamp, effGetEffectName, 0, 0, text) && text[0]) identity.name = text;
+    if (preamp.Dispatch(effGetEffectName, 0, 0, text) && text[0]) identity.name = text;
     std::memset(text, 0, sizeof text);
-    if (Dispatch(preamp, effGetVendorString, 0, 0, text)) identity.vendor = text;
+    if (preamp.Dispatch(effGetVendorString, 0, 0, text)) identity.vendor = text;
     // 1000 for 1.0.0: major x 1000 + minor x 100 + patch.
-    const auto version = static_cast<long>(Dispatch(preamp, effGetVendorVersion));
+    const auto version = static_cast<long>(preamp.Dispatch(effGetVendorVersion));
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "%ld.%ld.%ld", version / 1000, version / 100 % 10, version % 100);
     identity.version = numbers;
-    DestroyPreamp(preamp);
     return identity;
 }
 

@@ -22,9 +22,9 @@ constexpr const char* kNativeType = vst3::kPlatformTypeX11EmbedWindowID;
 constexpr VstInt32 kScaleRequest = FourCharCode('P', 'r', 'e', 'S');
 constexpr VstIntPtr kContentScale = FourCharCode('A', 'e', 'C', 's');
 
-CFrame* FrameOf(const PreampInstance& preamp) {
-    if (!preamp.runtime || !preamp.runtime->wrapper) return nullptr;
-    auto* editor = static_cast<CHostexEditor*>(preamp.runtime->wrapper->getEditor());
+CFrame* FrameOf(const PreampSession& preamp) {
+    if (!preamp.runtime() || !preamp.runtime()->wrapper) return nullptr;
+    auto* editor = static_cast<CHostexEditor*>(preamp.runtime()->wrapper->getEditor());
     return editor ? editor->getFrame() : nullptr;
 }
 
@@ -67,8 +67,8 @@ vst3::tresult V3_API PlugView::isPlatformTypeSupported(vst3::FIDString type) {
 vst3::tresult V3_API PlugView::attached(void* parent, vst3::FIDString type) {
     if (open_ || !parent || isPlatformTypeSupported(type) != vst3::kResultTrue) return vst3::kResultFalse;
     if (component_->attachedView()) return vst3::kResultFalse;
-    const PreampInstance& preamp = component_->preamp();
-    if (Dispatch(preamp, effEditOpen, 0, 0, parent) != 1) return vst3::kResultFalse;
+    const PreampSession& preamp = component_->preamp();
+    if (preamp.Dispatch(effEditOpen, 0, 0, parent) != 1) return vst3::kResultFalse;
     open_ = true;
     component_->viewAttached(this);
     CFrame* frame = FrameOf(preamp);
@@ -85,7 +85,7 @@ vst3::tresult V3_API PlugView::attached(void* parent, vst3::FIDString type) {
 void PlugView::close() {
     if (!open_) return;
     pump_.reset();
-    Dispatch(component_->preamp(), effEditClose);
+    component_->preamp().Dispatch(effEditClose);
     component_->viewRemoved(this);
     open_ = false;
 }
@@ -107,7 +107,7 @@ vst3::tresult V3_API PlugView::onKeyUp(vst3::char16, vst3::int16, vst3::int16) {
 vst3::tresult V3_API PlugView::getSize(vst3::ViewRect* size) {
     if (!size) return vst3::kInvalidArgument;
     ERect* rect = nullptr;
-    if (!Dispatch(component_->preamp(), effEditGetRect, 0, 0, &rect) || !rect) return vst3::kResultFalse;
+    if (!component_->preamp().Dispatch(effEditGetRect, 0, 0, &rect) || !rect) return vst3::kResultFalse;
     *size = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
     return vst3::kResultOk;
 }
@@ -138,7 +138,7 @@ vst3::tresult V3_API PlugView::checkSizeConstraint(vst3::ViewRect* rect) {
 
 vst3::tresult V3_API PlugView::setContentScaleFactor(float factor) {
     if (!(factor > 0.0f)) return vst3::kInvalidArgument;
-    return Dispatch(component_->preamp(), effVendorSpecific, kScaleRequest, kContentScale, nullptr, factor) == 1
+    return component_->preamp().Dispatch(effVendorSpecific, kScaleRequest, kContentScale, nullptr, factor) == 1
                ? vst3::kResultTrue
                : vst3::kResultFalse;
 }
@@ -154,7 +154,7 @@ void PlugView::idle() {
     // A program chosen meanwhile is settled before the editor draws it, and
     // a preset the editor loads is told after.
     component_->settlePrograms();
-    Dispatch(component_->preamp(), effEditIdle);
+    component_->preamp().Dispatch(effEditIdle);
     component_->announcePendingLatency();
     component_->settlePrograms();
 }

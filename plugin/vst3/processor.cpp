@@ -71,11 +71,11 @@ vst3::tresult V3_API Component::canProcessSampleSize(vst3::int32 symbolicSampleS
 }
 
 vst3::uint32 V3_API Component::getLatencySamples() {
-    return static_cast<vst3::uint32>(std::max(PreampLatency(preamp_), 0));
+    return static_cast<vst3::uint32>(std::max(preamp_.Latency(), 0));
 }
 
 vst3::tresult V3_API Component::setupProcessing(vst3::ProcessSetup& setup) {
-    if (!preamp_.record) return vst3::kNotInitialized;
+    if (!preamp_.record()) return vst3::kNotInitialized;
     if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock < 0)
         return vst3::kInvalidArgument;
     if (setup.symbolicSampleSize != vst3::kSample32 && setup.symbolicSampleSize != vst3::kSample64)
@@ -91,8 +91,7 @@ vst3::tresult V3_API Component::setupProcessing(vst3::ProcessSetup& setup) {
     } catch (...) {
         result = vst3::kOutOfMemory;
     }
-    Dispatch(preamp_, effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate_));
-    Dispatch(preamp_, effSetBlockSize, 0, std::max<VstIntPtr>(maxFrames_, 1));
+    preamp_.Configure(static_cast<float>(sampleRate_), std::max<VstInt32>(maxFrames_, 1));
     --quietLatency_;
     if (wasActive) setActive(1);
     return result;

@@ -77,10 +77,10 @@ vst3::tresult V3_API Component::setUnitProgramData(vst3::int32, vst3::int32, vst
 
 bool Component::loadProgram(vst3::int32 index) {
     const presets::Program* program = programs_.at(index);
-    if (!program || !preamp_.effect) return false;
+    if (!program || !preamp_.effect()) return false;
     // A latency change the load makes is told with the notice, later.
     deferLatency_ = true;
-    preamp_.effect->load_preset(*program);
+    preamp_.effect()->load_preset(*program);
     deferLatency_ = false;
     audio_.wake();
     programs_.select(index);
@@ -89,29 +89,29 @@ bool Component::loadProgram(vst3::int32 index) {
 }
 
 void Component::followRestoredState() {
-    if (!preamp_.effect) return;
-    const std::int32_t index = programs_.findState(preamp_.effect->current_state());
+    if (!preamp_.effect()) return;
+    const std::int32_t index = programs_.findState(preamp_.effect()->current_state());
     if (index < 0) return;
     std::string name = programs_.at(index)->name;
-    Dispatch(preamp_, effSetProgramName, 0, 0, name.data());
+    preamp_.Dispatch(effSetProgramName, 0, 0, name.data());
     programs_.select(index);
 }
 
 void Component::announceProgram() { tellHost(vst3::kParamValuesChanged); }
 
 void Component::settlePrograms() {
-    if (!preamp_.effect || telling_ > 0) return;
+    if (!preamp_.effect() || telling_ > 0) return;
     const std::int32_t seen = programs_.current();
     const std::int32_t chosen = programs_.takeAudioChoice();
     if (const presets::Program* program = programs_.at(chosen)) {
         // Named, and the editor's changed mark against the program's own
         // values: a parameter the host moved since shows as changed.
-        preamp_.effect->adopt_program(*program);
+        preamp_.effect()->adopt_program(*program);
         programNotice_ = true;
     } else {
         // A preset the editor's bar loaded names the program: the parameter
         // shows it when it is in the list.
-        const std::int32_t named = programs_.findName(preamp_.effect->program_name);
+        const std::int32_t named = programs_.findName(preamp_.effect()->program_name);
         if (named >= 0 && named != seen && programs_.follow(seen, named)) programNotice_ = true;
     }
     if (programNotice_) {

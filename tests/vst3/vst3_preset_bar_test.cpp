@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         LinkedComponent::SetUp();
         if (HasFatalFailure()) return;
-        effect = component->preamp().effect;
+        effect = component->preamp().effect();
         effect->take_reference();  // as the editor's first drawing does
     }
     // One block with one point at its start.

@@ -19,7 +19,7 @@ protected:
     // One block of silence with the context given (or none).
     Seen Block(const Context* context) {
         RunBlock(0.0f, nullptr, const_cast<Context*>(context));
-        const TZandrel& runtime = *component->preamp().runtime;
+        const TZandrel& runtime = *component->preamp().runtime();
         return {runtime.tempo, runtime.time_sig_numerator, runtime.time_sig_denominator, runtime.transport_state,
                 runtime.quarter_position};
     }
