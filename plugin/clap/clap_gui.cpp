@@ -27,7 +27,7 @@ constexpr const char* kWindowApi = CLAP_WINDOW_API_X11;
 constexpr std::uint32_t kIdlePeriodMs = 16;
 
 CHostexEditor* EditorOf(ClapInstance& instance) {
-    CHostex* wrapper = instance.effect ? instance.effect->wrapper : nullptr;
+    CHostex* wrapper = instance.preamp.effect() ? instance.preamp.effect()->wrapper : nullptr;
     return wrapper ? static_cast<CHostexEditor*>(wrapper->getEditor()) : nullptr;
 }
 
@@ -133,7 +133,7 @@ bool SetScale(const clap_plugin_t* plugin, double scale) {
 bool GetSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
     ClapInstance* instance = CreatedGui(plugin);
     ERect* rect = nullptr;
-    if (!instance || !width || !height || !Dispatch(*instance, effEditGetRect, 0, 0, &rect) || !rect) return false;
+    if (!instance || !width || !height || !instance->preamp.Dispatch(effEditGetRect, 0, 0, &rect) || !rect) return false;
     *width = static_cast<std::uint32_t>(rect->right - rect->left);
     *height = static_cast<std::uint32_t>(rect->bottom - rect->top);
     return true;
@@ -165,7 +165,7 @@ bool SetParent(const clap_plugin_t* plugin, const clap_window_t* window) {
 #else
     void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window->x11));
 #endif
-    if (!parent || Dispatch(*instance, effEditOpen, 0, 0, parent) != 1) return false;
+    if (!parent || instance->preamp.Dispatch(effEditOpen, 0, 0, parent) != 1) return false;
     instance->gui.open = true;
     StartTimer(*instance);
     WatchEvents(*instance);
@@ -213,7 +213,7 @@ const clap_plugin_timer_support_t kClapTimer = {OnTimer};
 const clap_plugin_posix_fd_support_t kClapFd = {OnFd};
 
 void IdleEditor(ClapInstance& instance) {
-    Dispatch(instance, effEditIdle);
+    instance.preamp.Dispatch(effEditIdle);
     AnnouncePresetChoice(instance);
 }
 
@@ -221,6 +221,6 @@ void DestroyGui(ClapInstance& instance) {
     if (!instance.gui.created) return;
     StopWatchingEvents(instance);
     StopTimer(instance);
-    if (instance.gui.open) Dispatch(instance, effEditClose);
+    if (instance.gui.open) instance.preamp.Dispatch(effEditClose);
     instance.gui = {};
 }

@@ -14,9 +14,8 @@
 #include "platform/clap/clap.h"
 #include "platform/vst/aeffectx.h"
 #include "plugin/clap/edit_queue.h"
+#include "plugin/session/preamp_session.h"
 #include "plugin/settled_silence.h"
-
-class TZandrelEffect;
 
 struct ClapHostExtensions {
     const clap_host_params_t* params = nullptr;
@@ -46,13 +45,13 @@ struct ClapPresetInUse {
     std::string name;
 };
 
-struct ClapInstance {
+// The preamp's requests are answered for the CLAP host (clap_wrapper_host.cpp).
+struct ClapInstance final : PreampEvents {
     clap_plugin_t plugin{};  // plugin.plugin_data is this instance
     const clap_host_t* host = nullptr;
     ClapHostExtensions ext;
 
-    AEffect* record = nullptr;  // the wrapper's record; null once closed
-    TZandrelEffect* effect = nullptr;
+    PreampSession preamp;  // closed before the instance goes
 
     std::atomic<bool> active{false};
     std::atomic<bool> processing{false};
@@ -72,10 +71,19 @@ struct ClapInstance {
     std::atomic<bool> activating{false};
     // Set where the wrapper asks for a display refresh (any thread), acted
     // on from the main thread.
-    std::atomic<bool> displayChanged{false};
+    std::atomic<bool> refreshAsked{false};
 
     ClapGuiState gui;
     ClapPresetInUse presetInUse;
+
+    // [ui thread] The editor's edits, queued for the host.
+    bool editBegin(std::int32_t index) override;
+    bool editValue(std::int32_t index) override;
+    bool editEnd(std::int32_t index) override;
+    void latencyChanged() override;      // [any thread]
+    bool displayChanged() override;      // [any thread]
+    bool resizeWindow(std::int32_t width, std::int32_t height) override;  // [ui thread]
+    const VstTimeInfo* timeInfo() override;  // [audio thread]
 };
 
 inline ClapInstance* InstanceOf(const clap_plugin_t* plugin) {
@@ -86,16 +94,6 @@ inline ClapInstance* InstanceOf(const clap_plugin_t* plugin) {
 bool OnMainThread(const ClapInstance& instance);
 bool OnAudioThread(const ClapInstance& instance);
 
-// The wrapper's dispatcher, 0 without a record.
-VstIntPtr Dispatch(const ClapInstance& instance, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                   void* ptr = nullptr, float opt = 0.0f);
-
-// [ui thread] Makes the record and the preamp (opened, 44.1 kHz until
-// activated); false when none could be made.
-bool CreateEmbeddedPreamp(ClapInstance& instance);
-// The host side of the wrapper: what the embedded preamp asks its host.
-VstIntPtr VSTCALLBACK WrapperHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                  float opt);
 // The values of the parameters, in the order of kControls.
 using ControlValues = std::array<double, kControls.size()>;
 ControlValues CurrentValues(const ClapInstance& instance);

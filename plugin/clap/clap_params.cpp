@@ -61,8 +61,8 @@ bool GetInfo(const clap_plugin_t* plugin, std::uint32_t index, clap_param_info_t
 bool GetValue(const clap_plugin_t* plugin, clap_id id, double* value) {
     ClapInstance* instance = InstanceOf(plugin);
     const int index = IndexOfId(id);
-    if (!instance || !instance->effect || !value || index < 0) return false;
-    *value = instance->effect->slider_values[kControls[static_cast<std::size_t>(index)].slider].load();
+    if (!instance || !instance->preamp.effect() || !value || index < 0) return false;
+    *value = instance->preamp.effect()->slider_values[kControls[static_cast<std::size_t>(index)].slider].load();
     return true;
 }
 
@@ -84,7 +84,7 @@ bool TextToValue(const clap_plugin_t* plugin, clap_id id, const char* text, doub
 // without audio.
 void Flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out) {
     ClapInstance* instance = InstanceOf(plugin);
-    if (!instance || !instance->effect) return;
+    if (!instance || !instance->preamp.effect()) return;
     const bool active = instance->active.load(std::memory_order_acquire);
     if (active ? !OnAudioThread(*instance) : !OnMainThread(*instance)) return;
     ApplyEvents(*instance, in);
@@ -132,7 +132,7 @@ const clap_plugin_params_t kClapParams = {Count, GetInfo, GetValue, ValueToText,
 // parameters are ignored.
 void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event) {
     if (event.space_id != CLAP_CORE_EVENT_SPACE_ID || event.type != CLAP_EVENT_PARAM_VALUE ||
-        event.size < sizeof(clap_event_param_value_t) || !instance.effect)
+        event.size < sizeof(clap_event_param_value_t) || !instance.preamp.effect())
         return;
     clap_event_param_value_t value;
     std::memcpy(&value, &event, sizeof value);
@@ -140,7 +140,7 @@ void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event) {
     if (index < 0 || !std::isfinite(value.value)) return;
     const Control& control = kControls[static_cast<std::size_t>(index)];
     const double plain = std::clamp(value.value, control.minimum, control.maximum);
-    SetNormalizedParameter(*instance.effect, index, (plain - control.minimum) / (control.maximum - control.minimum));
+    SetNormalizedParameter(*instance.preamp.effect(), index, (plain - control.minimum) / (control.maximum - control.minimum));
 }
 
 void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events) {
@@ -152,7 +152,7 @@ void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events) {
 // The resent values are plain values, outside any gesture: the player may
 // hold one open.
 void EmitEdits(ClapInstance& instance, const clap_output_events_t* out) {
-    if (!out || !out->try_push || !instance.effect) return;
+    if (!out || !out->try_push || !instance.preamp.effect()) return;
     ClapEdit edit;
     while (instance.edits.peek(edit)) {
         if (!Push(out, edit)) return;  // the rest goes with the next call
@@ -162,7 +162,7 @@ void EmitEdits(ClapInstance& instance, const clap_output_events_t* out) {
     if (next == kControls.size() && instance.editsDropped.exchange(false, std::memory_order_acq_rel)) next = 0;
     for (; next < kControls.size(); ++next) {
         const Control& control = kControls[next];
-        const double value = instance.effect->slider_values[control.slider].load();
+        const double value = instance.preamp.effect()->slider_values[control.slider].load();
         if (!Push(out, {ClapEdit::kValue, static_cast<std::uint32_t>(control.slider), value})) return;
     }
 }

@@ -41,13 +41,13 @@ bool Init(const clap_plugin_t* plugin) {
 }
 
 void StopProcessingNow(ClapInstance& instance) {
-    if (instance.processing.exchange(false, std::memory_order_acq_rel)) Dispatch(instance, effStopProcess);
+    if (instance.processing.exchange(false, std::memory_order_acq_rel)) instance.preamp.Dispatch(effStopProcess);
 }
 
 // The VST suspend; the preamp keeps its settings.
 void DeactivateNow(ClapInstance& instance) {
     StopProcessingNow(instance);
-    if (instance.active.exchange(false, std::memory_order_acq_rel)) Dispatch(instance, effMainsChanged, 0, 0);
+    if (instance.active.exchange(false, std::memory_order_acq_rel)) instance.preamp.Deactivate();
 }
 
 // [main thread, inactive] Closes the editor and the preamp and frees the
@@ -57,9 +57,7 @@ void Destroy(const clap_plugin_t* plugin) {
     if (!instance) return;
     DestroyGui(*instance);
     DeactivateNow(*instance);
-    Dispatch(*instance, effClose);  // deletes the wrapper and the preamp
-    instance->record = nullptr;
-    instance->effect = nullptr;
+    instance->preamp.Close();
     delete instance;
 }
 
@@ -68,14 +66,14 @@ void Destroy(const clap_plugin_t* plugin) {
 // deactivates it, so the new rate holds.
 bool Activate(const clap_plugin_t* plugin, double rate, std::uint32_t, std::uint32_t maxFrames) {
     ClapInstance* instance = InstanceOf(plugin);
-    if (!instance || !instance->record || !OnMainThread(*instance)) return false;
+    if (!instance || !instance->preamp.record() || !OnMainThread(*instance)) return false;
     if (!std::isfinite(rate) || rate <= 0 || rate > std::numeric_limits<float>::max()) return false;
     DeactivateNow(*instance);
     constexpr std::uint32_t kLargest = std::numeric_limits<VstInt32>::max();
     instance->activating.store(true, std::memory_order_release);
-    Dispatch(*instance, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-    Dispatch(*instance, effSetBlockSize, 0, static_cast<VstIntPtr>(std::clamp<std::uint32_t>(maxFrames, 1, kLargest)));
-    Dispatch(*instance, effMainsChanged, 0, 1);
+    instance->preamp.Configure(static_cast<float>(rate),
+                               static_cast<VstInt32>(std::clamp<std::uint32_t>(maxFrames, 1, kLargest)));
+    instance->preamp.Activate();
     instance->sampleRate = rate;
     instance->silence.restart();
     instance->activating.store(false, std::memory_order_release);
@@ -94,7 +92,7 @@ void Deactivate(const clap_plugin_t* plugin) {
 bool StartProcessing(const clap_plugin_t* plugin) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !instance->active.load(std::memory_order_acquire) || !OnAudioThread(*instance)) return false;
-    if (!instance->processing.exchange(true, std::memory_order_acq_rel)) Dispatch(*instance, effStartProcess);
+    if (!instance->processing.exchange(true, std::memory_order_acq_rel)) instance->preamp.Dispatch(effStartProcess);
     return true;
 }
 
@@ -111,8 +109,8 @@ void StopProcessing(const clap_plugin_t* plugin) {
 void Reset(const clap_plugin_t* plugin) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !instance->active.load(std::memory_order_acquire) || !OnAudioThread(*instance)) return;
-    Dispatch(*instance, effMainsChanged, 0, 0);
-    Dispatch(*instance, effMainsChanged, 0, 1);
+    instance->preamp.Dispatch(effMainsChanged, 0, 0);
+    instance->preamp.Dispatch(effMainsChanged, 0, 1);
 }
 
 // The first two channels of a port, both in the precision given; false when
@@ -136,7 +134,7 @@ bool Constant(const Sample* samples, std::uint32_t frames) {
 // frames after it.
 template <class Sample>
 void ProcessRuns(ClapInstance& instance, const clap_process_t& process, Sample* (&in)[2], Sample* (&out)[2]) {
-    AEffect* record = instance.record;
+    AEffect* record = instance.preamp.record();
     const std::uint32_t frames = process.frames_count;
     const clap_input_events_t* events = process.in_events;
     const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
@@ -203,7 +201,7 @@ clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& p
 // still apply, and the output is refused.
 clap_process_status Process(const clap_plugin_t* plugin, const clap_process_t* process) {
     ClapInstance* instance = InstanceOf(plugin);
-    if (!instance || !process || !instance->record || !instance->active.load(std::memory_order_acquire) ||
+    if (!instance || !process || !instance->preamp.record() || !instance->active.load(std::memory_order_acquire) ||
         !OnAudioThread(*instance))
         return CLAP_PROCESS_ERROR;
     EmitEdits(*instance, process->out_events);
@@ -259,7 +257,7 @@ const clap_plugin_t* CreateClapPlugin(const clap_host_t* host, const clap_plugin
     auto* instance = new (std::nothrow) ClapInstance();
     if (!instance) return nullptr;
     instance->host = host;
-    if (!CreateEmbeddedPreamp(*instance)) {
+    if (!instance->preamp.Open(instance)) {
         delete instance;
         return nullptr;
     }

@@ -35,7 +35,7 @@ bool Find(std::uint32_t kind, const char* location, const char* key, presets::Pr
 // no preset; false without a word off the main thread.
 bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* location, const char* key) {
     ClapInstance* instance = InstanceOf(plugin);
-    if (!instance || !instance->effect || !OnMainThread(*instance)) return false;
+    if (!instance || !instance->preamp.effect() || !OnMainThread(*instance)) return false;
     const clap_host_preset_load_t* host = instance->ext.presetLoad;
     try {
         presets::Program program;
@@ -45,7 +45,7 @@ bool FromLocation(const clap_plugin_t* plugin, std::uint32_t kind, const char* l
             return false;
         }
         const ControlValues before = CurrentValues(*instance);
-        instance->effect->load_preset(program);
+        instance->preamp.effect()->load_preset(program);
         QueueChanges(*instance, before);
         instance->presetInUse = {true, kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, program.name};
     } catch (...) {  // no memory for the preset, its name or a message
@@ -70,8 +70,8 @@ std::string UserFile(const std::string& name) {
 }  // namespace
 
 void AnnouncePresetChoice(ClapInstance& instance) {
-    if (!instance.effect) return;
-    const PresetBarState& bar = instance.effect->preset_bar_state;
+    if (!instance.preamp.effect()) return;
+    const PresetBarState& bar = instance.preamp.effect()->preset_bar_state;
     if (bar.current < 0 || static_cast<std::size_t>(bar.current) >= bar.items.size()) return;
     const PresetItem& item = bar.items[static_cast<std::size_t>(bar.current)];
     ClapPresetInUse& told = instance.presetInUse;

@@ -4,16 +4,13 @@
 // is the one the wrapper's record holds; the ports are one stereo input and
 // one stereo output, which may be the same buffers.
 #include <array>
-#include <atomic>
 #include <cstring>
+#include <span>
 
 #include "plugin/clap/clap_instance.h"
-#include "plugin/saved_state.h"
 
 namespace {
 
-// The preamp's state begins with this marker.
-constexpr float kStateMarker = -1000.0f;
 // Room for one byte beyond the preamp's state, so a longer stream shows.
 constexpr std::size_t kReadRoom = 512;
 
@@ -22,13 +19,12 @@ constexpr std::size_t kReadRoom = 512;
 bool Save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !stream || !stream->write || !OnMainThread(*instance)) return false;
-    void* data = nullptr;
-    const VstIntPtr size = Dispatch(*instance, effGetChunk, 0, 0, &data);
-    if (size <= 0 || !data) return false;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t written = 0; written < static_cast<std::size_t>(size);) {
-        const std::int64_t n = stream->write(stream, bytes + written, static_cast<std::uint64_t>(size) - written);
-        if (n <= 0 || static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(size) - written) return false;
+    const std::span<const unsigned char> chunk = instance->preamp.Save();
+    if (chunk.empty()) return false;
+    const std::uint64_t size = chunk.size();
+    for (std::size_t written = 0; written < size;) {
+        const std::int64_t n = stream->write(stream, chunk.data() + written, size - written);
+        if (n <= 0 || static_cast<std::uint64_t>(n) > size - written) return false;
         written += static_cast<std::size_t>(n);
     }
     return true;
@@ -48,14 +44,7 @@ bool Load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
         if (n == 0) break;
         total += static_cast<std::size_t>(n);
     }
-    void* current = nullptr;
-    const VstIntPtr expected = Dispatch(*instance, effGetChunk, 0, 0, &current);
-    if (expected <= 0 || !saved_state::ChunkAloneOrWithTail(bytes.data(), total, static_cast<std::size_t>(expected)))
-        return false;
-    float marker = 0;
-    std::memcpy(&marker, bytes.data(), sizeof marker);
-    if (marker != kStateMarker) return false;
-    Dispatch(*instance, effSetChunk, 0, expected, bytes.data());
+    if (!instance->preamp.Restore(bytes.data(), total)) return false;
     if (instance->ext.params && instance->ext.params->rescan)
         instance->ext.params->rescan(instance->host, CLAP_PARAM_RESCAN_VALUES);
     return true;
@@ -64,8 +53,8 @@ bool Load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
 // [main thread] The latency of the settings in force, in samples.
 std::uint32_t Latency(const clap_plugin_t* plugin) {
     ClapInstance* instance = InstanceOf(plugin);
-    if (!instance || !instance->record) return 0;
-    const VstInt32 delay = std::atomic_ref<VstInt32>(instance->record->initialDelay).load(std::memory_order_relaxed);
+    if (!instance) return 0;
+    const std::int32_t delay = instance->preamp.Latency();
     return delay > 0 ? static_cast<std::uint32_t>(delay) : 0;
 }
 

@@ -10,15 +10,10 @@
 #include "effect/zandrel_effect.h"
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/clap_time.h"
-#include "runtime/instance.h"
 
 namespace {
 
-constexpr VstIntPtr kHostVersion = 2400;
-
-ClapInstance* InstanceOfRecord(AEffect* record) {
-    return record ? static_cast<ClapInstance*>(record->user) : nullptr;
-}
+bool Ready(const ClapInstance& instance) { return instance.host && instance.preamp.effect(); }
 
 // [ui thread] Asks the host for a call that takes the queued edits, every
 // time: a processing host takes them with its next block anyway, and one
@@ -41,90 +36,66 @@ void MarkDirty(const ClapInstance& instance) {
 
 // [ui thread] An edit for the host: kept for the next process call or
 // flush.
-VstIntPtr QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= kControls.size()) return 0;
+bool QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= kControls.size()) return false;
     const Control& control = kControls[static_cast<std::size_t>(index)];
     ClapEdit edit;
     edit.kind = kind;
     edit.paramId = static_cast<std::uint32_t>(control.slider);
     // The slider holds the value the editor set, on its grid.
-    if (kind == ClapEdit::kValue) edit.value = instance.effect->slider_values[control.slider].load();
+    if (kind == ClapEdit::kValue) edit.value = instance.preamp.effect()->slider_values[control.slider].load();
     const bool queued = instance.edits.push(edit);
     if (!queued) instance.editsDropped.store(true, std::memory_order_release);
     RequestEdits(instance);                              // also for a full queue, which the call empties
     if (kind == ClapEdit::kValue) MarkDirty(instance);  // the state changed, whether the host hears of it or not
-    return queued ? 1 : 0;
+    return queued;
 }
 
 // [any thread] The latency changed where a setting changed. An active
 // plug-in asks the host for a restart, after which the host's delay
 // compensation takes the new latency; an inactive one tells the host now
 // (on the main thread: nothing else calls an inactive plug-in).
-VstIntPtr LatencyChanged(ClapInstance& instance) {
-    if (instance.activating.load(std::memory_order_acquire)) return 1;  // read by the host after activation
+void LatencyChanged(ClapInstance& instance) {
+    if (instance.activating.load(std::memory_order_acquire)) return;  // read by the host after activation
     if (instance.active.load(std::memory_order_acquire)) {
         if (instance.host->request_restart) instance.host->request_restart(instance.host);
-        return 1;
+        return;
     }
     if (instance.ext.latency && instance.ext.latency->changed) instance.ext.latency->changed(instance.host);
-    return 1;
 }
 
 }  // namespace
 
-// [any thread] Each request says on which thread it comes; the instance is
-// recovered from the record and checked first.
-VstIntPtr VSTCALLBACK WrapperHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*,
-                                  float) {
-    if (opcode == audioMasterVersion) return kHostVersion;  // also before the record exists
-    ClapInstance* instance = InstanceOfRecord(record);
-    if (!instance || !instance->host || !instance->effect) return 0;
-    switch (opcode) {
-        case audioMasterAutomate: return QueueEdit(*instance, ClapEdit::kValue, index);     // [ui thread]
-        case audioMasterBeginEdit: return QueueEdit(*instance, ClapEdit::kBegin, index);   // [ui thread]
-        case audioMasterEndEdit: return QueueEdit(*instance, ClapEdit::kEnd, index);       // [ui thread]
-        case audioMasterIOChanged: return LatencyChanged(*instance);                       // [any thread]
-        case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(clap_time::Current());  // [audio thread]
-        case audioMasterSizeWindow:                                                         // [ui thread]
-            return instance->ext.gui && instance->ext.gui->request_resize &&
-                           index > 0 && value > 0 &&
-                           instance->ext.gui->request_resize(instance->host, static_cast<std::uint32_t>(index),
-                                                             static_cast<std::uint32_t>(value))
-                       ? 1
-                       : 0;
-        case audioMasterUpdateDisplay:  // [any thread] the texts or values changed as a whole
-            instance->displayChanged.store(true, std::memory_order_release);
-            if (instance->host->request_callback) instance->host->request_callback(instance->host);
-            return 1;
-        default: return 0;
-    }
+// Each request says on which thread it comes; none is heard before the
+// instance has its host and its preamp.
+bool ClapInstance::editBegin(std::int32_t index) { return Ready(*this) && QueueEdit(*this, ClapEdit::kBegin, index); }
+bool ClapInstance::editValue(std::int32_t index) { return Ready(*this) && QueueEdit(*this, ClapEdit::kValue, index); }
+bool ClapInstance::editEnd(std::int32_t index) { return Ready(*this) && QueueEdit(*this, ClapEdit::kEnd, index); }
+
+void ClapInstance::latencyChanged() {
+    if (Ready(*this)) LatencyChanged(*this);
 }
 
-bool CreateEmbeddedPreamp(ClapInstance& instance) {
-    try {
-        auto* effect = new TZandrelEffect();
-        AEffect* record = CreateEffectInstance(effect, WrapperHost);
-        if (!record) return false;  // the effect is gone with it
-        instance.record = record;
-        instance.effect = effect;
-        record->user = &instance;
-        Dispatch(instance, effOpen);
-        Dispatch(instance, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        Dispatch(instance, effSetBlockSize, 0, 1024);
-        return true;
-    } catch (...) {
-        if (instance.record) Dispatch(instance, effClose);
-        instance.record = nullptr;
-        instance.effect = nullptr;
-        return false;
-    }
+// The texts or values changed as a whole.
+bool ClapInstance::displayChanged() {
+    if (!Ready(*this)) return false;
+    refreshAsked.store(true, std::memory_order_release);
+    if (host->request_callback) host->request_callback(host);
+    return true;
 }
+
+bool ClapInstance::resizeWindow(std::int32_t width, std::int32_t height) {
+    return Ready(*this) && ext.gui && ext.gui->request_resize && width > 0 && height > 0 &&
+           ext.gui->request_resize(host, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+}
+
+const VstTimeInfo* ClapInstance::timeInfo() { return Ready(*this) ? clap_time::Current() : nullptr; }
 
 ControlValues CurrentValues(const ClapInstance& instance) {
     ControlValues values{};
-    if (!instance.effect) return values;
+    if (!instance.preamp.effect()) return values;
     for (std::size_t i = 0; i < kControls.size(); ++i)
-        values[i] = instance.effect->slider_values[kControls[i].slider].load();
+        values[i] = instance.preamp.effect()->slider_values[kControls[i].slider].load();
     return values;
 }
 
@@ -151,14 +122,7 @@ void QueueChanges(ClapInstance& instance, const ControlValues& before) {
 }
 
 void AnnounceChanges(ClapInstance& instance) {
-    if (instance.displayChanged.exchange(false, std::memory_order_acq_rel) && instance.ext.params &&
+    if (instance.refreshAsked.exchange(false, std::memory_order_acq_rel) && instance.ext.params &&
         instance.ext.params->rescan)
         instance.ext.params->rescan(instance.host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
-}
-
-VstIntPtr Dispatch(const ClapInstance& instance, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                   float opt) {
-    // The dispatcher lets no exception out.
-    if (!instance.record || !instance.record->dispatcher) return 0;
-    return instance.record->dispatcher(instance.record, opcode, index, value, ptr, opt);
 }
