@@ -1,7 +1,6 @@
 // The module's exported entry points. Each call makes one independent
 // instance: the preamp object and the wrapper the host talks to.
-#include "effect/zandrel_effect.h"
-#include "runtime/instance.h"
+#include "plugin/session/preamp_session.h"
 
 // Windows modules export what plugin/brumhold.def lists; ELF modules what
 // plugin/exports.map leaves global.
@@ -11,20 +10,8 @@
 #define BRUMHOLD_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-namespace {
-
-AEffect* CreatePreamp(audioMasterCallback audioMaster) {
-    try {
-        return CreateEffectInstance(new TZandrelEffect(), audioMaster);
-    } catch (...) {
-        return nullptr;  // nothing may unwind into the host
-    }
-}
-
-}  // namespace
-
 BRUMHOLD_EXPORT AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback audioMaster) {
-    return CreatePreamp(audioMaster);
+    return CreatePreampRecord(audioMaster);
 }
 
 // The same function exported a second time, under the name older hosts look
@@ -35,5 +22,5 @@ BRUMHOLD_EXPORT AEffect* VSTCALLBACK VSTPluginMainAlias(audioMasterCallback audi
 #endif
 
 BRUMHOLD_EXPORT AEffect* VSTCALLBACK MAIN(audioMasterCallback audioMaster) {
-    return CreatePreamp(audioMaster);
+    return CreatePreampRecord(audioMaster);
 }

@@ -44,25 +44,31 @@ VstIntPtr VSTCALLBACK PreampSession::QuietHost(AEffect*, VstInt32 opcode, VstInt
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
+AEffect* CreatePreampRecord(audioMasterCallback host, TZandrelEffect** effect) noexcept {
+    try {
+        auto* made = new TZandrelEffect();
+        AEffect* record = CreateEffectInstance(made, host);  // the effect is gone with a null record
+        if (effect) *effect = record ? made : nullptr;
+        return record;
+    } catch (...) {
+        return nullptr;  // nothing may unwind into the host
+    }
+}
+
 bool PreampSession::Open(audioMasterCallback host, void* user) noexcept {
     Close();
-    try {
-        auto* effect = new TZandrelEffect();
-        AEffect* record = CreateEffectInstance(effect, host);  // the effect is gone with a null record
-        if (!record) return false;
-        record_ = record;
-        effect_ = effect;
-        if (record->magic != kEffectMagic) {
-            Close();
-            return false;
-        }
-        record->user = user;
-        Dispatch(effOpen);
-        return true;
-    } catch (...) {
+    TZandrelEffect* effect = nullptr;
+    AEffect* record = CreatePreampRecord(host, &effect);
+    if (!record) return false;
+    record_ = record;
+    effect_ = effect;
+    if (record->magic != kEffectMagic) {
         Close();
         return false;
     }
+    record->user = user;
+    Dispatch(effOpen);
+    return true;
 }
 
 bool PreampSession::Open(audioMasterCallback host, void* user, float sampleRate, VstInt32 blockSize) noexcept {

@@ -15,6 +15,12 @@
 class TZandrel;
 class TZandrelEffect;
 
+// [ui thread] A new instance for a host: the preamp inside the wrapper,
+// not yet opened (the host opens and closes it through the record), and
+// the effect behind it in *effect where given; null, with nothing thrown,
+// when none could be made.
+AEffect* CreatePreampRecord(audioMasterCallback host, TZandrelEffect** effect = nullptr) noexcept;
+
 class PreampSession {
 public:
     // What effect code sees until the host's set-up; the preamp itself takes
