@@ -66,9 +66,6 @@ struct ClapInstance final : PreampEvents {
     // parameter's value as it is, so the host ends with the values in force.
     std::atomic<bool> editsDropped{false};
     std::size_t resendNext = kControls.size();  // [the taker] the next value to resend; none at the end
-    // True while activate() resumes the preamp: the latency that resume
-    // sets is read by the host after activation, so it is no change.
-    std::atomic<bool> activating{false};
     // Set where the wrapper asks for a display refresh (any thread), acted
     // on from the main thread.
     std::atomic<bool> refreshAsked{false};

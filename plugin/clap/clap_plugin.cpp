@@ -70,13 +70,11 @@ bool Activate(const clap_plugin_t* plugin, double rate, std::uint32_t, std::uint
     if (!std::isfinite(rate) || rate <= 0 || rate > std::numeric_limits<float>::max()) return false;
     DeactivateNow(*instance);
     constexpr std::uint32_t kLargest = std::numeric_limits<VstInt32>::max();
-    instance->activating.store(true, std::memory_order_release);
     instance->preamp.Configure(static_cast<float>(rate),
                                static_cast<VstInt32>(std::clamp<std::uint32_t>(maxFrames, 1, kLargest)));
     instance->preamp.Activate();
     instance->sampleRate = rate;
     instance->silence.restart();
-    instance->activating.store(false, std::memory_order_release);
     instance->active.store(true, std::memory_order_release);
     return true;
 }

@@ -56,7 +56,6 @@ bool QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
 // compensation takes the new latency; an inactive one tells the host now
 // (on the main thread: nothing else calls an inactive plug-in).
 void LatencyChanged(ClapInstance& instance) {
-    if (instance.activating.load(std::memory_order_acquire)) return;  // read by the host after activation
     if (instance.active.load(std::memory_order_acquire)) {
         if (instance.host->request_restart) instance.host->request_restart(instance.host);
         return;

@@ -20,17 +20,23 @@ bool IsStateOfSize(const unsigned char* bytes, std::size_t size, std::size_t chu
     return marker == kStateMarker;
 }
 
+}  // namespace
+
 // [any thread] The wrapper's requests to its host, passed on to the events
-// in the record's user field; the rest answered with 0.
-VstIntPtr VSTCALLBACK EventsHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float) {
+// of the session in the record's user field; the rest answered with 0.
+VstIntPtr VSTCALLBACK PreampSession::EventsHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                void*, float) {
     if (opcode == audioMasterVersion) return kVstVersion;  // also before the record exists
-    auto* events = record ? static_cast<PreampEvents*>(record->user) : nullptr;
+    const auto* session = record ? static_cast<const PreampSession*>(record->user) : nullptr;
+    PreampEvents* events = session ? session->events_ : nullptr;
     if (!events) return 0;
     switch (opcode) {
         case audioMasterBeginEdit: return events->editBegin(index) ? 1 : 0;
         case audioMasterAutomate: return events->editValue(index) ? 1 : 0;
         case audioMasterEndEdit: return events->editEnd(index) ? 1 : 0;
-        case audioMasterIOChanged: events->latencyChanged(); return 1;
+        case audioMasterIOChanged:
+            if (session->settingUp_.load(std::memory_order_acquire) == 0) events->latencyChanged();
+            return 1;
         case audioMasterUpdateDisplay: return events->displayChanged() ? 1 : 0;
         case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(events->timeInfo());
         case audioMasterSizeWindow: return events->resizeWindow(index, static_cast<std::int32_t>(value)) ? 1 : 0;
@@ -38,7 +44,17 @@ VstIntPtr VSTCALLBACK EventsHost(AEffect* record, VstInt32 opcode, VstInt32 inde
     }
 }
 
-}  // namespace
+// Marks the session as setting the preamp up for its lifetime.
+class PreampSession::SettingUp {
+public:
+    explicit SettingUp(std::atomic<int>& count) : count_(count) { count_.fetch_add(1, std::memory_order_acq_rel); }
+    ~SettingUp() { count_.fetch_sub(1, std::memory_order_acq_rel); }
+    SettingUp(const SettingUp&) = delete;
+    SettingUp& operator=(const SettingUp&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
 
 VstIntPtr VSTCALLBACK PreampSession::QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     return opcode == audioMasterVersion ? kVstVersion : 0;
@@ -78,7 +94,8 @@ bool PreampSession::Open(audioMasterCallback host, void* user, float sampleRate,
 }
 
 bool PreampSession::Open(PreampEvents* events) noexcept {
-    return Open(EventsHost, events, kInitialRate, kNominalBlock);
+    events_ = events;
+    return Open(EventsHost, this, kInitialRate, kNominalBlock);
 }
 
 void PreampSession::Close() noexcept {
@@ -98,18 +115,21 @@ VstIntPtr PreampSession::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr val
 }
 
 void PreampSession::Configure(float sampleRate, VstInt32 blockSize) noexcept {
+    const SettingUp settingUp(settingUp_);
     Dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
     Dispatch(effSetBlockSize, 0, blockSize);
 }
 
 void PreampSession::Activate() noexcept {
     if (active_ || !record_) return;
+    const SettingUp settingUp(settingUp_);
     Dispatch(effMainsChanged, 0, 1);
     active_ = true;
 }
 
 void PreampSession::Deactivate() noexcept {
     if (!active_) return;
+    const SettingUp settingUp(settingUp_);
     Dispatch(effMainsChanged, 0, 0);
     active_ = false;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -46,7 +47,10 @@ public:
     // [ui thread] Open, then the rate and block size.
     bool Open(audioMasterCallback host, void* user, float sampleRate, VstInt32 blockSize) noexcept;
     // [ui thread] Open with the preamp's requests going to events (null:
-    // none heard), at the initial rate and the nominal block size.
+    // none heard), at the initial rate and the nominal block size. A latency
+    // that changes while the session sets the preamp up (Configure, Activate,
+    // Deactivate) is no change to the events: the host reads the latency
+    // after its set-up call.
     bool Open(PreampEvents* events) noexcept;
     // [ui thread] Suspends an active instance and closes it; the record and
     // the effect are gone afterwards. Nothing without an instance.
@@ -84,7 +88,14 @@ public:
     bool Restore(const unsigned char* bytes, std::size_t size) const noexcept;
 
 private:
+    class SettingUp;
+    // [any thread] The host callback of a session opened with events.
+    static VstIntPtr VSTCALLBACK EventsHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                            void* ptr, float opt);
+
     AEffect* record_ = nullptr;
     TZandrelEffect* effect_ = nullptr;
+    PreampEvents* events_ = nullptr;  // with Open(events); the record's user is then the session
     bool active_ = false;
+    std::atomic<int> settingUp_{0};  // inside Configure, Activate or Deactivate
 };

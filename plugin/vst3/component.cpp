@@ -121,13 +121,11 @@ vst3::tresult V3_API Component::setActive(vst3::TBool state) {
     if (!preamp_.record()) return vst3::kNotInitialized;
     const bool activate = state != 0;
     if (activate == active_) return vst3::kResultOk;
-    ++quietLatency_;
     if (activate) audio_.reset();
     if (activate)
         preamp_.Activate();
     else
         preamp_.Deactivate();
-    --quietLatency_;
     active_ = activate;
     latencyPending_.store(false, std::memory_order_relaxed);
     return vst3::kResultOk;

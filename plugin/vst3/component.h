@@ -170,9 +170,6 @@ private:
     double sampleRate_ = 44100.0;
     std::int32_t maxFrames_ = 0;
     std::int32_t inputChannels_ = 2, outputChannels_ = 2;
-    // Set while the host activates or sets up the instance: the host reads
-    // the latency afterwards, so changes are not announced then.
-    int quietLatency_ = 0;
     // A latency change made on the audio thread, told at the next chance on
     // the user-interface thread.
     std::atomic<bool> latencyPending_{false};

@@ -159,11 +159,13 @@ bool Component::editEnd(std::int32_t index) {
 
 // A change made on the audio thread, while a program loads, or while the
 // host is being told something (it may call back into the plug-in then,
-// holding its own lock) is told at the next chance.
+// holding its own lock) is told at the next chance. One made while the host
+// activates or sets up the instance never reaches here (the session keeps
+// it: the host reads the latency afterwards).
 void Component::latencyChanged() {
     if (OnAudioThreadOf(this) || deferLatency_ || telling_ > 0) {
         latencyPending_.store(true, std::memory_order_release);
-    } else if (quietLatency_ == 0) {
+    } else {
         announceLatency();
     }
 }

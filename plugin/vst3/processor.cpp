@@ -82,7 +82,6 @@ vst3::tresult V3_API Component::setupProcessing(vst3::ProcessSetup& setup) {
         return vst3::kResultFalse;
     const bool wasActive = active_;
     if (wasActive) setActive(0);
-    ++quietLatency_;
     sampleRate_ = setup.sampleRate;
     maxFrames_ = setup.maxSamplesPerBlock;
     vst3::tresult result = vst3::kResultOk;
@@ -92,7 +91,6 @@ vst3::tresult V3_API Component::setupProcessing(vst3::ProcessSetup& setup) {
         result = vst3::kOutOfMemory;
     }
     preamp_.Configure(static_cast<float>(sampleRate_), std::max<VstInt32>(maxFrames_, 1));
-    --quietLatency_;
     if (wasActive) setActive(1);
     return result;
 }
