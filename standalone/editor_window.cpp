@@ -72,10 +72,9 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     Display* display = native->display;
 
     int width = kDefaultWidth, height = kDefaultHeight;
-    ERect* rect = nullptr;
-    if (effect.Dispatch(effEditGetRect, 0, 0, &rect) && rect && rect->right > rect->left && rect->bottom > rect->top) {
-        width = rect->right - rect->left;
-        height = rect->bottom - rect->top;
+    if (std::int32_t w = 0, h = 0; effect.Preamp().EditorSize(w, h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
     }
     native->window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                          static_cast<unsigned>(height), 0, 0, 0);
@@ -97,7 +96,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(EffectHost& effect, const std::
     XSync(display, False);
 
     void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(native->window));
-    native->editorOpen = effect.Dispatch(effEditOpen, 0, 0, parent) == 1;
+    native->editorOpen = effect.Preamp().OpenEditor(parent);
     if (!native->editorOpen) {
         // The editor cannot open in a window another client has destroyed
         // meanwhile: that is a close.
@@ -119,7 +118,7 @@ EditorWindow::EditorWindow(EffectHost& effect, std::unique_ptr<Native> native)
     : effect_(effect), native_(std::move(native)) {}
 
 EditorWindow::~EditorWindow() {
-    if (native_->editorOpen) effect_.Dispatch(effEditClose);
+    if (native_->editorOpen) effect_.Preamp().CloseEditor();
     native_->input.close();
     if (!native_->destroyed) XDestroyWindow(native_->display, native_->window);
     XCloseDisplay(native_->display);
@@ -142,7 +141,7 @@ bool EditorWindow::Pump() {
             open = false;
         }
     }
-    if (native_->editorOpen) effect_.Dispatch(effEditIdle);
+    if (native_->editorOpen) effect_.Preamp().IdleEditor();
     XFlush(display);
     return open;
 }

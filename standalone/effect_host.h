@@ -19,6 +19,7 @@ public:
     EffectHost& operator=(const EffectHost&) = delete;
 
     AEffect* Effect() const { return preamp_.record(); }
+    const PreampSession& Preamp() const { return preamp_; }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f) {
         return preamp_.Dispatch(opcode, index, value, ptr, opt);

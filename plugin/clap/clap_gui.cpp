@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "effect/zandrel_effect.h"
 #include "platform/gui/frame.h"
-#include "plugin/chostex.h"
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/window_timer.h"
-#include "plugin/hostex_editor.h"
 
 namespace {
 
@@ -26,11 +23,6 @@ constexpr const char* kWindowApi = CLAP_WINDOW_API_X11;
 // this rate; hosts may slow it down.
 constexpr std::uint32_t kIdlePeriodMs = 16;
 
-CHostexEditor* EditorOf(ClapInstance& instance) {
-    CHostex* wrapper = instance.preamp.effect() ? instance.preamp.effect()->wrapper : nullptr;
-    return wrapper ? static_cast<CHostexEditor*>(wrapper->getEditor()) : nullptr;
-}
-
 // The instance, when the call comes on the main thread and the editor was
 // created; null otherwise.
 ClapInstance* CreatedGui(const clap_plugin_t* plugin) {
@@ -42,17 +34,11 @@ bool Supported(const char* api, bool floating) { return api && std::strcmp(api, 
 
 bool HostTimer(const ClapInstance& instance) { return instance.ext.timer && instance.ext.timer->register_timer; }
 
-void* EditorWindow(ClapInstance& instance) {
-    CHostexEditor* editor = EditorOf(instance);
-    CFrame* frame = editor ? editor->getFrame() : nullptr;
-    return frame ? frame->nativeWindow() : nullptr;
-}
-
 // The host's timer where it offers one, else the window's own.
 void StartTimer(ClapInstance& instance) {
     if (instance.gui.timerRegistered || instance.gui.timerWindow) return;
     if (!HostTimer(instance)) {
-        void* window = EditorWindow(instance);
+        void* window = instance.preamp.EditorWindow();
         if (StartWindowTimer(instance, window, kIdlePeriodMs)) instance.gui.timerWindow = window;
         return;
     }
@@ -78,8 +64,7 @@ void StopTimer(ClapInstance& instance) {
 void WatchEvents(ClapInstance& instance) {
 #ifndef _WIN32
     const clap_host_posix_fd_support_t* fd = instance.ext.fd;
-    CHostexEditor* editor = EditorOf(instance);
-    CFrame* frame = editor ? editor->getFrame() : nullptr;
+    CFrame* frame = instance.preamp.EditorFrame();
     const int descriptor = frame ? frame->eventDescriptor() : -1;
     if (descriptor < 0 || !fd || !fd->register_fd) return;
     if (fd->register_fd(instance.host, descriptor, CLAP_POSIX_FD_READ)) instance.gui.fd = descriptor;
@@ -111,7 +96,7 @@ bool GetPreferredApi(const clap_plugin_t* plugin, const char** api, bool* floati
 bool Create(const clap_plugin_t* plugin, const char* api, bool floating) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !OnMainThread(*instance) || instance->gui.created || !Supported(api, floating)) return false;
-    if ((!HostTimer(*instance) && !WindowTimerAvailable()) || !EditorOf(*instance)) return false;
+    if ((!HostTimer(*instance) && !WindowTimerAvailable()) || !instance->preamp.Editor()) return false;
     instance->gui.created = true;
     return true;
 }
@@ -123,19 +108,17 @@ void Destroy(const clap_plugin_t* plugin) {
 // A window already open follows at once, asking the host for its new size.
 bool SetScale(const clap_plugin_t* plugin, double scale) {
     ClapInstance* instance = CreatedGui(plugin);
-    CHostexEditor* editor = instance ? EditorOf(*instance) : nullptr;
-    if (!editor || !std::isfinite(scale) || scale <= 0) return false;
-    editor->setHostScale(scale);
-    return true;
+    if (!instance || !std::isfinite(scale) || scale <= 0) return false;
+    return instance->preamp.SetEditorScale(scale);
 }
 
 // The window's size in the host's pixels: the panel's times the scale.
 bool GetSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
     ClapInstance* instance = CreatedGui(plugin);
-    ERect* rect = nullptr;
-    if (!instance || !width || !height || !instance->preamp.Dispatch(effEditGetRect, 0, 0, &rect) || !rect) return false;
-    *width = static_cast<std::uint32_t>(rect->right - rect->left);
-    *height = static_cast<std::uint32_t>(rect->bottom - rect->top);
+    std::int32_t w = 0, h = 0;
+    if (!instance || !width || !height || !instance->preamp.EditorSize(w, h)) return false;
+    *width = static_cast<std::uint32_t>(w);
+    *height = static_cast<std::uint32_t>(h);
     return true;
 }
 
@@ -165,7 +148,7 @@ bool SetParent(const clap_plugin_t* plugin, const clap_window_t* window) {
 #else
     void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window->x11));
 #endif
-    if (!parent || instance->preamp.Dispatch(effEditOpen, 0, 0, parent) != 1) return false;
+    if (!parent || !instance->preamp.OpenEditor(parent)) return false;
     instance->gui.open = true;
     StartTimer(*instance);
     WatchEvents(*instance);
@@ -213,7 +196,7 @@ const clap_plugin_timer_support_t kClapTimer = {OnTimer};
 const clap_plugin_posix_fd_support_t kClapFd = {OnFd};
 
 void IdleEditor(ClapInstance& instance) {
-    instance.preamp.Dispatch(effEditIdle);
+    instance.preamp.IdleEditor();
     AnnouncePresetChoice(instance);
 }
 
@@ -221,6 +204,6 @@ void DestroyGui(ClapInstance& instance) {
     if (!instance.gui.created) return;
     StopWatchingEvents(instance);
     StopTimer(instance);
-    if (instance.gui.open) instance.preamp.Dispatch(effEditClose);
+    if (instance.gui.open) instance.preamp.CloseEditor();
     instance.gui = {};
 }

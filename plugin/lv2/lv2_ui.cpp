@@ -17,9 +17,6 @@
 
 #include "effect/controls.h"
 #include "effect/zandrel_effect.h"
-#include "platform/gui/frame.h"
-#include "plugin/chostex.h"
-#include "plugin/hostex_editor.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "plugin/session/preamp_session.h"
 
@@ -89,7 +86,7 @@ float HostScale(const LV2_Feature* const* features) {
 void Cleanup(LV2UI_Handle handle) {
     auto* editor = static_cast<Editor*>(handle);
     if (!editor) return;
-    editor->preamp.Dispatch(effEditClose);
+    editor->preamp.CloseEditor();
     editor->preamp.Close();
     delete editor;
 }
@@ -108,18 +105,16 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
             delete editor;
             return nullptr;
         }
-        auto* gui = static_cast<CHostexEditor*>(editor->preamp.effect()->wrapper->getEditor());
-        if (gui) gui->setHostScale(HostScale(features));
-        if (editor->preamp.Dispatch(effEditOpen, 0, 0, parent) != 1) {
+        editor->preamp.SetEditorScale(HostScale(features));
+        if (!editor->preamp.OpenEditor(parent)) {
             Cleanup(editor);
             return nullptr;
         }
-        CFrame* frame = gui ? gui->getFrame() : nullptr;
-        *widget = frame ? frame->nativeWindow() : nullptr;
+        *widget = editor->preamp.EditorWindow();
         editor->resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
-        ERect* rect = nullptr;
-        if (editor->resize && editor->resize->ui_resize && editor->preamp.Dispatch(effEditGetRect, 0, 0, &rect) && rect)
-            editor->resize->ui_resize(editor->resize->handle, rect->right - rect->left, rect->bottom - rect->top);
+        std::int32_t width = 0, height = 0;
+        if (editor->resize && editor->resize->ui_resize && editor->preamp.EditorSize(width, height))
+            editor->resize->ui_resize(editor->resize->handle, width, height);
     } catch (...) {
         Cleanup(editor);
         return nullptr;
@@ -147,7 +142,7 @@ void PortEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std:
 
 int Idle(LV2UI_Handle handle) {
     auto* editor = static_cast<Editor*>(handle);
-    if (editor) editor->preamp.Dispatch(effEditIdle);
+    if (editor) editor->preamp.IdleEditor();
     return 0;
 }
 

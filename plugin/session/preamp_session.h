@@ -13,6 +13,8 @@
 #include "platform/vst/aeffectx.h"
 #include "plugin/session/preamp_events.h"
 
+class CFrame;
+class CHostexEditor;
 class TZandrel;
 class TZandrelEffect;
 
@@ -86,6 +88,23 @@ public:
     // [main thread] Restores the chunk of a state (a tail is not the
     // preamp's); false, the settings untouched, for bytes that are none.
     bool Restore(const unsigned char* bytes, std::size_t size) const noexcept;
+
+    // The editor (preamp_editor.cpp), all [ui thread]. Opens the panel as a
+    // child of the parent window; true when it opened.
+    bool OpenEditor(void* parent) const noexcept;
+    void CloseEditor() const noexcept;
+    // The panel's timers, redraws and window events, called often.
+    void IdleEditor() const noexcept;
+    // The window's size in the host's pixels (the panel's times its scale);
+    // false without an editor.
+    bool EditorSize(std::int32_t& width, std::int32_t& height) const noexcept;
+    // The scale the host asks for (0: none, the desktop's); a window already
+    // open follows at once. False without an editor.
+    bool SetEditorScale(double scale) const noexcept;
+    CHostexEditor* Editor() const noexcept;
+    // The open panel's window and its native handle; null while closed.
+    CFrame* EditorFrame() const noexcept;
+    void* EditorWindow() const noexcept;
 
 private:
     class SettingUp;

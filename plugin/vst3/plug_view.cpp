@@ -3,11 +3,8 @@
 #include <cstring>
 
 #include "platform/gui/frame.h"
-#include "plugin/chostex.h"
-#include "plugin/hostex_editor.h"
 #include "plugin/vst3/component.h"
 #include "plugin/vst3/view_pump.h"
-#include "runtime/zandrel.h"
 
 namespace {
 
@@ -16,17 +13,6 @@ constexpr const char* kNativeType = vst3::kPlatformTypeHWND;
 #else
 constexpr const char* kNativeType = vst3::kPlatformTypeX11EmbedWindowID;
 #endif
-
-// The wrapper's request for a host's content scale (the VST module's
-// vendor-specific call: index 'PreS', value 'AeCs', the scale as opt).
-constexpr VstInt32 kScaleRequest = FourCharCode('P', 'r', 'e', 'S');
-constexpr VstIntPtr kContentScale = FourCharCode('A', 'e', 'C', 's');
-
-CFrame* FrameOf(const PreampSession& preamp) {
-    if (!preamp.runtime() || !preamp.runtime()->wrapper) return nullptr;
-    auto* editor = static_cast<CHostexEditor*>(preamp.runtime()->wrapper->getEditor());
-    return editor ? editor->getFrame() : nullptr;
-}
 
 }  // namespace
 
@@ -68,10 +54,10 @@ vst3::tresult V3_API PlugView::attached(void* parent, vst3::FIDString type) {
     if (open_ || !parent || isPlatformTypeSupported(type) != vst3::kResultTrue) return vst3::kResultFalse;
     if (component_->attachedView()) return vst3::kResultFalse;
     const PreampSession& preamp = component_->preamp();
-    if (preamp.Dispatch(effEditOpen, 0, 0, parent) != 1) return vst3::kResultFalse;
+    if (!preamp.OpenEditor(parent)) return vst3::kResultFalse;
     open_ = true;
     component_->viewAttached(this);
-    CFrame* frame = FrameOf(preamp);
+    CFrame* frame = preamp.EditorFrame();
     try {
         pump_ = StartViewPump(*this, frame_, frame ? frame->nativeWindow() : nullptr,
                               frame ? frame->eventDescriptor() : -1);
@@ -85,7 +71,7 @@ vst3::tresult V3_API PlugView::attached(void* parent, vst3::FIDString type) {
 void PlugView::close() {
     if (!open_) return;
     pump_.reset();
-    component_->preamp().Dispatch(effEditClose);
+    component_->preamp().CloseEditor();
     component_->viewRemoved(this);
     open_ = false;
 }
@@ -106,9 +92,9 @@ vst3::tresult V3_API PlugView::onKeyUp(vst3::char16, vst3::int16, vst3::int16) {
 
 vst3::tresult V3_API PlugView::getSize(vst3::ViewRect* size) {
     if (!size) return vst3::kInvalidArgument;
-    ERect* rect = nullptr;
-    if (!component_->preamp().Dispatch(effEditGetRect, 0, 0, &rect) || !rect) return vst3::kResultFalse;
-    *size = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
+    std::int32_t width = 0, height = 0;
+    if (!component_->preamp().EditorSize(width, height)) return vst3::kResultFalse;
+    *size = {0, 0, width, height};
     return vst3::kResultOk;
 }
 
@@ -138,9 +124,7 @@ vst3::tresult V3_API PlugView::checkSizeConstraint(vst3::ViewRect* rect) {
 
 vst3::tresult V3_API PlugView::setContentScaleFactor(float factor) {
     if (!(factor > 0.0f)) return vst3::kInvalidArgument;
-    return component_->preamp().Dispatch(effVendorSpecific, kScaleRequest, kContentScale, nullptr, factor) == 1
-               ? vst3::kResultTrue
-               : vst3::kResultFalse;
+    return component_->preamp().SetEditorScale(factor) ? vst3::kResultTrue : vst3::kResultFalse;
 }
 
 bool PlugView::resizeToHost(int width, int height) {
@@ -154,7 +138,7 @@ void PlugView::idle() {
     // A program chosen meanwhile is settled before the editor draws it, and
     // a preset the editor loads is told after.
     component_->settlePrograms();
-    component_->preamp().Dispatch(effEditIdle);
+    component_->preamp().IdleEditor();
     component_->announcePendingLatency();
     component_->settlePrograms();
 }
