@@ -138,8 +138,7 @@ int JackClient::Process(jack_nframes_t frames, void* data) {
     // running_ before it reads busy_: one of the two always sees the other.
     self->busy_.store(true);
     if (self->running_.load() && frames <= self->blockSize_.load(std::memory_order_relaxed)) {
-        AEffect* effect = self->effect_.Effect();
-        effect->processReplacing(effect, inputs, outputs, static_cast<VstInt32>(frames));
+        self->effect_.Preamp().Process(inputs, outputs, static_cast<VstInt32>(frames));
     } else {
         for (float* out : outputs) std::memset(out, 0, sizeof(float) * frames);
     }

@@ -132,7 +132,6 @@ bool Constant(const Sample* samples, std::uint32_t frames) {
 // frames after it.
 template <class Sample>
 void ProcessRuns(ClapInstance& instance, const clap_process_t& process, Sample* (&in)[2], Sample* (&out)[2]) {
-    AEffect* record = instance.preamp.record();
     const std::uint32_t frames = process.frames_count;
     const clap_input_events_t* events = process.in_events;
     const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
@@ -141,11 +140,7 @@ void ProcessRuns(ClapInstance& instance, const clap_process_t& process, Sample* 
         if (until <= done) return;
         Sample* inputs[2] = {in[0] + done, in[1] + done};
         Sample* outputs[2] = {out[0] + done, out[1] + done};
-        const auto n = static_cast<VstInt32>(until - done);
-        if constexpr (sizeof(Sample) == sizeof(float))
-            record->processReplacing(record, inputs, outputs, n);
-        else
-            record->processDoubleReplacing(record, inputs, outputs, n);
+        instance.preamp.Process(inputs, outputs, static_cast<VstInt32>(until - done));
         done = until;
     };
     for (std::uint32_t i = 0; i < count; ++i) {

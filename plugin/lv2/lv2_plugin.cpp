@@ -89,12 +89,11 @@ void ApplyControls(Lv2Instance& instance) noexcept {
 void Run(LV2_Handle handle, std::uint32_t frames) {
     Lv2Instance& instance = *InstanceOf(handle);
     ApplyPortsUnlessBusy(instance);
-    AEffect* record = instance.effect.record();
     constexpr std::uint32_t kMostFrames = std::numeric_limits<VstInt32>::max();
     float* inputs[2] = {const_cast<float*>(instance.inputs[0]), const_cast<float*>(instance.inputs[1])};
     // The preamp reads each run of frames before writing it, so the host may
     // hand the same buffers in and out.
-    record->processReplacing(record, inputs, instance.outputs, static_cast<VstInt32>(std::min(frames, kMostFrames)));
+    instance.effect.Process(inputs, instance.outputs, static_cast<VstInt32>(std::min(frames, kMostFrames)));
     if (instance.latency)
         *instance.latency = static_cast<float>(instance.effect.Latency());
 }

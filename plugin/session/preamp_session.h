@@ -74,6 +74,17 @@ public:
     void Deactivate() noexcept;
     bool Active() const noexcept { return active_; }
 
+    // [audio thread] One run of frames through the preamp, 32-bit or 64-bit
+    // samples, two channels each way; the outputs may be the inputs. The
+    // preamp takes any number of frames. Nothing without an instance.
+    void Process(float* const (&in)[2], float* const (&out)[2], VstInt32 frames) const noexcept {
+        if (record_) record_->processReplacing(record_, const_cast<float**>(in), const_cast<float**>(out), frames);
+    }
+    void Process(double* const (&in)[2], double* const (&out)[2], VstInt32 frames) const noexcept {
+        if (record_)
+            record_->processDoubleReplacing(record_, const_cast<double**>(in), const_cast<double**>(out), frames);
+    }
+
     // [any thread] The latency the record reports, in samples (0 without an
     // instance).
     std::int32_t Latency() const noexcept;

@@ -243,12 +243,7 @@ void AudioPath::run(vst3::ProcessData& data, PreampSession& preamp, std::int32_t
         outputs[c] = c < outCount && outChannels[c] ? outChannels[c] + from : spare<T>(c).data();
     T* inputs[2] = {scratch<T>(0).data(), scratch<T>(1).data()};
 
-    AEffect* record = preamp.record();
-    if constexpr (sizeof(T) == sizeof(float)) {
-        record->processReplacing(record, inputs, outputs, frames);
-    } else {
-        record->processDoubleReplacing(record, inputs, outputs, frames);
-    }
+    preamp.Process(inputs, outputs, frames);
     mixBypass<T>(outputs, frames, std::clamp(preamp.Latency(), 0, kMostDelay));
     shiftHistory(frames);
 }
