@@ -15,7 +15,7 @@
 #include "platform/vst/aeffectx.h"
 #include "plugin/clap/edit_queue.h"
 #include "plugin/session/preamp_session.h"
-#include "plugin/settled_silence.h"
+#include "plugin/session/settled_silence.h"
 
 struct ClapHostExtensions {
     const clap_host_params_t* params = nullptr;

@@ -12,7 +12,7 @@
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/clap_presets.h"
 #include "plugin/clap/clap_time.h"
-#include "plugin/settled_silence.h"
+#include "plugin/session/settled_silence.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ clap_process_status ProcessAudio(ClapInstance& instance, const clap_process_t& p
     const bool silentInput = frames > 0 && SilentInput(process.audio_inputs[0], in, frames);
     ProcessRuns(instance, process, in, out);
     // A constant output channel (settled silence) is flagged so. Once the
-    // silence has settled (plugin/settled_silence.h) the host may put the
+    // silence has settled (plugin/session/settled_silence.h) the host may put the
     // plug-in to sleep until the next event or sound.
     output.constant_mask = 0;
     bool quiet = silentInput;

@@ -1,6 +1,6 @@
 // The state, latency and audio-ports extensions. The state is the preamp's
 // 260-byte chunk, the same bytes as every other format's state (a VST 3
-// state's tail after it is taken and ignored, plugin/saved_state.h); the latency
+// state's tail after it is taken and ignored, plugin/session/saved_state.h); the latency
 // is the one the wrapper's record holds; the ports are one stereo input and
 // one stereo output, which may be the same buffers.
 #include <array>

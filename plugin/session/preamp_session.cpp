@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effect/zandrel_effect.h"
-#include "plugin/saved_state.h"
+#include "plugin/session/saved_state.h"
 #include "runtime/instance.h"
 
 namespace {

@@ -94,7 +94,7 @@ public:
     std::span<const unsigned char> Save() const noexcept;
     // [main thread] Whether the bytes are a state of this preamp: the
     // marker, then the chunk's size, alone or followed by the VST 3 tail
-    // (plugin/saved_state.h).
+    // (plugin/session/saved_state.h).
     bool IsState(const unsigned char* bytes, std::size_t size) const noexcept;
     // [main thread] Restores the chunk of a state (a tail is not the
     // preamp's); false, the settings untouched, for bytes that are none.

@@ -14,7 +14,7 @@
 // two over 10 ms. The preamp keeps running while bypassed, so its filters
 // are current when the bypass ends.
 //
-// Once the silence has settled (plugin/settled_silence.h) a block of
+// Once the silence has settled (plugin/session/settled_silence.h) a block of
 // silent input with no parameter points, no fade and no change from the
 // host's thread since is not processed: its outputs are exact zeros,
 // flagged silent. The filters keep their memories for the next block that
@@ -31,7 +31,7 @@
 
 #include "platform/vst/aeffectx.h"
 #include "platform/vst3/processing.h"
-#include "plugin/settled_silence.h"
+#include "plugin/session/settled_silence.h"
 #include "plugin/session/preamp_session.h"
 
 class ProgramList;

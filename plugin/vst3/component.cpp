@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "plugin/saved_state.h"
+#include "plugin/session/saved_state.h"
 #include "plugin/vst3/plug_view.h"
 #include "plugin/vst3/text16.h"
 

@@ -3,7 +3,7 @@
 // for the controller first). It holds one instance of the preamp, made and
 // driven through the VST wrapper's record as the VST module's host drives
 // it, answers the host from it, and keeps one state: the 260-byte chunk,
-// then the bypass (plugin/saved_state.h).
+// then the bypass (plugin/session/saved_state.h).
 #pragma once
 
 #include <atomic>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/saved_state.h"
+#include "plugin/session/saved_state.h"
 #include "plugin/session/preamp_session.h"
 
 namespace {
