@@ -107,8 +107,7 @@ void StopProcessing(const clap_plugin_t* plugin) {
 void Reset(const clap_plugin_t* plugin) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !instance->active.load(std::memory_order_acquire) || !OnAudioThread(*instance)) return;
-    instance->preamp.Dispatch(effMainsChanged, 0, 0);
-    instance->preamp.Dispatch(effMainsChanged, 0, 1);
+    instance->preamp.Restart();
 }
 
 // The first two channels of a port, both in the precision given; false when
@@ -250,7 +249,7 @@ const clap_plugin_t* CreateClapPlugin(const clap_host_t* host, const clap_plugin
     auto* instance = new (std::nothrow) ClapInstance();
     if (!instance) return nullptr;
     instance->host = host;
-    if (!instance->preamp.Open(instance)) {
+    if (!instance->preamp.Open(instance, PreampSession::kInitialRate, PreampSession::kNominalBlock)) {
         delete instance;
         return nullptr;
     }

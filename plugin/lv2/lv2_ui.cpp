@@ -24,41 +24,40 @@ namespace {
 
 constexpr char kUiUri[] = "urn:brumhold:preamp:ui";
 
-struct Editor {
+// [ui thread] What the private instance tells its host: the panel's edits,
+// passed on to the control ports, and a new scale's window size.
+struct Editor final : PreampEvents {
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
     const LV2UI_Touch* touch = nullptr;
     const LV2UI_Resize* resize = nullptr;
     PreampSession preamp;
-};
 
-// [ui thread] What the private instance tells its host: the panel's edits,
-// passed on to the control ports.
-VstIntPtr VSTCALLBACK EditorHost(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float) {
-    if (opcode == audioMasterVersion) return 2400;
-    auto* editor = record ? static_cast<Editor*>(record->user) : nullptr;
-    if (editor && opcode == audioMasterSizeWindow) {  // a new scale: width and height
-        if (!editor->resize || !editor->resize->ui_resize) return 0;
-        return editor->resize->ui_resize(editor->resize->handle, index, static_cast<int>(value)) == 0 ? 1 : 0;
+    bool editBegin(std::int32_t index) override { return Touch(index, true); }
+    bool editEnd(std::int32_t index) override { return Touch(index, false); }
+    bool editValue(std::int32_t index) override {
+        if (!IsControl(index)) return false;
+        // The port carries the slider's own value, as the host shows it.
+        const Control& control = kControls[static_cast<std::size_t>(index)];
+        const float portValue = static_cast<float>(preamp.effect()->slider_values[control.slider].load());
+        if (write) write(controller, Port(index), sizeof portValue, 0, &portValue);
+        return true;
     }
-    if (!editor || index < 0 || index >= static_cast<VstInt32>(lv2port::kControlCount)) return 0;
-    const std::uint32_t port = lv2port::ControlPort(static_cast<std::uint32_t>(index));
-    switch (opcode) {
-        case audioMasterAutomate: {
-            // The port carries the slider's own value, as the host shows it.
-            const Control& control = kControls[static_cast<std::size_t>(index)];
-            const float portValue = static_cast<float>(editor->preamp.effect()->slider_values[control.slider].load());
-            if (editor->write) editor->write(editor->controller, port, sizeof portValue, 0, &portValue);
-            return 1;
-        }
-        case audioMasterBeginEdit:
-        case audioMasterEndEdit:
-            if (editor->touch && editor->touch->touch)
-                editor->touch->touch(editor->touch->handle, port, opcode == audioMasterBeginEdit);
-            return 1;
-        default: return 0;
+    bool resizeWindow(std::int32_t width, std::int32_t height) override {
+        return resize && resize->ui_resize && resize->ui_resize(resize->handle, width, height) == 0;
     }
-}
+
+private:
+    static bool IsControl(std::int32_t index) {
+        return index >= 0 && index < static_cast<std::int32_t>(lv2port::kControlCount);
+    }
+    static std::uint32_t Port(std::int32_t index) { return lv2port::ControlPort(static_cast<std::uint32_t>(index)); }
+    bool Touch(std::int32_t index, bool grabbed) {
+        if (!IsControl(index)) return false;
+        if (touch && touch->touch) touch->touch(touch->handle, Port(index), grabbed);
+        return true;
+    }
+};
 
 const void* FeatureData(const LV2_Feature* const* features, const char* uri) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
@@ -101,7 +100,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         editor->write = write;
         editor->controller = controller;
         editor->touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch));
-        if (!editor->preamp.Open(EditorHost, editor)) {
+        if (!editor->preamp.Open(editor)) {
             delete editor;
             return nullptr;
         }

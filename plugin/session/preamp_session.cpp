@@ -95,7 +95,13 @@ bool PreampSession::Open(audioMasterCallback host, void* user, float sampleRate,
 
 bool PreampSession::Open(PreampEvents* events) noexcept {
     events_ = events;
-    return Open(EventsHost, this, kInitialRate, kNominalBlock);
+    return Open(EventsHost, this);
+}
+
+bool PreampSession::Open(PreampEvents* events, float sampleRate, VstInt32 blockSize) noexcept {
+    if (!Open(events)) return false;
+    Configure(sampleRate, blockSize);
+    return true;
 }
 
 void PreampSession::Close() noexcept {

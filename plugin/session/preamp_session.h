@@ -49,11 +49,12 @@ public:
     // [ui thread] Open, then the rate and block size.
     bool Open(audioMasterCallback host, void* user, float sampleRate, VstInt32 blockSize) noexcept;
     // [ui thread] Open with the preamp's requests going to events (null:
-    // none heard), at the initial rate and the nominal block size. A latency
-    // that changes while the session sets the preamp up (Configure, Activate,
+    // none heard), then the rate and block size where given. A latency that
+    // changes while the session sets the preamp up (Configure, Activate,
     // Deactivate) is no change to the events: the host reads the latency
     // after its set-up call.
     bool Open(PreampEvents* events) noexcept;
+    bool Open(PreampEvents* events, float sampleRate, VstInt32 blockSize) noexcept;
     // [ui thread] Suspends an active instance and closes it; the record and
     // the effect are gone afterwards. Nothing without an instance.
     void Close() noexcept;
@@ -73,6 +74,12 @@ public:
     void Activate() noexcept;
     void Deactivate() noexcept;
     bool Active() const noexcept { return active_; }
+    // [audio thread] The signal starts over as at a suspend and resume, the
+    // settings kept, for an active instance; a latency this changes is told.
+    void Restart() const noexcept {
+        Dispatch(effMainsChanged, 0, 0);
+        Dispatch(effMainsChanged, 0, 1);
+    }
 
     // [audio thread] One run of frames through the preamp, 32-bit or 64-bit
     // samples, two channels each way; the outputs may be the inputs. The

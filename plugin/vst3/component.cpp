@@ -51,7 +51,7 @@ vst3::uint32 V3_API Component::release() {
 
 vst3::tresult V3_API Component::initialize(vst3::FUnknown* context) {
     if (preamp_.record()) return vst3::kResultFalse;  // initialised already
-    if (!preamp_.Open(this)) return vst3::kInternalError;
+    if (!preamp_.Open(this, PreampSession::kInitialRate, PreampSession::kNominalBlock)) return vst3::kInternalError;
     try {
         audio_.prepare(maxFrames_, sampleRate_);
         programs_.build();
