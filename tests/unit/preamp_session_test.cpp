@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "plugin/session/saved_state.h"
+#include "effect/controls.h"
+#include "effect/zandrel_effect.h"
 #include "plugin/session/preamp_session.h"
+#include "plugin/session/saved_state.h"
+#include "runtime/parameters.h"
 
 namespace {
 
@@ -86,6 +90,47 @@ TEST(PreampSession, RestoresTheChunkAloneOrWithTheBypassTailAndRefusesAnythingEl
         EXPECT_EQ(target.Restore(c.bytes.data(), c.bytes.size()), c.taken);
         EXPECT_EQ(Saved(target), c.taken ? chunk : before);
     }
+}
+
+struct RecordedEvents final : PreampEvents {
+    std::vector<std::string> seen;
+    bool editBegin(std::int32_t index) override { return note("begin", index); }
+    bool editValue(std::int32_t index) override { return note("value", index); }
+    bool editEnd(std::int32_t index) override { return note("end", index); }
+    void latencyChanged() override { seen.push_back("latency"); }
+    bool note(const char* what, std::int32_t index) {
+        seen.push_back(std::string(what) + " " + std::to_string(index));
+        return true;
+    }
+};
+
+std::int32_t IndexOf(int slider) {
+    for (std::size_t i = 0; i < kControls.size(); ++i)
+        if (kControls[i].slider == slider) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+// The set-up's latency is read by the host after it: only a setting that
+// changes the latency afterwards is a notice. The editor's edits arrive as
+// gestures of the parameter's index.
+TEST(PreampSession, TellsItsEventsOfEditsAndOfLatencyChangesOutsideTheSetUp) {
+    RecordedEvents events;
+    PreampSession session;
+    ASSERT_TRUE(session.Open(&events, 48000.0f, 256));
+    session.Activate();
+    const std::int32_t latency = session.Latency();
+    session.Deactivate();
+    session.Configure(96000.0f, 512);
+    session.Activate();
+    EXPECT_TRUE(events.seen.empty());
+
+    const std::int32_t oversample = IndexOf(kOversampleSlider);
+    ASSERT_GE(oversample, 0);
+    session.record()->setParameter(session.record(), oversample, 0.0f);  // no oversampling, no latency
+    ASSERT_NE(session.Latency(), latency);
+    ReportEdit(*session.runtime(), kBassSlider);
+    const std::string bass = std::to_string(IndexOf(kBassSlider));
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"latency", "begin " + bass, "value " + bass, "end " + bass}));
 }
 
 }  // namespace
