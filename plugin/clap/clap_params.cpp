@@ -2,15 +2,12 @@
 // their texts both ways, and the events that carry values in and the
 // editor's edits out. Parameter ids are the slider numbers, which the saved
 // state also addresses, so they never change.
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "effect/controls.h"
-#include "effect/zandrel_effect.h"
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/param_text.h"
-#include "runtime/parameters.h"
 
 namespace {
 
@@ -62,7 +59,7 @@ bool GetValue(const clap_plugin_t* plugin, clap_id id, double* value) {
     ClapInstance* instance = InstanceOf(plugin);
     const int index = IndexOfId(id);
     if (!instance || !instance->preamp.effect() || !value || index < 0) return false;
-    *value = instance->preamp.effect()->slider_values[kControls[static_cast<std::size_t>(index)].slider].load();
+    *value = instance->preamp.Plain(index);
     return true;
 }
 
@@ -137,10 +134,7 @@ void ApplyEvent(ClapInstance& instance, const clap_event_header_t& event) {
     clap_event_param_value_t value;
     std::memcpy(&value, &event, sizeof value);
     const int index = IndexOfId(value.param_id);
-    if (index < 0 || !std::isfinite(value.value)) return;
-    const Control& control = kControls[static_cast<std::size_t>(index)];
-    const double plain = std::clamp(value.value, control.minimum, control.maximum);
-    SetNormalizedParameter(*instance.preamp.effect(), index, (plain - control.minimum) / (control.maximum - control.minimum));
+    instance.preamp.SetPlain(index, value.value);
 }
 
 void ApplyEvents(ClapInstance& instance, const clap_input_events_t* events) {
@@ -161,8 +155,7 @@ void EmitEdits(ClapInstance& instance, const clap_output_events_t* out) {
     std::size_t& next = instance.resendNext;
     if (next == kControls.size() && instance.editsDropped.exchange(false, std::memory_order_acq_rel)) next = 0;
     for (; next < kControls.size(); ++next) {
-        const Control& control = kControls[next];
-        const double value = instance.preamp.effect()->slider_values[control.slider].load();
-        if (!Push(out, {ClapEdit::kValue, static_cast<std::uint32_t>(control.slider), value})) return;
+        const auto id = static_cast<std::uint32_t>(kControls[next].slider);
+        if (!Push(out, {ClapEdit::kValue, id, instance.preamp.Plain(static_cast<std::int32_t>(next))})) return;
     }
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "effect/controls.h"
-#include "effect/zandrel_effect.h"
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/clap_time.h"
 
@@ -43,7 +42,7 @@ bool QueueEdit(ClapInstance& instance, ClapEdit::Kind kind, VstInt32 index) {
     edit.kind = kind;
     edit.paramId = static_cast<std::uint32_t>(control.slider);
     // The slider holds the value the editor set, on its grid.
-    if (kind == ClapEdit::kValue) edit.value = instance.preamp.effect()->slider_values[control.slider].load();
+    if (kind == ClapEdit::kValue) edit.value = instance.preamp.Plain(index);
     const bool queued = instance.edits.push(edit);
     if (!queued) instance.editsDropped.store(true, std::memory_order_release);
     RequestEdits(instance);                              // also for a full queue, which the call empties
@@ -94,7 +93,7 @@ ControlValues CurrentValues(const ClapInstance& instance) {
     ControlValues values{};
     if (!instance.preamp.effect()) return values;
     for (std::size_t i = 0; i < kControls.size(); ++i)
-        values[i] = instance.preamp.effect()->slider_values[kControls[i].slider].load();
+        values[i] = instance.preamp.Plain(static_cast<std::int32_t>(i));
     return values;
 }
 

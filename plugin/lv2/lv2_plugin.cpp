@@ -13,7 +13,6 @@
 
 #include "effect/controls.h"
 #include "plugin/lv2/lv2_instance.h"
-#include "runtime/parameters.h"
 
 namespace {
 
@@ -80,9 +79,7 @@ void ApplyControls(Lv2Instance& instance) noexcept {
         if (!PortValue(instance, i, value) || value == instance.applied[i]) continue;
         instance.applied[i] = value;
         if (adopt) continue;
-        const Control& c = kControls[i];
-        SetNormalizedParameter(*instance.effect.runtime(), static_cast<std::int32_t>(i),
-                               (value - c.minimum) / (c.maximum - c.minimum));
+        instance.effect.SetPlain(static_cast<std::int32_t>(i), value);
     }
 }
 

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "effect/controls.h"
-#include "effect/zandrel_effect.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "plugin/session/preamp_session.h"
 
@@ -38,8 +37,7 @@ struct Editor final : PreampEvents {
     bool editValue(std::int32_t index) override {
         if (!IsControl(index)) return false;
         // The port carries the slider's own value, as the host shows it.
-        const Control& control = kControls[static_cast<std::size_t>(index)];
-        const float portValue = static_cast<float>(preamp.effect()->slider_values[control.slider].load());
+        const float portValue = static_cast<float>(preamp.Plain(index));
         if (write) write(controller, Port(index), sizeof portValue, 0, &portValue);
         return true;
     }

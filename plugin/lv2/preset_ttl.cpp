@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         char value[64];
         std::snprintf(value, sizeof value, "%.9g",
-                      static_cast<double>(static_cast<float>(effect.runtime()->slider_values[kControls[i].slider])));
+                      static_cast<double>(static_cast<float>(effect.Plain(static_cast<std::int32_t>(i)))));
         text += std::string(i ? " , " : " ") + "[\n        lv2:symbol \"" + lv2port::kControlSymbols[i] +
                 "\" ;\n        pset:value " + value + "\n    ]";
     }

@@ -92,6 +92,17 @@ public:
             record_->processDoubleReplacing(record_, const_cast<double**>(in), const_cast<double**>(out), frames);
     }
 
+    // The parameters (preamp_parameters.cpp): parameter i is the control
+    // kControls[i] (effect/controls.h), in the range and on the grid given
+    // there. [any thread] The plain value the parameter holds; 0 for an
+    // unknown index or without an instance.
+    double Plain(std::int32_t index) const noexcept;
+    // [any thread] Sets a parameter from a plain value, brought into its
+    // range, mapped onto 0..1, then snapped and applied by the runtime (the
+    // slider section runs when the value changed). A value that is no
+    // number, or an unknown index, is ignored.
+    void SetPlain(std::int32_t index, double plain) const noexcept;
+
     // [any thread] The latency the record reports, in samples (0 without an
     // instance).
     std::int32_t Latency() const noexcept;
