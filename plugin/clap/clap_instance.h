@@ -1,7 +1,6 @@
-// One CLAP instance: the plug-in record the host holds, the preamp inside
-// the VST module's wrapper (reached through the wrapper's record, as every
-// format reaches it), the host's extensions and what crosses between the
-// host's threads.
+// One CLAP instance: the plug-in record the host holds, the preamp session
+// (plugin/session) whose events it answers, the host's extensions and what
+// crosses between the host's threads.
 #pragma once
 
 #include <array>

@@ -1,8 +1,8 @@
 // The plug-in object a VST 3 host creates: one component that is its own
 // edit controller (the interface allows it, and hosts query the component
-// for the controller first). It holds one instance of the preamp, made and
-// driven through the VST wrapper's record as the VST module's host drives
-// it, answers the host from it, and keeps one state: the 260-byte chunk,
+// for the controller first). It holds one preamp session
+// (plugin/session), answers the host from it and the preamp's events, and
+// keeps one state: the 260-byte chunk,
 // then the bypass (plugin/session/saved_state.h).
 #pragma once
 
