@@ -82,7 +82,7 @@ if [[ ${trees[0]} == quick ]]; then
 fi
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then
-        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz, package)" >&2
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz, package; or quick alone)" >&2
         exit 2
     fi
 done
