@@ -35,7 +35,7 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
     }
 }
 
-// The module's entry point, made from the same parts (plugin/entry.cpp).
+// The module's entry point, made from the same parts (plugin/vst2/entry.cpp).
 AEffect* CreatePreamp(audioMasterCallback audioMaster, TZandrelEffect*& preamp) {
     try {
         preamp = new TZandrelEffect();

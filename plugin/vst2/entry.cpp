@@ -3,8 +3,8 @@
 #include "effect/zandrel_effect.h"
 #include "runtime/instance.h"
 
-// Windows modules export what plugin/brumhold.def lists; ELF modules what
-// plugin/exports.map leaves global.
+// Windows modules export what plugin/vst2/brumhold.def lists; ELF modules what
+// plugin/vst2/exports.map leaves global.
 #ifdef _WIN32
 #define BRUMHOLD_EXPORT extern "C"
 #else
