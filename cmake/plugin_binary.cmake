@@ -11,8 +11,9 @@
 # The C and C++ runtimes are linked in (on Windows for every program, by the
 # top-level link options; elsewhere here, except in sanitizer trees, whose
 # runtimes want the shared C++ runtime). Export files are named relative to
-# the calling folder. The format's export test (tests/<format>) checks what
-# the binary exports.
+# the calling folder. Each binary's export test checks that it exports its
+# format's entry points and nothing else: tests/module (VST 2), tests/vst3,
+# tests/clap and tests/lv2.
 function(brumhold_plugin_binary)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;FORMAT;OUTPUT_NAME;SUFFIX;OUTPUT_DIRECTORY" "SOURCES;EXPORTS")
   if(NOT arg_TARGET OR NOT arg_SOURCES OR NOT arg_EXPORTS)
