@@ -235,9 +235,16 @@ TEST_F(StandaloneWindow, ThePresetsNameAndItsMarkSurviveARestart) {
         if (children) XFree(children);
         return program;
     };
+    // Between two programs a window found may not show yet, or be going:
+    // what cannot be read is read again, never a failed request ending the
+    // test (Xlib's own handler exits on one).
+    const auto previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     auto nameField = [&](Window editor) {
         std::vector<unsigned long> pixels;
-        XImage* image = editor ? XGetImage(display, editor, 346, 46, 256, 22, AllPlanes, ZPixmap) : nullptr;
+        XWindowAttributes attributes{};
+        if (!editor || !XGetWindowAttributes(display, editor, &attributes) || attributes.map_state != IsViewable)
+            return pixels;
+        XImage* image = XGetImage(display, editor, 346, 46, 256, 22, AllPlanes, ZPixmap);
         if (!image) return pixels;
         for (int y = 0; y < image->height; ++y)
             for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
@@ -281,6 +288,7 @@ TEST_F(StandaloneWindow, ThePresetsNameAndItsMarkSurviveARestart) {
         << (shown == lead ? "the mark is lost" : "the name is lost") << "\n" << ProgramLog();
     again.Signal(SIGTERM);
     EXPECT_EQ(again.Wait(10s), 0) << ProgramLog();
+    XSetErrorHandler(previousHandler);
     XCloseDisplay(display);
 }
 
