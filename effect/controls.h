@@ -1,4 +1,4 @@
-// The preamp's eleven controls, each fact written once: the constructor declares
+// The preamp's controls, each fact written once: the constructor declares
 // the sliders from this table, and the front panel places and operates its
 // knobs and its switch from it.
 #pragma once
@@ -41,6 +41,9 @@ struct PanelRect {
 struct Control {
     int slider;
     const char* name;  // as hosts list it
+    // The LV2 port symbol, which sessions save the value under: letters,
+    // digits and '_', not beginning with a digit, unique, never changed.
+    const char* symbol;
     const char* short_name;  // as the panel labels it (Oversample and Quality are not on the panel)
     double default_value, minimum, maximum;
     double host_step;  // the grid host values snap to
@@ -61,21 +64,25 @@ constexpr PanelRect Knob(double left) { return {left, kKnobTop, left + kKnobWidt
 // In host order. "Midddle", with three d's, is the name hosts have always
 // listed for the middle control; sessions and automation lanes refer to it,
 // so it stays.
-inline constexpr std::array<Control, 11> kControls = {{
-    {kCutoffSlider, "Input HP Cutoff", "HP CUT", 50, 0, 100, 0.00001, "", {}, Widget::kKnob,
+inline constexpr auto kControls = std::to_array<Control>({
+    {kCutoffSlider, "Input HP Cutoff", "hp_cutoff", "HP CUT", 50, 0, 100, 0.00001, "", {}, Widget::kKnob,
      control_layout::Knob(104), 1},
-    {kResonanceSlider, "Input HP Resonance", "HP RES", 0, -16, 16, 0.00001, "dB", {}, Widget::kKnob,
+    {kResonanceSlider, "Input HP Resonance", "hp_resonance", "HP RES", 0, -16, 16, 0.00001, "dB", {}, Widget::kKnob,
      control_layout::Knob(168), 0.5},
-    {kGainSlider, "Gain", "GAIN", 1, 0.1, 1, 0.001, "", {}, Widget::kKnob, control_layout::Knob(232), 0.01},
-    {kStagesSlider, "Stages", "STAGES", 9, 5, 10, 1, "", {}, Widget::kKnob, control_layout::Knob(296), 1},
-    {kStereoSlider, "Stereo", "ST", 1, 0, 1, 1, "", {"ON", "OFF"}, Widget::kSwitch, {616, 184, 668, 252}, 1},
-    {kBassSlider, "Bass", "BASS", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(360), 0.01},
-    {kMiddleSlider, "Midddle", "MIDDLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(424), 0.01},
-    {kTrebleSlider, "Treble", "TREBLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(488), 0.01},
-    {kOutputSlider, "Output", "OUTPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552), 0.5},
-    {kOversampleSlider, "Oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {}, 1},
-    {kQualitySlider, "Quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kNone, {}, 1},
-}};
+    {kGainSlider, "Gain", "gain", "GAIN", 1, 0.1, 1, 0.001, "", {}, Widget::kKnob, control_layout::Knob(232), 0.01},
+    {kStagesSlider, "Stages", "stages", "STAGES", 9, 5, 10, 1, "", {}, Widget::kKnob, control_layout::Knob(296), 1},
+    {kStereoSlider, "Stereo", "stereo", "ST", 1, 0, 1, 1, "", {"ON", "OFF"}, Widget::kSwitch, {616, 184, 668, 252}, 1},
+    {kBassSlider, "Bass", "bass", "BASS", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(360), 0.01},
+    {kMiddleSlider, "Midddle", "middle", "MIDDLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(424),
+     0.01},
+    {kTrebleSlider, "Treble", "treble", "TREBLE", 0.5, 0, 1, 0.01, "", {}, Widget::kKnob, control_layout::Knob(488),
+     0.01},
+    {kOutputSlider, "Output", "output", "OUTPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552),
+     0.5},
+    {kOversampleSlider, "Oversample", "oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {},
+     1},
+    {kQualitySlider, "Quality", "quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kNone, {}, 1},
+});
 
 // The order the panel operates and draws its controls in: the knobs left
 // to right, then the switch. Indexes into kControls.

@@ -10,11 +10,6 @@ namespace {
 constexpr int kPanelWidth = 736;
 constexpr int kPanelHeight = 312;
 
-// Reported latency in samples for off, 2x, 4x and 8x: Standard's, then
-// High's. High's filters delay by Standard's delay plus 10, 11 and 11 whole
-// samples, so both line up once trimmed by what they report.
-constexpr double kLatencies[8] = {0, 3, 4, 5, 0, 13, 15, 16};
-
 // Each constant of the initialisation section: its effect variable and its
 // field of the derivation's inputs.
 constexpr std::pair<Shared<double> TZandrelEffect::*, double PreampConstants::*> kConstantVariables[] = {

@@ -1,4 +1,4 @@
-// The guitar preamp: identity, eleven sliders, coefficients, the sample chain
+// The guitar preamp: identity, the sliders, coefficients, the sample chain
 // and the saved state, as sections over the runtime.
 #pragma once
 
@@ -15,6 +15,12 @@
 #include "effect/sample_chain.h"
 #include "runtime/handover.h"
 #include "runtime/zandrel.h"
+
+// Reported latency in samples for off, 2x, 4x and 8x: Standard's, then
+// High's. High's filters delay by Standard's delay plus 10, 11 and 11 whole
+// samples, so both line up once trimmed by what they report. The LV2
+// description gives its latency port the largest as its maximum.
+inline constexpr double kLatencies[8] = {0, 3, 4, 5, 0, 13, 15, 16};
 
 class TZandrelEffect : public TZandrel {
 public:

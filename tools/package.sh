@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes one archive per build into dist/, each holding that build's plug-in
 # module (and, for Linux x86-64, the LV2 bundle; for every build,
-# brumhold.clap and the VST 3 bundle brumhold.vst3), the factory presets and
-# the README, named with the version:
+# brumhold.clap and the VST 3 bundle brumhold.vst3), the factory presets, the
+# README and docs/, named with the version:
 #
 #   brumhold-VERSION-linux-x86_64.tar.gz    build/default
 #   brumhold-VERSION-linux-i386.tar.gz      build/linux32
@@ -99,6 +99,7 @@ for build in "${builds[@]}"; do
     fi
     cp "$root"/presets/*.fxp "$stage/$name/presets/"
     cp "$root/README.md" "$stage/$name/"
+    cp -R "$root/docs" "$stage/$name/"
     case $build in
         win64 | win32)
             rm -f "$dist/$name.zip"

@@ -4,6 +4,8 @@
 #
 #   tools/test.sh               every tree below, in this order
 #   tools/test.sh default tsan  just those
+#   tools/test.sh quick         the default tree's unit, module and format
+#                               tests, in parallel, without the package setup
 #
 #   default  build/default  no sanitizer
 #   asan     build/asan     AddressSanitizer and UndefinedBehaviorSanitizer
@@ -34,7 +36,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/tools/setup.sh"  # what building and testing need, when missing
+[[ ${1-} == quick ]] || "$root/tools/setup.sh"  # what building and testing need, when missing
 jobs=$(nproc)
 passed=0
 failed=0
@@ -67,9 +69,20 @@ toolchain_of() {
 
 trees=("$@")
 ((${#trees[@]} > 0)) || trees=(default asan tsan linux32 win64 win32 fuzz package)
+# The quick loop: the labels that need no window, real host or emulator
+# (tests/CMakeLists.txt labels every test), in parallel.
+quick_labels=()
+if [[ ${trees[0]} == quick ]]; then
+    if ((${#trees[@]} != 1)); then
+        echo "tools/test.sh: quick runs alone" >&2
+        exit 2
+    fi
+    trees=(default)
+    quick_labels=(-L '^(unit|module|format)$')
+fi
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then
-        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz, package)" >&2
+        echo "tools/test.sh: unknown tree '$tree' (choose from default, asan, tsan, linux32, win64, win32, fuzz, package; or quick alone)" >&2
         exit 2
     fi
 done
@@ -127,6 +140,7 @@ run_tree() {
     # tools); ctest runs their programs under the emulator named here.
     local options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMHOLD_TESTS=ON -DBRUMHOLD_SANITIZE="$sanitizer")
     local toolchain prefix=$dir/wineprefix ctest_jobs=1 i386_path=
+    ((${#quick_labels[@]} == 0)) || ctest_jobs=$jobs
     toolchain=$(toolchain_of "$tree")
     [[ -z $toolchain ]] || options+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
     if [[ $tree == linux32 || $tree == win32 ]]; then
@@ -172,7 +186,8 @@ run_tree() {
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         [[ $tree != asan ]] || export ASAN_OPTIONS=detect_leaks=1
         [[ $tree != tsan ]] || export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-        ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error -j"$ctest_jobs"
+        ${wrapper[@]+"${wrapper[@]}"} ctest --output-on-failure --no-tests=error -j"$ctest_jobs" \
+            ${quick_labels[@]+"${quick_labels[@]}"}
     ) 2>&1 | tee "$log" || status=$?
     [[ $tree != win64 && $tree != win32 ]] || "$root/tools/wine-run.sh" "$prefix" --stop
 

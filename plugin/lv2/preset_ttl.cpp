@@ -17,6 +17,7 @@
 #include "effect/controls.h"
 #include "plugin/session/preamp_session.h"
 #include "plugin/lv2/lv2_ports.h"
+#include "plugin/lv2/turtle_text.h"
 #include "runtime/zandrel.h"
 
 namespace {
@@ -32,16 +33,6 @@ std::uint32_t BigEndian32(const std::vector<unsigned char>& bytes, std::size_t a
 int Fail(const std::string& message) {
     std::fprintf(stderr, "brumhold-lv2-preset: %s\n", message.c_str());
     return 1;
-}
-
-// Text inside a Turtle string literal.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-    return out;
 }
 
 }  // namespace
@@ -68,12 +59,12 @@ int main(int argc, char** argv) {
                        "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n<" +
                        uri + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + lv2port::kPluginUri +
-                       "> ;\n    rdfs:label \"" + Escaped(label) + "\" ;\n    lv2:port";
+                       "> ;\n    rdfs:label \"" + turtle::Escaped(label) + "\" ;\n    lv2:port";
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         char value[64];
         std::snprintf(value, sizeof value, "%.9g",
                       static_cast<double>(static_cast<float>(effect.Plain(static_cast<std::int32_t>(i)))));
-        text += std::string(i ? " , " : " ") + "[\n        lv2:symbol \"" + lv2port::kControlSymbols[i] +
+        text += std::string(i ? " , " : " ") + "[\n        lv2:symbol \"" + kControls[i].symbol +
                 "\" ;\n        pset:value " + value + "\n    ]";
     }
     text += " .\n";

@@ -4,3 +4,4 @@
 add_test(NAME clap_module_exports
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_pe_clap.sh ${BRUMHOLD_PE_OBJDUMP} ${brumhold_pe_machine}
                  $<TARGET_FILE:brumhold_clap>)
+set_tests_properties(clap_module_exports PROPERTIES LABELS format)

@@ -27,13 +27,14 @@
 #include <stb_image.h>
 
 #include "effect/controls.h"
+#include "plugin/lv2/lv2_ports.h"
 #include "platform/gui/backend/x11_image.h"
 #include "presets/preset_library.h"
 #include "window/x_display.h"
 
 namespace {
 
-constexpr std::uint32_t kCutoffPort = 4;  // control port 4 + i is host parameter i
+constexpr std::uint32_t kCutoffPort = lv2port::ControlPort(0);
 
 struct HostSide {
     std::vector<std::pair<std::uint32_t, float>> writes;
@@ -245,7 +246,8 @@ TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
     auto setPorts = [&](const presets::State& state) {
         for (std::size_t i = 0; i < kControls.size(); ++i) {
             ports[i] = static_cast<float>(presets::StateSlot(state, kControls[i].slider));
-            descriptor->port_event(handle, kCutoffPort + static_cast<std::uint32_t>(i), sizeof(float), 0, &ports[i]);
+            descriptor->port_event(handle, lv2port::ControlPort(static_cast<std::uint32_t>(i)), sizeof(float), 0,
+                                   &ports[i]);
         }
     };
     auto click = [&](int x, int y) {
@@ -262,7 +264,7 @@ TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
 
     host.writes.clear();
     click(618, 57);  // next
-    for (const auto& [port, value] : host.writes) ports[port - kCutoffPort] = value;
+    for (const auto& [port, value] : host.writes) ports.at(lv2port::ControlIndex(port)) = value;
     for (std::size_t i = 0; i < kControls.size(); ++i)
         EXPECT_FLOAT_EQ(ports[i], static_cast<float>(presets::StateSlot(factory.at(3).state, kControls[i].slider))) << kControls[i].name;
     click(330, 57);  // and back, chosen on the bar

@@ -3,7 +3,7 @@
 # (the Linux x86-64 one also to an LV2 bundle that lv2info reads; each to
 # brumhold.clap, which Qtractor's scanner loads on Linux x86-64 and which is
 # an i386 DLL in the Windows i386 archive; each to a VST 3 bundle with its
-# system's binary), the factory presets and the README, and its module loads
+# system's binary), the factory presets, the README and docs/, and its module loads
 # and reports the version in the archive's name (vendor version major x 1000
 # + minor x 100 + patch). Modules load through the host library's report
 # tool of their tree: the Linux i386 one natively or else under qemu-i386,
@@ -66,7 +66,7 @@ for archive in "${archives[@]}"; do
         *) module=$top/brumhold.so ;;
     esac
     missing=""
-    for file in "$module" "$top/README.md" "$top/presets/clean.fxp" "$top/presets/crunch.fxp" "$top/presets/lead.fxp"; do
+    for file in "$module" "$top/README.md" "$top/docs/manual.md" "$top/presets/clean.fxp" "$top/presets/crunch.fxp" "$top/presets/lead.fxp"; do
         [[ -f $file ]] || missing+=" ${file#"$unpacked"/}"
     done
     [[ $platform != linux-x86_64 || -f $top/brumhold.lv2/manifest.ttl ]] || missing+=" brumhold.lv2"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/render/flac_comments.h"
+#include "programs/render/flac_comments.h"
 #include "render_support.h"
 
 namespace render_test {
