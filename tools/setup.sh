@@ -10,6 +10,7 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           lv2-dev lilv-utils sordi  # the LV2 plug-in: headers; lv2info, lv2apply and the validator for its tests
           jalv  # an LV2 host with a GTK window, for the LV2 editor's test
           dpf-source  # the CLAP plug-in: the CLAP interface's C headers
+          locales  # a locale writing a decimal comma, for the parameter text tests
           qtractor  # a CLAP host whose plug-in scanner the CLAP tests run
           ardour  # a VST 3 and LV2 host: its VST 3 scanner and headless sessions, for the hosts' tests
           # the standalone program and its tests' private servers (installed without
@@ -87,3 +88,8 @@ wine_qemu() {
     }
 }
 wine_qemu || echo "tools/setup.sh: i386 Windows programs will not run here (see above)" >&2
+
+# Parameter texts are tested under a locale that writes a decimal comma.
+locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' ||
+    ${as_root[@]+"${as_root[@]}"} localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "tools/setup.sh: no de_DE.UTF-8 locale; the locale text test is skipped" >&2

@@ -7,7 +7,7 @@
 
 #include "effect/controls.h"
 #include "plugin/clap/clap_instance.h"
-#include "plugin/clap/param_text.h"
+#include "plugin/session/parameter_text.h"
 
 namespace {
 
@@ -67,14 +67,15 @@ bool GetValue(const clap_plugin_t* plugin, clap_id id, double* value) {
 bool ValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* text, std::uint32_t size) {
     const int index = IndexOfId(id);
     if (!InstanceOf(plugin) || index < 0) return false;
-    return clap_text::Format(kControls[static_cast<std::size_t>(index)], value, text, size);
+    return parameter_text::Format(kControls[static_cast<std::size_t>(index)], value, parameter_text::Unit::kAfter,
+                                  text, size);
 }
 
 // [main thread]
 bool TextToValue(const clap_plugin_t* plugin, clap_id id, const char* text, double* value) {
     const int index = IndexOfId(id);
     if (!InstanceOf(plugin) || index < 0 || !value) return false;
-    return clap_text::Parse(kControls[static_cast<std::size_t>(index)], text, *value);
+    return parameter_text::Parse(kControls[static_cast<std::size_t>(index)], text, *value);
 }
 
 // [active ? audio thread : main thread] Values in, the editor's edits out,

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
+#include "effect/controls.h"
+#include "plugin/session/parameter_text.h"
 #include "plugin/vst3/text16.h"
 #include "runtime/parameters.h"
 #include "runtime/zandrel.h"
@@ -22,12 +23,9 @@ const SliderRecord* RecordOf(const TZandrel& runtime, vst3::ParamID id) {
 
 double Span(const SliderRecord& record) { return record.max_value - record.min_value; }
 
-// The text of a value as the VST module shows it, at most as long as the
-// interface's 128-unit strings hold.
-std::string DisplayOf(const SliderRecord& record, double value) {
-    char text[128];
-    SliderDisplay(record, value, text, sizeof text);
-    return text;
+// The effect parameter's control, for the ids the runtime declares.
+const Control* ControlOf(const TZandrel& runtime, vst3::ParamID id) {
+    return RecordOf(runtime, id) && id < kControls.size() ? &kControls[id] : nullptr;
 }
 
 bool IsList(const SliderRecord& record) { return !record.names.empty() || record.step == 1.0; }
@@ -48,18 +46,6 @@ std::string Trimmed(const std::string& text) {
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
     return text.substr(begin, end - begin);
-}
-
-// A plain number filling the whole text, with the unit after it or not.
-bool NumberIn(const std::string& text, const std::string& unit, double& number) {
-    std::string bare = text;
-    if (!unit.empty() && bare.size() > unit.size() &&
-        SameNoCase(bare.substr(bare.size() - unit.size()), unit))
-        bare = Trimmed(bare.substr(0, bare.size() - unit.size()));
-    if (bare.empty()) return false;
-    char* end = nullptr;
-    number = std::strtod(bare.c_str(), &end);
-    return end == bare.c_str() + bare.size() && std::isfinite(number);
 }
 
 }  // namespace
@@ -105,8 +91,14 @@ bool ValueText(const TZandrel& runtime, vst3::ParamID id, double normalized, std
         return true;
     }
     const SliderRecord* record = RecordOf(runtime, id);
-    if (!record) return false;
-    text = DisplayOf(*record, SnappedSliderValue(*record, normalized));
+    const Control* control = ControlOf(runtime, id);
+    // The unit has a field of its own in the parameter's description.
+    char shown[128];
+    if (!record || !control ||
+        !parameter_text::Format(*control, SnappedSliderValue(*record, normalized), parameter_text::Unit::kApart,
+                                shown, sizeof shown))
+        return false;
+    text = shown;
     return true;
 }
 
@@ -122,21 +114,10 @@ bool TextValue(const TZandrel& runtime, vst3::ParamID id, const std::string& req
         return false;
     }
     const SliderRecord* record = RecordOf(runtime, id);
-    if (!record) return false;
-    if (!record->names.empty()) {
-        const double last = static_cast<double>(record->names.size() - 1);
-        for (std::size_t k = 0; k < record->names.size(); ++k) {
-            if (!SameNoCase(text, record->names[k])) continue;
-            // The start of the stretch of the range that shows name k.
-            const double value = record->min_value + Span(*record) * static_cast<double>(k) / std::max(last, 1.0);
-            normalized = NormalizedOf(*record, value);
-            return true;
-        }
-        return false;
-    }
-    double number = 0.0;
-    if (!NumberIn(text, record->label, number)) return false;
-    normalized = NormalizedOf(*record, number);
+    const Control* control = ControlOf(runtime, id);
+    double plain = 0.0;
+    if (!record || !control || !parameter_text::Parse(*control, text.c_str(), plain)) return false;
+    normalized = NormalizedOf(*record, plain);
     return true;
 }
 

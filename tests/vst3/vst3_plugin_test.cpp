@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <string>
@@ -146,6 +148,41 @@ TEST(Vst3Parameters, TextsAreTheModulesBothWays) {
     EXPECT_DOUBLE_EQ(plugin.controller->plainParamToNormalized(kOutputLevel, -24.0), 0.0);
     EXPECT_DOUBLE_EQ(plugin.controller->normalizedParamToPlain(kOversample, 1.0 / 3.0), 1.0);
 }
+
+#if !defined(_WIN32)
+// A host that sets a locale writing a decimal comma changes no text, and
+// the texts read back the same.
+TEST(Vst3Parameters, TextsIgnoreTheHostsLocale) {
+    Vst3Plugin plugin;
+    ASSERT_TRUE(plugin.Ready());
+    const locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    if (!comma) GTEST_SKIP() << "no de_DE.UTF-8 locale here (tools/setup.sh makes it)";
+    const locale_t before = uselocale(comma);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.2f", 0.5);
+    struct Case {
+        vst3::ParamID id;
+        double value;
+        const char* text;
+        const char* typed;
+    };
+    const Case cases[] = {{kOutputLevel, 0.625, "6.00", "6.5 dB"}, {5, 0.25, "0.25", "0.75"},
+                          {2, 0.5, "0.55", "+0.9"}, {kOversample, 1.0 / 3.0, "2x", "8X"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(plugin.Text(c.id, c.value), c.text) << c.id;
+        std::u16string typed(c.typed, c.typed + std::strlen(c.typed));
+        vst3::ParamValue back = -1;
+        ASSERT_EQ(plugin.controller->getParamValueByString(c.id, typed.data(), back), vst3::kResultOk) << c.typed;
+        uselocale(before);
+        const std::string expected = plugin.Text(c.id, back);
+        uselocale(comma);
+        EXPECT_EQ(plugin.Text(c.id, back), expected) << c.typed;
+    }
+    uselocale(before);
+    freelocale(comma);
+    EXPECT_STREQ(probe, "0,50") << "the locale writes no comma; the test shows nothing";
+}
+#endif
 
 struct RenderCase {
     const char* name;

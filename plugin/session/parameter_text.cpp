@@ -1,4 +1,4 @@
-#include "plugin/clap/param_text.h"
+#include "plugin/session/parameter_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace clap_text {
+namespace parameter_text {
 
 namespace {
 
@@ -52,7 +52,7 @@ double Snapped(const Control& control, double value) {
     return std::floor((clamped + 0.5 * step) / step) * step;
 }
 
-bool Format(const Control& control, double value, char* text, std::size_t capacity) {
+bool Format(const Control& control, double value, Unit unit, char* text, std::size_t capacity) {
     if (!text || capacity == 0 || !std::isfinite(value)) return false;
     const double shown = Snapped(control, value);
     if (const std::size_t count = NameCount(control); count > 0) {
@@ -67,11 +67,11 @@ bool Format(const Control& control, double value, char* text, std::size_t capaci
     char joined[96];
     std::size_t length = written.size();
     std::memcpy(joined, written.data(), length);
-    if (control.label && *control.label) {
+    if (unit == Unit::kAfter && control.label && *control.label) {
         joined[length++] = ' ';
-        const std::size_t unit = std::min(std::strlen(control.label), sizeof joined - length);
-        std::memcpy(joined + length, control.label, unit);
-        length += unit;
+        const std::size_t unitLength = std::min(std::strlen(control.label), sizeof joined - length);
+        std::memcpy(joined + length, control.label, unitLength);
+        length += unitLength;
     }
     Copy(std::string_view(joined, length), text, capacity);
     return true;
@@ -101,4 +101,4 @@ bool Parse(const Control& control, const char* text, double& value) {
     return true;
 }
 
-}  // namespace clap_text
+}  // namespace parameter_text
