@@ -13,6 +13,7 @@
 #include "plugin/clap/clap_presets.h"
 #include "plugin/clap/clap_time.h"
 #include "plugin/session/settled_silence.h"
+#include "plugin/session/timed_points.h"
 
 namespace {
 
@@ -125,30 +126,46 @@ bool Constant(const Sample* samples, std::uint32_t frames) {
     return std::all_of(samples, samples + frames, [first = samples[0]](Sample s) { return s == first; });
 }
 
-// The audio between parameter events: each event takes effect at its frame
-// (a later frame than the block has counts as the block's last), so the
-// block is processed in runs between them, the VST way: a set, then the
-// frames after it.
+// The host's events as timed points: every event, in the list's order,
+// at its frame (a later frame than the block has counts as the block's
+// end); the parameter values among them are set.
+class EventPoints {
+public:
+    EventPoints(ClapInstance& instance, const clap_input_events_t* events, std::uint32_t frames)
+        : instance_(instance), events_(events), frames_(frames),
+          count_(events && events->size && events->get ? events->size(events) : 0) {}
+
+    bool Next(std::int32_t, std::int32_t& frame) noexcept {
+        for (; next_ < count_; ++next_) {
+            if ((event_ = events_->get(events_, next_))) {
+                frame = static_cast<std::int32_t>(std::min(event_->time, frames_));
+                return true;
+            }
+        }
+        return false;
+    }
+    void Apply() noexcept {
+        ApplyEvent(instance_, *event_);
+        ++next_;
+    }
+
+private:
+    ClapInstance& instance_;
+    const clap_input_events_t* events_;
+    std::uint32_t frames_;
+    std::uint32_t count_;
+    std::uint32_t next_ = 0;
+    const clap_event_header_t* event_ = nullptr;
+};
+
 template <class Sample>
 void ProcessRuns(ClapInstance& instance, const clap_process_t& process, Sample* (&in)[2], Sample* (&out)[2]) {
-    const std::uint32_t frames = process.frames_count;
-    const clap_input_events_t* events = process.in_events;
-    const std::uint32_t count = events && events->size && events->get ? events->size(events) : 0;
-    std::uint32_t done = 0;
-    const auto run = [&](std::uint32_t until) {
-        if (until <= done) return;
-        Sample* inputs[2] = {in[0] + done, in[1] + done};
-        Sample* outputs[2] = {out[0] + done, out[1] + done};
-        instance.preamp.Process(inputs, outputs, static_cast<VstInt32>(until - done));
-        done = until;
-    };
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const clap_event_header_t* event = events->get(events, i);
-        if (!event) continue;
-        run(std::min(event->time, frames));
-        ApplyEvent(instance, *event);
-    }
-    run(frames);
+    EventPoints points(instance, process.in_events, process.frames_count);
+    RunBetweenPoints(static_cast<std::int32_t>(process.frames_count), points, [&](std::int32_t from, std::int32_t count) {
+        Sample* inputs[2] = {in[0] + from, in[1] + from};
+        Sample* outputs[2] = {out[0] + from, out[1] + from};
+        instance.preamp.Process(inputs, outputs, count);
+    });
 }
 
 // An input the host flags as constant zero, or whose samples are all zero.

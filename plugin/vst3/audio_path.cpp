@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plugin/session/timed_points.h"
 #include "plugin/vst3/parameter_table.h"
 #include "plugin/vst3/process_time.h"
 #include "plugin/vst3/program_list.h"
@@ -16,7 +17,8 @@ constexpr std::int32_t kMostCapacity = 1 << 16;
 constexpr double kFadeSeconds = 0.010;
 constexpr int kMostQueues = 32;  // more than the plug-in has parameters
 
-// One parameter queue being walked through the block: its next point.
+// One parameter queue being walked through the block: its next point, at
+// an offset within the block (one past its end counts as the end).
 struct Cursor {
     vst3::IParamValueQueue* queue = nullptr;
     vst3::ParamID id = 0;
@@ -27,12 +29,12 @@ struct Cursor {
 
     bool pending() const { return next < count; }
     // Reads point next (skipping points the queue will not give).
-    void load() noexcept {
+    void load(vst3::int32 frames) noexcept {
         for (; next < count; ++next) {
             vst3::int32 at = 0;
             double read = 0.0;
             if (queue->getPoint(next, at, read) != vst3::kResultOk) continue;
-            offset = std::max(at, 0);
+            offset = std::clamp(at, 0, frames);
             value = read;
             return;
         }
@@ -120,6 +122,56 @@ void AudioPath::writeSilence(vst3::ProcessData& data, std::int32_t frames) noexc
     out->silenceFlags = silent;
 }
 
+// The host's parameter queues as timed points: at a position, the due
+// points queue by queue in the host's order; otherwise the earliest point.
+class AudioPath::QueuePoints {
+public:
+    QueuePoints(AudioPath& path, PreampSession& preamp, vst3::IParameterChanges* changes, std::int32_t frames) noexcept
+        : path_(path), preamp_(preamp), frames_(frames) {
+        const vst3::int32 queues = changes ? changes->getParameterCount() : 0;
+        for (vst3::int32 q = 0; q < queues && used_ < kMostQueues; ++q) {
+            vst3::IParamValueQueue* queue = changes->getParameterData(q);
+            if (!queue) continue;
+            Cursor cursor;
+            cursor.queue = queue;
+            cursor.id = queue->getParameterId();
+            cursor.count = queue->getPointCount();
+            cursor.load(frames_);
+            if (cursor.pending()) cursors_[used_++] = cursor;
+        }
+    }
+
+    bool any() const noexcept { return used_ > 0; }
+
+    bool Next(std::int32_t position, std::int32_t& frame) noexcept {
+        chosen_ = nullptr;
+        for (int q = 0; q < used_; ++q) {
+            Cursor& cursor = cursors_[q];
+            if (!cursor.pending()) continue;
+            if (cursor.offset <= position) {
+                chosen_ = &cursor;
+                break;
+            }
+            if (!chosen_ || cursor.offset < chosen_->offset) chosen_ = &cursor;
+        }
+        if (chosen_) frame = chosen_->offset;
+        return chosen_ != nullptr;
+    }
+    void Apply() noexcept {
+        path_.applyPoint(preamp_, chosen_->id, chosen_->value);
+        ++chosen_->next;
+        chosen_->load(frames_);
+    }
+
+private:
+    AudioPath& path_;
+    PreampSession& preamp_;
+    std::int32_t frames_;
+    Cursor cursors_[kMostQueues];
+    int used_ = 0;
+    Cursor* chosen_ = nullptr;
+};
+
 void AudioPath::applyPoint(PreampSession& preamp, vst3::ParamID id, double value) noexcept {
     if (!std::isfinite(value)) return;
     value = std::clamp(value, 0.0, 1.0);
@@ -136,25 +188,12 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampSession& preamp)
     if (!preamp.record() || !preamp.runtime() || capacity_ == 0) return vst3::kResultOk;
     const std::int32_t frames = std::max(data.numSamples, 0);
 
-    Cursor cursors[kMostQueues];
-    int used = 0;
-    if (vst3::IParameterChanges* changes = data.inputParameterChanges) {
-        const vst3::int32 queues = changes->getParameterCount();
-        for (vst3::int32 q = 0; q < queues && used < kMostQueues; ++q) {
-            vst3::IParamValueQueue* queue = changes->getParameterData(q);
-            if (!queue) continue;
-            Cursor cursor;
-            cursor.queue = queue;
-            cursor.id = queue->getParameterId();
-            cursor.count = queue->getPointCount();
-            cursor.load();
-            if (cursor.pending()) cursors[used++] = cursor;
-        }
-    }
+    QueuePoints points(*this, preamp, data.inputParameterChanges, frames);
+    const bool used = points.any();
 
     const bool doubles = data.symbolicSampleSize == vst3::kSample64;
     const bool silentIn = frames > 0 && (doubles ? silentInput<double>(data, frames) : silentInput<float>(data, frames));
-    if (wake_.exchange(false, std::memory_order_relaxed) || used > 0 || mix_ != bypass()) silence_.restart();
+    if (wake_.exchange(false, std::memory_order_relaxed) || used || mix_ != bypass()) silence_.restart();
     if (silentIn && silence_.settled(rate_)) {
         if (doubles) {
             writeSilence<double>(data, frames);
@@ -166,35 +205,15 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampSession& preamp)
     haveTime_ = data.processContext != nullptr;
     if (haveTime_) time_ = process_time::FromContext(*data.processContext, rate_);
 
-    std::int32_t position = 0;
-    for (;;) {
-        // The points due at this position, then the run up to the next one.
-        std::int32_t next = frames;
-        for (int q = 0; q < used; ++q) {
-            Cursor& cursor = cursors[q];
-            while (cursor.pending() && cursor.offset <= position && cursor.offset < frames) {
-                applyPoint(preamp, cursor.id, cursor.value);
-                ++cursor.next;
-                cursor.load();
-            }
-            if (cursor.pending()) next = std::min(next, cursor.offset);
-        }
-        while (position < next) {
-            const std::int32_t runFrames = std::min(next - position, capacity_);
+    RunBetweenPoints(frames, points, [&](std::int32_t from, std::int32_t count) {
+        for (std::int32_t end = from + count; from < end; from += std::min(end - from, capacity_)) {
             if (doubles) {
-                run<double>(data, preamp, position, runFrames);
+                run<double>(data, preamp, from, std::min(end - from, capacity_));
             } else {
-                run<float>(data, preamp, position, runFrames);
+                run<float>(data, preamp, from, std::min(end - from, capacity_));
             }
-            position += runFrames;
         }
-        if (position >= frames) break;
-    }
-    // Points at or beyond the block's end take effect after it.
-    for (int q = 0; q < used; ++q) {
-        for (Cursor& cursor = cursors[q]; cursor.pending(); ++cursor.next, cursor.load())
-            applyPoint(preamp, cursor.id, cursor.value);
-    }
+    });
 
     haveTime_ = false;
     silence_.count(silentIn && (doubles ? quietOutput<double>(data, frames) : quietOutput<float>(data, frames)),

@@ -71,6 +71,7 @@ public:
     vst3::tresult process(vst3::ProcessData& data, PreampSession& preamp) noexcept;
 
 private:
+    class QueuePoints;
     template <typename T>
     void run(vst3::ProcessData& data, PreampSession& preamp, std::int32_t from, std::int32_t frames) noexcept;
     template <typename T>
