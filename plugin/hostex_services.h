@@ -1,6 +1,17 @@
 // Host services the runtime calls: plain functions over the wrapper pointer.
 // Each is null-safe: with a null wrapper it does nothing and returns 0, null
 // or 0.0, leaving every output untouched.
+//
+// These and the drawing services (plugin/hostex_drawing.h) are the
+// runtime's general services, there for any effect it runs, not only for
+// the preamp. The preamp calls a part of them; the rest stay, complete and
+// tested, as part of the runtime: among the drawing calls the lines, arcs,
+// ellipses, points, pixel reads, placed strings, font sizes and the
+// transparent and blended image draws; the MIDI ring processEvents fills
+// with its reader HostexReceiveMidi, and HostexSendMidi/HostexSendSysEx; the
+// synth flag, the output count, the bar start, and the host's version,
+// identity, language and idle queries. An unused service is not dead code
+// to remove.
 #pragma once
 
 #include "platform/vst/aeffectx.h"
