@@ -79,7 +79,6 @@ struct ClapInstance final : PreampEvents {
     void latencyChanged() override;      // [any thread]
     bool displayChanged() override;      // [any thread]
     bool resizeWindow(std::int32_t width, std::int32_t height) override;  // [ui thread]
-    const VstTimeInfo* timeInfo() override;  // [audio thread]
 };
 
 inline ClapInstance* InstanceOf(const clap_plugin_t* plugin) {

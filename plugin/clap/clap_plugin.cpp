@@ -12,6 +12,7 @@
 #include "plugin/clap/clap_instance.h"
 #include "plugin/clap/clap_presets.h"
 #include "plugin/clap/clap_time.h"
+#include "plugin/session/block_time.h"
 #include "plugin/session/settled_silence.h"
 #include "plugin/session/timed_points.h"
 
@@ -214,7 +215,9 @@ clap_process_status Process(const clap_plugin_t* plugin, const clap_process_t* p
         !OnAudioThread(*instance))
         return CLAP_PROCESS_ERROR;
     EmitEdits(*instance, process->out_events);
-    clap_time::Scope time(process->transport, instance->sampleRate, process->steady_time);
+    VstTimeInfo info{};
+    const BlockTime time(
+        clap_time::FromTransport(process->transport, instance->sampleRate, process->steady_time, info) ? &info : nullptr);
     const bool ports = process->audio_inputs && process->audio_outputs && process->audio_inputs_count >= 1 &&
                        process->audio_outputs_count >= 1;
     if (ports && process->frames_count <= static_cast<std::uint32_t>(std::numeric_limits<VstInt32>::max())) {

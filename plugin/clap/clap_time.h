@@ -1,5 +1,5 @@
-// The host's transport as the wrapper's time record, for the process call
-// running on this thread (the wrapper asks for it from its block prelude).
+// The host's transport as the wrapper's time record for a process call
+// (plugin/session/block_time.h holds it for the call).
 #pragma once
 
 #include <cstdint>
@@ -9,22 +9,9 @@
 
 namespace clap_time {
 
-// [audio thread] Makes the record for one process call from its transport
-// (none without one) and withdraws it when the call ends.
-class Scope {
-public:
-    Scope(const clap_event_transport_t* transport, double sampleRate, std::int64_t steadyTime) noexcept;
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    VstTimeInfo info_{};
-    const VstTimeInfo* outer_;
-};
-
-// [audio thread] The record of the process call running on this thread;
-// null outside one, or when the host gave no transport.
-const VstTimeInfo* Current() noexcept;
+// [audio thread] The record for one process call from its transport; false,
+// info untouched, without one.
+bool FromTransport(const clap_event_transport_t* transport, double sampleRate, std::int64_t steadyTime,
+                   VstTimeInfo& info) noexcept;
 
 }  // namespace clap_time

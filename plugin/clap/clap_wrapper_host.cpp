@@ -1,14 +1,13 @@
 // The host side of the embedded wrapper: what the preamp asks of its host,
 // answered for a CLAP host. The editor's edits, and the changes the plug-in
 // makes without the editor, become parameter gestures and values, a changed
-// latency a latency notice or a restart request, a window size request the
-// host's resize request, the time record the host's transport.
+// latency a latency notice or a restart request, and a window size request the
+// host's resize request.
 #include <cstddef>
 #include <cstdint>
 
 #include "effect/controls.h"
 #include "plugin/clap/clap_instance.h"
-#include "plugin/clap/clap_time.h"
 
 namespace {
 
@@ -86,8 +85,6 @@ bool ClapInstance::resizeWindow(std::int32_t width, std::int32_t height) {
     return Ready(*this) && ext.gui && ext.gui->request_resize && width > 0 && height > 0 &&
            ext.gui->request_resize(host, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
-
-const VstTimeInfo* ClapInstance::timeInfo() { return Ready(*this) ? clap_time::Current() : nullptr; }
 
 ControlValues CurrentValues(const ClapInstance& instance) {
     ControlValues values{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/vst/aeffectx.h"
+#include "plugin/session/block_time.h"
 
 class PreampEvents {
 public:
@@ -26,5 +27,5 @@ public:
     virtual bool resizeWindow(std::int32_t, std::int32_t) { return false; }
     // [any thread] The host's time record for the block being processed on
     // the calling thread; null on any other thread, or without one.
-    virtual const VstTimeInfo* timeInfo() { return nullptr; }
+    virtual const VstTimeInfo* timeInfo() { return BlockTime::Current(); }
 };

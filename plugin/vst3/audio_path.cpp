@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plugin/session/block_time.h"
 #include "plugin/session/timed_points.h"
 #include "plugin/vst3/parameter_table.h"
 #include "plugin/vst3/process_time.h"
@@ -202,8 +203,8 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampSession& preamp)
         }
         return vst3::kResultOk;
     }
-    haveTime_ = data.processContext != nullptr;
-    if (haveTime_) time_ = process_time::FromContext(*data.processContext, rate_);
+    if (data.processContext) time_ = process_time::FromContext(*data.processContext, rate_);
+    const BlockTime time(data.processContext ? &time_ : nullptr);
 
     RunBetweenPoints(frames, points, [&](std::int32_t from, std::int32_t count) {
         for (std::int32_t end = from + count; from < end; from += std::min(end - from, capacity_)) {
@@ -215,7 +216,6 @@ vst3::tresult AudioPath::process(vst3::ProcessData& data, PreampSession& preamp)
         }
     });
 
-    haveTime_ = false;
     silence_.count(silentIn && (doubles ? quietOutput<double>(data, frames) : quietOutput<float>(data, frames)),
                    static_cast<double>(frames));
 

@@ -21,7 +21,7 @@
 // is processed.
 //
 // The host's process context becomes the wrapper's time record for the
-// block (plugin/vst3/process_time.h).
+// block (plugin/vst3/process_time.h, plugin/session/block_time.h).
 #pragma once
 
 #include <array>
@@ -61,10 +61,6 @@ public:
     // silence settles anew.
     void wake() { wake_.store(true, std::memory_order_relaxed); }
 
-    // [audio thread, inside process] The time record of the block, or null
-    // when the host gave no process context.
-    const VstTimeInfo* time() const { return haveTime_ ? &time_ : nullptr; }
-
     // [audio thread] One process call; allocates nothing, takes no lock.
     // Gives kResultOk also for a block it cannot use (no buffers): the
     // outputs it can reach are silent then.
@@ -97,7 +93,6 @@ private:
     std::atomic<bool> wake_{false};
     SettledSilence silence_;  // audio thread only
     VstTimeInfo time_{};
-    bool haveTime_ = false;
     double mix_ = 0.0;  // 0: the preamp; 1: the delayed input. Audio thread only.
     std::array<std::vector<float>, 2> in32_, spare32_;
     std::array<std::vector<double>, 2> in64_, spare64_;

@@ -117,7 +117,6 @@ public:
     bool editEnd(std::int32_t index) override;
     void latencyChanged() override;
     bool resizeWindow(std::int32_t width, std::int32_t height) override;
-    const VstTimeInfo* timeInfo() override;
 
     // [ui thread] For the view.
     const PreampSession& preamp() const { return preamp_; }

@@ -109,6 +109,3 @@ vst3::uint32 V3_API Component::getTailSamples() {
 }
 
 vst3::uint32 V3_API Component::getProcessContextRequirements() { return process_time::kRequirements; }
-
-// The wrapper asks from inside the process call, on the audio thread.
-const VstTimeInfo* Component::timeInfo() { return OnAudioThreadOf(this) ? audio_.time() : nullptr; }
