@@ -10,7 +10,6 @@
 
 #include "platform/gui/frame.h"
 #include "plugin/clap/clap_instance.h"
-#include "plugin/clap/window_timer.h"
 
 namespace {
 
@@ -19,9 +18,6 @@ constexpr const char* kWindowApi = CLAP_WINDOW_API_WIN32;
 #else
 constexpr const char* kWindowApi = CLAP_WINDOW_API_X11;
 #endif
-// The panel's redraw pacing asks for its frames from idle calls at about
-// this rate; hosts may slow it down.
-constexpr std::uint32_t kIdlePeriodMs = 16;
 
 // The instance, when the call comes on the main thread and the editor was
 // created; null otherwise.
@@ -36,24 +32,26 @@ bool HostTimer(const ClapInstance& instance) { return instance.ext.timer && inst
 
 // The host's timer where it offers one, else the window's own.
 void StartTimer(ClapInstance& instance) {
-    if (instance.gui.timerRegistered || instance.gui.timerWindow) return;
+    if (instance.gui.timerRegistered || instance.windowTimer.Running()) return;
     if (!HostTimer(instance)) {
-        void* window = instance.preamp.EditorWindow();
-        if (StartWindowTimer(instance, window, kIdlePeriodMs)) instance.gui.timerWindow = window;
+        instance.windowTimer.Start(
+            instance.preamp.EditorWindow(),
+            [](void* user) {
+                auto* self = static_cast<ClapInstance*>(user);
+                if (self->gui.open) IdleEditor(*self);
+            },
+            &instance);
         return;
     }
     clap_id id = CLAP_INVALID_ID;
-    if (instance.ext.timer->register_timer(instance.host, kIdlePeriodMs, &id)) {
+    if (instance.ext.timer->register_timer(instance.host, EditorTimer::kPeriodMs, &id)) {
         instance.gui.timer = id;
         instance.gui.timerRegistered = true;
     }
 }
 
 void StopTimer(ClapInstance& instance) {
-    if (instance.gui.timerWindow) {
-        StopWindowTimer(instance, instance.gui.timerWindow);
-        instance.gui.timerWindow = nullptr;
-    }
+    instance.windowTimer.Stop();
     const clap_host_timer_support_t* timer = instance.ext.timer;
     if (!instance.gui.timerRegistered) return;
     if (timer && timer->unregister_timer) timer->unregister_timer(instance.host, instance.gui.timer);
@@ -96,7 +94,7 @@ bool GetPreferredApi(const clap_plugin_t* plugin, const char** api, bool* floati
 bool Create(const clap_plugin_t* plugin, const char* api, bool floating) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !OnMainThread(*instance) || instance->gui.created || !Supported(api, floating)) return false;
-    if ((!HostTimer(*instance) && !WindowTimerAvailable()) || !instance->preamp.Editor()) return false;
+    if ((!HostTimer(*instance) && !EditorTimer::kAvailable) || !instance->preamp.Editor()) return false;
     instance->gui.created = true;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/clap/clap.h"
 #include "platform/vst/aeffectx.h"
 #include "plugin/clap/edit_queue.h"
+#include "plugin/session/editor_timer.h"
 #include "plugin/session/preamp_session.h"
 #include "plugin/session/settled_silence.h"
 
@@ -33,7 +34,6 @@ struct ClapGuiState {
     bool open = false;     // the window exists inside the host's parent
     bool timerRegistered = false;  // the host's timer
     clap_id timer = CLAP_INVALID_ID;
-    void* timerWindow = nullptr;  // the window whose own timer runs, without the host's
     int fd = -1;  // the window's event descriptor while the host watches it
 };
 
@@ -70,6 +70,7 @@ struct ClapInstance final : PreampEvents {
     std::atomic<bool> refreshAsked{false};
 
     ClapGuiState gui;
+    EditorTimer windowTimer;  // the window's own timer, without the host's
     ClapPresetInUse presetInUse;
 
     // [ui thread] The editor's edits, queued for the host.

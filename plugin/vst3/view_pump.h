@@ -16,9 +16,7 @@ public:
     virtual ~ViewPump() = default;  // stops the calls
 };
 
-// [ui thread] Calls view.idle() from now on (about 60 times a second, and on
+// [ui thread] Calls view.idle() from now on (every EditorTimer::kPeriodMs, and on
 // Linux whenever the window's events arrive), until the pump is destroyed;
 // null when the host gives no way.
 std::unique_ptr<ViewPump> StartViewPump(PlugView& view, vst3::IPlugFrame* frame, void* window, int eventDescriptor);
-
-constexpr unsigned kViewIdleMilliseconds = 16;

@@ -2,6 +2,7 @@
 // descriptor.
 #include <atomic>
 
+#include "plugin/session/editor_timer.h"
 #include "plugin/vst3/plug_view.h"
 #include "plugin/vst3/view_pump.h"
 
@@ -75,7 +76,7 @@ std::unique_ptr<ViewPump> StartViewPump(PlugView& view, vst3::IPlugFrame* frame,
     if (frame->queryInterface(vst3::kIRunLoopIid.bytes, &found) != vst3::kResultOk || !found) return nullptr;
     auto* loop = static_cast<vst3::IRunLoop*>(found);
     auto* handler = new LoopHandler(&view);
-    if (loop->registerTimer(handler, kViewIdleMilliseconds) != vst3::kResultOk) {
+    if (loop->registerTimer(handler, EditorTimer::kPeriodMs) != vst3::kResultOk) {
         handler->release();
         loop->release();
         return nullptr;
