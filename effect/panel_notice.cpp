@@ -18,21 +18,19 @@ constexpr std::uint32_t kShowMs = 4000;              // a short message
 constexpr std::uint32_t kReadMsPerByte = 50;         // and the time to read each character of a longer one
 constexpr std::size_t kShortBytes = 30;
 
-bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The length of the longest start of `text`, whole UTF-8 characters, that
 // `fits` takes; at least one character, so every pass makes progress.
 template <typename Fits>
 std::size_t LongestFit(const std::string& text, Fits fits) {
     std::size_t best = 0;
     for (std::size_t end = 1; end <= text.size(); ++end) {
-        if (end < text.size() && Continuation(text[end])) continue;
+        if (end < text.size() && IsContinuation(text[end])) continue;
         if (!fits(text.substr(0, end))) break;
         best = end;
     }
     if (best == 0) {
         best = 1;
-        while (best < text.size() && Continuation(text[best])) ++best;
+        while (best < text.size() && IsContinuation(text[best])) ++best;
     }
     return best;
 }
@@ -44,7 +42,7 @@ double TZandrelEffect::bar_text_width(const std::string& text) {
     if (width >= 0) return width;
     // No font to measure by: a width no glyph of the panel's font exceeds.
     std::size_t characters = 0;
-    for (char c : text) characters += !Continuation(c);
+    for (char c : text) characters += !IsContinuation(c);
     return 8.0 * static_cast<double>(characters);
 }
 

@@ -197,7 +197,7 @@ bool TZandrelEffect::KeyDown(std::int32_t character, EditKey key) {
         case EditKey::kEscape: bar.naming = false; return true;
         case EditKey::kBackspace:
         case EditKey::kDelete:
-            while (!bar.typed.empty() && (static_cast<unsigned char>(bar.typed.back()) & 0xC0) == 0x80)
+            while (!bar.typed.empty() && preset_bar::IsContinuation(bar.typed.back()))
                 bar.typed.pop_back();  // the continuation bytes of a last UTF-8 character
             if (!bar.typed.empty()) bar.typed.pop_back();
             return true;

@@ -34,6 +34,10 @@ constexpr int kNoticeLines = 8;  // a longer message ends in "..." (none the bar
 constexpr double kListTop = 69, kRowHeight = 16, kListBottom = 306;
 constexpr int kListRows = static_cast<int>((kListBottom - kListTop) / kRowHeight);
 
+// Whether a byte of UTF-8 text continues a character (names and messages
+// are cut and measured by whole characters).
+constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace preset_bar
 
 // One preset the bar can step to or list: the factory library first, then
