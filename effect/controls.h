@@ -20,6 +20,10 @@ enum Slider : int {
     kOutputSlider = 16,
     kOversampleSlider = 20,
     kQualitySlider = 21,
+    kInputSlider = 22,
+    kGateThresholdSlider = 23,
+    kGateReleaseSlider = 24,
+    kTunerMuteSlider = 25,
 };
 
 // The panel's images: the runtime's image slots, which are also the module's
@@ -54,14 +58,28 @@ struct Control {
     Widget widget;
     PanelRect rect;
     double panel_step;
+    // A setting of the player's rig rather than of a sound: loading a preset
+    // keeps it as it is (a state restore still sets it).
+    bool rig = false;
+    // 0 for the design's controls; 1 and up for each set of controls added
+    // since, which a saved state holds as their difference from the default
+    // (effect/state_slots.h).
+    int since = 0;
+    // Shown at the minimum, which means the control is off (the gate's
+    // threshold); null for a control without an off position.
+    const char* off_text = nullptr;
 };
+
+// The gate threshold's off position, one step below its lowest threshold
+// of -96 dBFS.
+inline constexpr double kGateOff = -97;
 
 namespace control_layout {
 constexpr double kKnobTop = 184, kKnobBottom = 264, kKnobWidth = 64;
 constexpr PanelRect Knob(double left) { return {left, kKnobTop, left + kKnobWidth, kKnobBottom}; }
 }  // namespace control_layout
 
-// In host order. "Midddle", with three d's, is the name hosts have always
+// In host order; a new control goes at the end, with a slot of its own. "Midddle", with three d's, is the name hosts have always
 // listed for the middle control; sessions and automation lanes refer to it,
 // so it stays.
 inline constexpr auto kControls = std::to_array<Control>({
@@ -80,9 +98,18 @@ inline constexpr auto kControls = std::to_array<Control>({
     {kOutputSlider, "Output", "output", "OUTPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552),
      0.5},
     {kOversampleSlider, "Oversample", "oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {},
+     1, true},
+    {kQualitySlider, "Quality", "quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kNone, {}, 1, true},
+    // The rig: the level into the chain, the noise gate, the tuner's mute.
+    {kInputSlider, "Input", "input", "INPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kNone, {}, 0.5, true, 1},
+    {kGateThresholdSlider, "Gate Threshold", "gate_threshold", "GATE", kGateOff, kGateOff, 0, 1, "dB", {},
+     Widget::kNone, {}, 1, true, 1, "Off"},
+    {kGateReleaseSlider, "Gate Release", "gate_release", "RELEASE", 150, 20, 2000, 1, "ms", {}, Widget::kNone, {}, 10,
+     true, 1},
+    {kTunerMuteSlider, "Tuner Mute", "tuner_mute", "MUTE", 0, 0, 1, 1, "", {"Off", "On"}, Widget::kNone, {}, 1, true,
      1},
-    {kQualitySlider, "Quality", "quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kNone, {}, 1},
 });
+
 
 // The order the panel operates and draws its controls in: the knobs left
 // to right, then the switch. Indexes into kControls.

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "effect/zandrel_effect.h"
+#include "effect/state_slots.h"
 #include "presets/preset_library.h"
 #include "runtime/parameters.h"
 
 presets::State TZandrelEffect::current_state() const {
     presets::State state = presets::MarkedState();
     for (int slot = 1; slot <= kSavedSlots; ++slot)
-        presets::SetStateSlot(state, slot, slider_values[static_cast<std::size_t>(slot)].load());
+        state_slots::SetValue(state, slot, slider_values[static_cast<std::size_t>(slot)].load());
     return state;
 }
 
@@ -37,7 +38,7 @@ void TZandrelEffect::adopt_program(const presets::Program& program) {
             bar.current = static_cast<int>(i);
     // A slot the program leaves as it is (not a number) keeps the slider's value.
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const double value = presets::StateSlot(program.state, kControls[i].slider);
+        const double value = state_slots::Value(program.state, kControls[i].slider);
         bar.reference[i] = std::isfinite(value) ? value : slider_values[kControls[i].slider].load();
     }
     bar.has_reference = true;
@@ -61,7 +62,7 @@ void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::
     if (!presets::IsPreampState(state)) return;
     bool changed[kControls.size()] = {};
     for (int slot = 1; slot <= kSavedSlots; ++slot) {
-        const double value = presets::StateSlot(state, slot);
+        const double value = state_slots::Value(state, slot);
         if (!std::isfinite(value)) continue;  // as a restore: the slider keeps its value
         Shared<double>& cell = slider_values[static_cast<std::size_t>(slot)];
         for (std::size_t i = 0; i < kControls.size(); ++i)

@@ -4,6 +4,7 @@
 // with a session. Editor thread only.
 #include <cmath>
 
+#include "effect/state_slots.h"
 #include "effect/zandrel_effect.h"
 
 bool TZandrelEffect::settings_equal(const presets::State& state) const {
@@ -12,7 +13,7 @@ bool TZandrelEffect::settings_equal(const presets::State& state) const {
         // port, a normalised parameter): equal to within the rounding of
         // a float over the control's range.
         const double value = static_cast<float>(slider_values[c.slider].load());
-        const double preset = presets::StateSlot(state, c.slider);
+        const double preset = state_slots::Value(state, c.slider);
         if (!(std::fabs(value - preset) <= 1e-6 * (c.maximum - c.minimum))) return false;
     }
     return true;
@@ -52,7 +53,7 @@ TZandrelEffect::PresetInUse TZandrelEffect::preset_in_use() const {
     PresetInUse in_use{program_name, current_state()};
     if (bar.has_reference)
         for (std::size_t i = 0; i < kControls.size(); ++i)
-            presets::SetStateSlot(in_use.reference, kControls[i].slider, bar.reference[i]);
+            state_slots::SetValue(in_use.reference, kControls[i].slider, bar.reference[i]);
     return in_use;
 }
 
@@ -60,7 +61,7 @@ void TZandrelEffect::restore_preset_in_use(const PresetInUse& in_use) {
     if (!presets::IsPreampState(in_use.reference)) return;
     PresetBarState& bar = preset_bar_state;
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const double value = presets::StateSlot(in_use.reference, kControls[i].slider);
+        const double value = state_slots::Value(in_use.reference, kControls[i].slider);
         bar.reference[i] = std::isfinite(value) ? value : slider_values[kControls[i].slider].load();
     }
     bar.has_reference = true;

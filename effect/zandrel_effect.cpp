@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "effect/fast_chain.h"
+#include "effect/state_slots.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ TZandrelEffect::TZandrelEffect() {
         DeclareSlider(c.slider, nullptr, c.default_value, c.minimum, c.maximum, c.host_step, "", c.label, c.name);
         for (const char* text : c.names)
             if (text) AppendSliderName(text);
+        if (c.off_text) SetSliderOffName(c.off_text);
     }
+
 }
 
 void TZandrelEffect::Reset() {
@@ -145,6 +148,12 @@ void TZandrelEffect::OnBlock() {
 }
 
 void TZandrelEffect::OnSample() {
+    input_tap.Write(&sample_vars[0], &sample_vars[1], 1);
+    run_frame();
+    output_tap.Write(&sample_vars[0], &sample_vars[1], 1);
+}
+
+void TZandrelEffect::run_frame() noexcept {
     if (fade_.frames_left > 0) {
         double from_left = sample_vars[0], from_right = sample_vars[1];
         process_frame(fade_.k, fade_.level.Next(), fade_.left, fade_.right, from_left, from_right);
@@ -156,16 +165,23 @@ void TZandrelEffect::OnSample() {
 }
 
 bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t frames) {
+    const auto count = static_cast<std::size_t>(frames > 0 ? frames : 0);
+    input_tap.Write(left, right, count);
+    run_block(left, right, frames);
+    output_tap.Write(left, right, count);
+    return true;
+}
+
+void TZandrelEffect::run_block(double* left, double* right, std::int32_t frames) noexcept {
     if (fade_.frames_left > 0 && frames <= kSampleRunFrames) {
         double from_left[kSampleRunFrames], from_right[kSampleRunFrames];
         for (std::int32_t i = 0; i < frames; ++i) from_left[i] = left[i], from_right[i] = right[i];
         fast_chain::process_block(fade_.k, fade_.level, fade_.left, fade_.right, from_left, from_right, frames);
         fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
         mix_fade(from_left, from_right, left, right, frames);
-        return true;
+        return;
     }
     fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
-    return true;
 }
 
 void TZandrelEffect::mix_fade(const double* from_left, const double* from_right, double* left, double* right,
@@ -197,9 +213,11 @@ void TZandrelEffect::OnSerialize() {
     FileRecord& state = file_records[0];
     RepeatCount(kSavedSlots, [&, i = 1.0]() mutable {
         Shared<double>& slot = SliderCell(i);
-        double value = slot;
+        const int number = static_cast<int>(i);
+        double value = state_slots::Saved(number, slot);
         FileVar(state, value);
-        if (std::isfinite(value)) slot = value;  // a non-finite saved value leaves the slider as it is
+        // A non-finite saved value leaves the slider as it is.
+        if (std::isfinite(value)) slot = state_slots::Restored(number, value);
         i = i + 1;
     });
 }

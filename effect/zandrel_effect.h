@@ -14,6 +14,7 @@
 #include "effect/preset_bar.h"
 #include "effect/sample_chain.h"
 #include "runtime/handover.h"
+#include "runtime/signal_tap.h"
 #include "runtime/zandrel.h"
 
 // Reported latency in samples for off, 2x, 4x and 8x: Standard's, then
@@ -184,6 +185,11 @@ public:
     const OutputLevel& Level() const { return level_; }
     const ChannelState& Channel(int c) const { return c == 0 ? left_ : right_; }
 
+    // What the editor shows of the signal (meters, the tuner), copied by the
+    // audio thread as it passes: the input as the chain takes it, and the
+    // output.
+    SignalTap input_tap, output_tap;
+
     // Constants of the initialisation section; zero until it runs.
     Shared<double> tone_c1, tone_c2, tone_c3, tone_r1, tone_r2, tone_r3, tone_r4;
     Shared<double> bass_taper, db_divisor;
@@ -195,6 +201,10 @@ private:
     static constexpr int kSavedSlots = 64;
 
     CoefficientInputs GatherInputs() const;
+    // [audio thread] One frame in the sample variables, or a run of frames
+    // in place, through the chain (and the quality fade while it runs).
+    void run_frame() noexcept;
+    void run_block(double* left, double* right, std::int32_t frames) noexcept;
     // [audio thread] Mixes frames of the chain fading out (from) into the
     // outputs of the chain fading in, one step of the fade per frame.
     void mix_fade(const double* from_left, const double* from_right, double* left, double* right,

@@ -55,3 +55,7 @@ std::int32_t CZandrelDescription::DeclareSlider(std::int32_t slot, double* mirro
 void CZandrelDescription::AppendSliderName(const std::string& text) {
     if (!sliders.empty()) sliders.back().names.push_back(text);
 }
+
+void CZandrelDescription::SetSliderOffName(const std::string& text) {
+    if (!sliders.empty()) sliders.back().off_name = text;
+}

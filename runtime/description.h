@@ -28,6 +28,8 @@ public:
                                const std::string& name);
     // [constructor only] Appends an enumerated name to the last declared slider.
     void AppendSliderName(const std::string& text);
+    // The text the slider declared last shows at its minimum, which means off.
+    void SetSliderOffName(const std::string& text);
 
     std::vector<SliderRecord> sliders;  // declaration order = host parameter index
     std::string effect_name;

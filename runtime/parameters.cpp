@@ -105,6 +105,10 @@ bool ParameterDisplay(TZandrel& runtime, std::int32_t index, char* text, std::si
 
 void SliderDisplay(const SliderRecord& record, double value, char* text, std::size_t capacity) {
     if (!text || capacity == 0) return;
+    if (!record.off_name.empty() && value <= record.min_value) {
+        CopyHostText(text, record.off_name, capacity);
+        return;
+    }
     if (record.names.empty()) {
         std::snprintf(text, capacity, "%.2f", value);
         return;

@@ -17,4 +17,5 @@ struct SliderRecord {
     std::string path;   // folder of a file-list slider, relative to the module
     std::string label;  // unit text
     std::string name;   // parameter name
+    std::string off_name;  // shown at the minimum, which means off; empty for none
 };

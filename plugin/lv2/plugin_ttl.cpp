@@ -133,6 +133,9 @@ std::string ControlPortText(std::uint32_t i) {
                 turtle::Escaped(control.names[k]) + "\" ;\n            rdf:value " + turtle::Number(value, integer) +
                 "\n        ]";
     }
+    if (control.off_text && names == 0)
+        text += std::string(" ;\n        lv2:scalePoint [\n            rdfs:label \"") + turtle::Escaped(control.off_text) +
+                "\" ;\n            rdf:value " + turtle::Number(control.minimum, integer) + "\n        ]";
     return text + "\n";
 }
 

@@ -55,6 +55,10 @@ double Snapped(const Control& control, double value) {
 bool Format(const Control& control, double value, Unit unit, char* text, std::size_t capacity) {
     if (!text || capacity == 0 || !std::isfinite(value)) return false;
     const double shown = Snapped(control, value);
+    if (control.off_text && shown <= control.minimum) {
+        Copy(control.off_text, text, capacity);
+        return true;
+    }
     if (const std::size_t count = NameCount(control); count > 0) {
         Copy(control.names[NameIndex(control, shown, count)], text, capacity);
         return true;
@@ -81,6 +85,10 @@ bool Parse(const Control& control, const char* text, double& value) {
     if (!text) return false;
     const std::string_view trimmed = Trimmed(text);
     if (trimmed.empty()) return false;
+    if (control.off_text && SameLetters(trimmed, control.off_text)) {
+        value = control.minimum;
+        return true;
+    }
     if (const std::size_t count = NameCount(control); count > 0) {
         for (std::size_t k = 0; k < count; ++k) {
             if (!SameLetters(trimmed, control.names[k])) continue;

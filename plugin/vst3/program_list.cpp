@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plugin/vst3/text16.h"
+#include "effect/state_slots.h"
 #include "presets/preset_library.h"
 #include "runtime/zandrel.h"
 
@@ -21,7 +22,7 @@ void ProgramList::build() {
     std::vector<std::array<double, 64>> slots(made.size());
     for (std::size_t p = 0; p < made.size(); ++p)
         for (int slot = 1; slot <= kStateSlots; ++slot)
-            slots[p][static_cast<std::size_t>(slot - 1)] = presets::StateSlot(made[p].state, slot);
+            slots[p][static_cast<std::size_t>(slot - 1)] = state_slots::Value(made[p].state, slot);
     programs_ = std::move(made);
     slots_ = std::move(slots);
     current_.store(-1);
