@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kMaxStages = 16;
+constexpr double kGateHysteresisDb = 6;     // the gate closes this far below where it opens
+constexpr double kGateAttackSeconds = 5e-4; // floor to 1
 
 // Resonant second-order high-pass at the base rate.
 void InputHighPass(const CoefficientInputs& in, Coefficients& k) {
@@ -87,6 +89,26 @@ void ToneStack(const CoefficientInputs& in, Coefficients& k) {
     k.tone_a3 = A3 * norm;
 }
 
+// The gate: thresholds from dBFS, the release split into a hold of a
+// quarter of it and a fall over the rest, and the one-pole pairs at the
+// base rate.
+void NoiseGate(const CoefficientInputs& in, Coefficients& k) {
+    k.gate_on = in.gate_threshold_db >= -96.5 ? 1.0 : 0.0;  // kGateOff (and NaN) is Off
+    if (k.gate_on == 0) return;
+    const double threshold_db = Min(in.gate_threshold_db, 0.0);
+    k.gate_open = std::pow(10.0, Max(threshold_db, -96.0) / 20);
+    k.gate_close = k.gate_open * std::pow(10.0, -kGateHysteresisDb / 20);
+    const double release_ms = std::isfinite(in.gate_release_ms) ? Max(20.0, Min(2000.0, in.gate_release_ms)) : 150.0;
+    const double rate = Max(1.0, Min(1e7, in.sample_rate));
+    k.gate_hold = Max(1.0, std::round(release_ms * 0.25e-3 * rate));
+    const double fall_frames = Max(1.0, std::round(release_ms * 0.75e-3 * rate));
+    k.gate_fall = std::pow(kGateFloor, 1 / fall_frames);
+    k.gate_fall_bias = kGateFloor * (1 - k.gate_fall);
+    // 0.5 ms is a little under five time constants: 99.3% of the way.
+    k.gate_attack = std::exp(-1 / (kGateAttackSeconds / 4.6 * rate));
+    k.gate_attack_bias = 1 - k.gate_attack;
+}
+
 }  // namespace
 
 double HighPassCornerHz(double cutoff) noexcept {
@@ -116,5 +138,8 @@ Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     InputHighPass(in, k);
     k.out_gain = std::exp(in.output_db / in.db_divisor) * 0.15;
     ToneStack(in, k);
+    NoiseGate(in, k);
+    k.in_gain = in.input_db == 0 || !std::isfinite(in.input_db) ? 1.0 : std::pow(10.0, Max(-24.0, Min(24.0, in.input_db)) / 20);
+    k.mute_gain = 1 <= in.tuner_mute ? 0.0 : 1.0;
     return k;
 }

@@ -26,6 +26,10 @@ struct CoefficientInputs : PreampConstants {
     double output_db = 0;      // slider 16
     double oversample = 3;     // slider 20: 0 off, 1 2x, 2 4x, 3 8x
     double quality = 0;        // slider 21: 0 Standard, 1 High
+    double input_db = 0;       // slider 22: the trim before the chain, in true decibels
+    double gate_threshold_db = -97;  // slider 23: kGateOff, or -96..0 dBFS
+    double gate_release_ms = 150;    // slider 24: hold and fall together
+    double tuner_mute = 0;     // slider 25: 1 mutes the output
     double sample_rate = 44100;
 };
 
@@ -68,8 +72,28 @@ struct ToneStackCoefficients {
     double tone_b0 = 0, tone_b1 = 0, tone_b2 = 0, tone_b3 = 0, tone_a1 = 0, tone_a2 = 0, tone_a3 = 0;
 };
 
+// The noise gate, at the base rate. Its detector takes the magnitude of the
+// high-passed input: at or above gate_open a closed gate opens; an open
+// gate stays open while it reaches gate_close (6 dB lower) at least once in
+// every gate_hold frames, and closes after gate_hold frames below it. The
+// gain moves as one pole, gain' = gain * coef + bias: towards 1 with the
+// attack's pair while open (99% of the way in 0.5 ms), towards the floor
+// with the fall's pair while closed (from 1 to twice the floor over the
+// fall). The gain multiplies the waveshaper's output, before the tone stack.
+struct GateCoefficients {
+    double gate_on = 0;  // 1 when a threshold is set; 0 Off, and the gate does not run
+    double gate_open = 0, gate_close = 0;
+    double gate_hold = 0;  // whole frames
+    double gate_attack = 0, gate_attack_bias = 0;
+    double gate_fall = 0, gate_fall_bias = 0;
+};
+
+// The gate's floor: -100 dB, deep enough that a pause's hum and hiss,
+// however far the drive lifts it, ends below -90 dBFS.
+inline constexpr double kGateFloor = 1e-5;
+
 // A complete set: the sample chain only ever sees whole sets.
-struct Coefficients : HighPassCoefficients, ToneStackCoefficients {
+struct Coefficients : HighPassCoefficients, ToneStackCoefficients, GateCoefficients {
     double os_index = 0;     // 0..3: off, 2x, 4x, 8x
     double os_rate = 0;      // the waveshaper's rate in hertz
     double high_quality = 0; // 1 High's resampling filters, 0 Standard's half-bands
@@ -80,6 +104,10 @@ struct Coefficients : HighPassCoefficients, ToneStackCoefficients {
     double drive = 0;
     double hp_freq = 0;  // whole hertz
     double out_gain = 0;
+    // Applied outside the chain: the input trim's gain (1 at 0 dB, which is
+    // then no multiply at all) and the tuner mute's output gain, 1 or 0.
+    double in_gain = 1;
+    double mute_gain = 1;
     // Intermediate values, kept for inspection.
     double hp_d = 0;       // resonance factor of the high-pass
     double bass_pos = 0;   // the Bass pot's position after its taper

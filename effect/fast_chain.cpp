@@ -49,6 +49,8 @@ ChainPlan MakePlan(const Coefficients& k) noexcept {
     p.lp_coef = k.lp_coef;
     static_cast<HighPassCoefficients&>(p) = k;
     static_cast<ToneStackCoefficients&>(p) = k;
+    p.gate = k.gate_on != 0;
+    static_cast<GateCoefficients&>(p) = k;
     return p;
 }
 

@@ -34,12 +34,13 @@ constexpr int kGroup = 32;                     // sub-samples per group
 constexpr int kStep = 8;                       // sub-samples per step
 static_assert(kGroup % kStep == 0, "a group is whole steps, so steps never run past the padding");
 
-struct ChainPlan : HighPassCoefficients, ToneStackCoefficients {
+struct ChainPlan : HighPassCoefficients, ToneStackCoefficients, GateCoefficients {
     int levels = 0;          // levels around the waveshaper: 0..3 half-bands, or 0..2 and 4 of High's
     long pre_stages = 0;     // stages up to the one the low-pass follows (all of them without a low-pass)
     long post_stages = 0;    // stages after the low-pass
     bool low_pass = false;
     bool high = false;       // High quality's levels in place of the half-bands
+    bool gate = false;       // the noise gate runs: its gains, from the high-pass, into the tone stack
     double drive = 0, lp_coef = 0;
 };
 

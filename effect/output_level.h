@@ -12,10 +12,10 @@ public:
     // changes (automation, a knob turned by hand) joins into one line.
     static constexpr double kGlideSeconds = 0.01;
 
-    // Frames a glide takes at a sample rate; at least one, and bounded for
-    // nonsense rates.
-    static int GlideFrames(double sample_rate) noexcept {
-        double frames = std::round(sample_rate * kGlideSeconds);
+    // Frames a glide (of kGlideSeconds unless told) takes at a sample rate;
+    // at least one, and bounded for nonsense rates.
+    static int GlideFrames(double sample_rate, double seconds = kGlideSeconds) noexcept {
+        double frames = std::round(sample_rate * seconds);
         if (!(frames >= 1)) return 1;
         return frames > 1 << 16 ? 1 << 16 : static_cast<int>(frames);
     }

@@ -55,6 +55,18 @@ double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept 
     return x;
 }
 
+double gate_step(const GateCoefficients& k, ChannelState& s, double h) noexcept {
+    // Open: count the frames below the closing level, closing at the hold.
+    // Closed: open at the opening level; the count stays 0.
+    const double a = std::fabs(h);
+    const bool was_open = s.gate_open != 0;
+    s.gate_held = was_open && !(a >= k.gate_close) ? s.gate_held + 1 : 0.0;
+    const bool open = was_open ? s.gate_held < k.gate_hold : a >= k.gate_open;
+    s.gate_open = open ? 1.0 : 0.0;
+    s.gate_gain = open ? s.gate_gain * k.gate_attack + k.gate_attack_bias : s.gate_gain * k.gate_fall + k.gate_fall_bias;
+    return s.gate_gain;
+}
+
 double process_channel(const Coefficients& k, ChannelState& s, double x) noexcept {
     if (!std::isfinite(x)) x = 0;
 
@@ -63,6 +75,8 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
     s.hp_x1 = x;
     s.hp_y2 = s.hp_y1;
     s.hp_y1 = h;
+    const bool gated = k.gate_on != 0;
+    const double gate = gated ? gate_step(k, s, h) : 1.0;
 
     auto shape = [&](double v) { return shape_stages(k, v, s.lp_state); };
     auto levelA = [&](double v) { return RunHalfband(s.level_a, v, shape); };
@@ -79,6 +93,7 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
     else
         w = RunHalfband(s.level_c, h, levelB);
 
+    if (gated) w = w * gate;
     double v = w + kDenormalGuard;  // keeps the tone stack's memories clear of denormals
     double t = k.tone_b0 * v + k.tone_b1 * s.tone_x1 + k.tone_b2 * s.tone_x2 + k.tone_b3 * s.tone_x3 -
                k.tone_a1 * s.tone_y1 - k.tone_a2 * s.tone_y2 - k.tone_a3 * s.tone_y3;

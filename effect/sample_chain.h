@@ -22,13 +22,20 @@ struct ChannelState {
     SteepLevel steep[kSteepLevels];          // High quality's levels, outermost first
     double tone_x1 = 0, tone_x2 = 0, tone_x3 = 0;
     double tone_y1 = 0, tone_y2 = 0, tone_y3 = 0;
+    // The noise gate (GateCoefficients): its gain, whether it is open (1) or
+    // closed (0), and the frames it has stayed below its closing level. It
+    // starts closed at the floor: nothing has been heard yet. All doubles,
+    // so the state has no padding.
+    double gate_gain = kGateFloor, gate_open = 0, gate_held = 0;
 
     // The memories cleared where the signal starts over (resume, a new sample
-    // rate): the high-pass and the tone stack. The waveshaper's low-pass and
-    // the oversampling levels go on.
-    void ClearHighPassAndTone() noexcept {
+    // rate): the high-pass, the tone stack and the gate. The waveshaper's
+    // low-pass and the oversampling levels go on.
+    void ClearForSignalStart() noexcept {
         hp_x1 = hp_x2 = hp_y1 = hp_y2 = 0;
         tone_x1 = tone_x2 = tone_x3 = tone_y1 = tone_y2 = tone_y3 = 0;
+        gate_gain = kGateFloor;
+        gate_open = gate_held = 0;
     }
 };
 
@@ -68,8 +75,13 @@ int HighLevels(double os_index) noexcept;
 // The waveshaper cascade for one sample at the current rate.
 double shape_stages(const Coefficients& k, double x, double& lp_state) noexcept;
 
+// The gate's gain for a frame whose high-passed input is h; the gate's
+// memories move on by one frame.
+double gate_step(const GateCoefficients& k, ChannelState& s, double h) noexcept;
+
 // One channel from input sample to tone-stack output (before the output
-// gain). A non-finite input counts as silence; a chain that runs away to a
+// gain), the gate's gain applied to the waveshaper's output when the gate
+// is on. A non-finite input counts as silence; a chain that runs away to a
 // non-finite value clears the channel's memories and gives 0.
 double process_channel(const Coefficients& k, ChannelState& s, double x) noexcept;
 

@@ -53,6 +53,8 @@ void TZandrelEffect::Reset() {
     preset_bar_state = PresetBarState{};
     active_ = PublishedSet{};
     level_ = OutputLevel{};
+    input_level_.Snap(1);
+    mute_level_.Snap(1);
     starts_.fetch_add(1, std::memory_order_acq_rel);
     left_ = ChannelState{};
     right_ = ChannelState{};
@@ -87,6 +89,10 @@ CoefficientInputs TZandrelEffect::GatherInputs() const {
     in.output_db = slider_values[kOutputSlider];
     in.oversample = slider_values[kOversampleSlider];
     in.quality = slider_values[kQualitySlider];
+    in.input_db = slider_values[kInputSlider];
+    in.gate_threshold_db = slider_values[kGateThresholdSlider];
+    in.gate_release_ms = slider_values[kGateReleaseSlider];
+    in.tuner_mute = slider_values[kTunerMuteSlider];
     in.sample_rate = sample_rate;
     for (auto [variable, field] : kConstantVariables) in.*field = this->*variable;
     return in;
@@ -139,18 +145,43 @@ void TZandrelEffect::OnBlock() {
     if (starts_over) {
         // The signal starts over: nothing of it has been heard at this level.
         fade_.frames_left = 0;
-        left_.ClearHighPassAndTone();
-        right_.ClearHighPassAndTone();
+        left_.ClearForSignalStart();
+        right_.ClearForSignalStart();
         level_.Snap(k.out_gain);
+        input_level_.Snap(k.in_gain);
+        mute_level_.Snap(k.mute_gain);
     } else {
         level_.GlideTo(k.out_gain, OutputLevel::GlideFrames(k.source.sample_rate));
+        input_level_.GlideTo(k.in_gain, OutputLevel::GlideFrames(k.source.sample_rate));
+        mute_level_.GlideTo(k.mute_gain, OutputLevel::GlideFrames(k.source.sample_rate, kMuteSeconds));
     }
 }
 
 void TZandrelEffect::OnSample() {
+    trim_input(&sample_vars[0], &sample_vars[1], 1);
     input_tap.Write(&sample_vars[0], &sample_vars[1], 1);
     run_frame();
+    mute_output(&sample_vars[0], &sample_vars[1], 1);
     output_tap.Write(&sample_vars[0], &sample_vars[1], 1);
+}
+
+void TZandrelEffect::trim_input(double* left, double* right, std::int32_t frames) noexcept {
+    if (!input_level_.Gliding() && input_level_.Current() == 1.0) return;
+    for (std::int32_t i = 0; i < frames; ++i) {
+        const double gain = input_level_.Next();
+        left[i] = left[i] * gain;
+        right[i] = right[i] * gain;
+    }
+}
+
+void TZandrelEffect::mute_output(double* left, double* right, std::int32_t frames) noexcept {
+    if (!mute_level_.Gliding() && mute_level_.Current() == 1.0) return;
+    for (std::int32_t i = 0; i < frames; ++i) {
+        const double gain = mute_level_.Next();
+        // Muted is exact silence, +0 (a negative sample times 0 is -0).
+        left[i] = gain == 0 ? 0.0 : left[i] * gain;
+        right[i] = gain == 0 ? 0.0 : right[i] * gain;
+    }
 }
 
 void TZandrelEffect::run_frame() noexcept {
@@ -166,8 +197,10 @@ void TZandrelEffect::run_frame() noexcept {
 
 bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t frames) {
     const auto count = static_cast<std::size_t>(frames > 0 ? frames : 0);
+    trim_input(left, right, frames);
     input_tap.Write(left, right, count);
     run_block(left, right, frames);
+    mute_output(left, right, frames);
     output_tap.Write(left, right, count);
     return true;
 }

@@ -183,6 +183,11 @@ public:
     // [audio thread] The set the sample chain runs on, and its output level.
     const Coefficients& ActiveCoefficients() const { return active_.k; }
     const OutputLevel& Level() const { return level_; }
+    // The input trim's gain and the tuner mute's, each gliding as the
+    // output level does (the mute over kMuteSeconds).
+    const OutputLevel& InputLevel() const { return input_level_; }
+    const OutputLevel& MuteLevel() const { return mute_level_; }
+    static constexpr double kMuteSeconds = 0.005;
     const ChannelState& Channel(int c) const { return c == 0 ? left_ : right_; }
 
     // What the editor shows of the signal (meters, the tuner), copied by the
@@ -205,6 +210,10 @@ private:
     // in place, through the chain (and the quality fade while it runs).
     void run_frame() noexcept;
     void run_block(double* left, double* right, std::int32_t frames) noexcept;
+    // [audio thread] The input trim before the chain and the tuner's mute
+    // after it, in place; each does nothing while it stands at 1.
+    void trim_input(double* left, double* right, std::int32_t frames) noexcept;
+    void mute_output(double* left, double* right, std::int32_t frames) noexcept;
     // [audio thread] Mixes frames of the chain fading out (from) into the
     // outputs of the chain fading in, one step of the fade per frame.
     void mix_fade(const double* from_left, const double* from_right, double* left, double* right,
@@ -226,7 +235,7 @@ private:
     std::atomic<std::uint32_t> starts_{0};
     // Audio thread only.
     PublishedSet active_;
-    OutputLevel level_;
+    OutputLevel level_, input_level_, mute_level_;
     ChannelState left_, right_;
 
     // A quality switch while the signal runs fades over kFadeFrames from the
