@@ -29,8 +29,17 @@ struct Setting {
     double quality = 0;  // slider value: 0 Standard, 1 High
 };
 
-Coefficients Make(const Setting& s, double gain = 1, double output_db = 0) {
+// The noise gate as its two sliders set it; Off by default.
+struct Gate {
+    const char* name;
+    double threshold_db = -97, release_ms = 150;
+};
+const Gate kGates[] = {{"gate off"}, {"gate -30 dB, 20 ms", -30, 20}, {"gate -12 dB, 45 ms", -12, 45}};
+
+Coefficients Make(const Setting& s, double gain = 1, double output_db = 0, const Gate& gate = kGates[0]) {
     CoefficientInputs in;
+    in.gate_threshold_db = gate.threshold_db;
+    in.gate_release_ms = gate.release_ms;
     in.oversample = s.oversample;
     in.quality = s.quality;
     in.stages = s.stages;
@@ -99,6 +108,17 @@ std::vector<double> Phrase(int frames, double seed) {
         double x = 0;
         for (int h = 1; h <= 6; ++h) x += std::sin(2 * 3.141592653589793 * note * h * t) / h;
         v[i] = env * x * 0.6 + (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
+    }
+    return v;
+}
+
+// The phrase with pauses, as a player leaves them: 700 frames of it, then
+// 600 of hiss at about -60 dBFS, over and over; the gate opens and closes.
+std::vector<double> WithPauses(std::vector<double> v) {
+    std::uint32_t noise = 777u;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        if (i % 1300 >= 700) v[i] = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.002;
     }
     return v;
 }
@@ -180,11 +200,17 @@ struct ChainIdentity : ::testing::TestWithParam<Isa> {
 
 TEST_P(ChainIdentity, EverySettingAndBlockSize) {
     const std::vector<double> left = Phrase(1500, 1.0), right = Phrase(1500, 1.5);
-    for (const Setting& setting : Settings()) {
-        for (int block : {1, 3, 16, 31, 32, 33, 100, 512}) {
-            Twin twin;
-            std::string diff = twin.Run(Make(setting, 0.8), left, right, block);
-            EXPECT_EQ(diff, "") << setting.name << ", stereo slider " << setting.stereo << ", block " << block;
+    const std::vector<double> pausedLeft = WithPauses(Phrase(3000, 1.0)), pausedRight = WithPauses(Phrase(3000, 1.5));
+    for (const Gate& gate : kGates) {
+        const bool gated = gate.threshold_db > -97;
+        for (const Setting& setting : Settings()) {
+            for (int block : {1, 3, 16, 31, 32, 33, 100, 512}) {
+                Twin twin;
+                std::string diff = twin.Run(Make(setting, 0.8, 0, gate), gated ? pausedLeft : left,
+                                            gated ? pausedRight : right, block);
+                EXPECT_EQ(diff, "") << setting.name << ", stereo slider " << setting.stereo << ", block " << block
+                                    << ", " << gate.name;
+            }
         }
     }
 }
@@ -194,11 +220,14 @@ TEST_P(ChainIdentity, NonFiniteAndHugeInputsRunAwayAndRecoverAlike) {
     Spike(left);
     right[500] = 1e308;  // the right channel runs away on its own
     right[501] = -1e308;
-    for (const Setting& setting : Settings()) {
-        for (int block : {1, 7, 32, 64, 1000}) {
-            Twin twin;
-            std::string diff = twin.Run(Make(setting, 1.0, 24), left, right, block);
-            EXPECT_EQ(diff, "") << setting.name << ", stereo slider " << setting.stereo << ", block " << block;
+    for (const Gate& gate : {kGates[0], kGates[1]}) {
+        for (const Setting& setting : Settings()) {
+            for (int block : {1, 7, 32, 64, 1000}) {
+                Twin twin;
+                std::string diff = twin.Run(Make(setting, 1.0, 24, gate), left, right, block);
+                EXPECT_EQ(diff, "") << setting.name << ", stereo slider " << setting.stereo << ", block " << block
+                                    << ", " << gate.name;
+            }
         }
     }
 }
@@ -219,6 +248,8 @@ TEST_P(ChainIdentity, RunawayOutputGain) {
 // also when the oversampling or stereo setting switches, and the output
 // level glides, over glides longer and shorter than a span, a new one
 // starting from the middle of the last, and to and from non-finite levels.
+// The gate switches on, off and on again and changes its threshold and
+// release mid-way; its memories go on through all of it.
 TEST_P(ChainIdentity, SettingsChangedWhileRunning) {
     const Setting sequence[] = {{"8x", 3, 9, 1},
                                 {"2x", 1, 9, 0},
@@ -233,7 +264,9 @@ TEST_P(ChainIdentity, SettingsChangedWhileRunning) {
                                 {"High 4x", 2, 10, 1, kNaN, kNaN, kNaN, 1},
                                 {"8x", 3, 9, 0}};
     const double output_db[] = {0, -6, 12, 12, 300, 3, -24, 24, 6, 0, -6, 3};  // 300 dB: an infinite gain
-    const std::vector<double> left = Phrase(6000, 1.0), right = Phrase(6000, 1.25);
+    const Gate gates[] = {kGates[0], kGates[1], kGates[1], kGates[2], kGates[0], kGates[1],
+                          {"gate -40 dB, 2000 ms", -40, 2000}, kGates[2], kGates[1], kGates[0], kGates[2], kGates[1]};
+    const std::vector<double> left = WithPauses(Phrase(6000, 1.0)), right = WithPauses(Phrase(6000, 1.25));
     for (int block : {5, 32, 77, 300}) {
         for (int glide : {1, 100, 441}) {
             Twin twin;
@@ -246,13 +279,13 @@ TEST_P(ChainIdentity, SettingsChangedWhileRunning) {
                 std::vector<double> r(right.begin() + static_cast<long>(at),
                                       right.begin() + static_cast<long>(at + length));
                 at += length;
-                Coefficients k = Make(s, 0.1 + 0.1 * (segment + 1), output_db[segment]);
+                Coefficients k = Make(s, 0.1 + 0.1 * (segment + 1), output_db[segment], gates[segment]);
                 k.out_gain = output_db[segment] > 100 ? kInf : k.out_gain;
                 twin.Adopt(k, glide);
                 ++segment;
                 std::string diff = twin.Run(k, l, r, block);
-                ASSERT_EQ(diff, "") << "segment " << segment << " (" << s.name << "), block " << block << ", glide "
-                                    << glide;
+                ASSERT_EQ(diff, "") << "segment " << segment << " (" << s.name << ", " << gates[segment - 1].name
+                                    << "), block " << block << ", glide " << glide;
             }
         }
     }
