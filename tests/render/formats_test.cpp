@@ -118,6 +118,55 @@ TEST(Levels, NormalizeSetsThePeakAndTheReportTellsIt) {
         << plain.out;
 }
 
+// The rig's controls from the command line: the input trim moves the level
+// into the drive, and the gate silences the hiss after the note.
+TEST(Levels, TheInputTrimAndTheGateChangeTheRender) {
+    TempDir dir;
+    Audio take = Tone(48000, 1, 1.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::uint32_t noise = 1;
+    for (std::size_t i = 0; i < take.samples.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        if (i >= 24000) take.samples[i] = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 2e-3;  // hiss
+    }
+    WriteAudio(dir / "take.wav", take);
+    auto rms = [](const Audio& a, std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i) sum += a.At(i) * a.At(i);
+        return std::sqrt(sum / static_cast<double>(to - from));
+    };
+    // Each case renders with the settings alone and with the rig's option
+    // added; the note and the hiss after it change by their ranges (dB).
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings, rig;
+        double note_low, note_high, hiss_low, hiss_high;
+    };
+    const Case cases[] = {
+        {"input -12 dB, clean", {"-p", "Gain=@0.1", "-p", "Stages=@5"}, {"-p", "Input=-12dB"}, -13, -11, -13, -11},
+        {"gate at -50 dBFS", {}, {"-p", "Gate Threshold=@-50", "-p", "Gate Release=@100"}, -0.1, 0.1, -300, -60},
+    };
+    auto render = [&](const std::vector<std::string>& settings, const std::vector<std::string>& rig) {
+        std::vector<std::string> args = {"-q", "--force", "--tail", "0"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.insert(args.end(), rig.begin(), rig.end());
+        args.insert(args.end(), {"-o", (dir / "out.wav").string(), (dir / "take.wav").string()});
+        RunResult run = RunTool(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        Audio out = ReadAudio(dir / "out.wav");
+        return std::pair<double, double>(rms(out, 0, 20000), rms(out, 36000, 48000));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [plain_note, plain_hiss] = render(c.settings, {});
+        const auto [note, hiss] = render(c.settings, c.rig);
+        const double note_db = 20 * std::log10(note / plain_note), hiss_db = 20 * std::log10(hiss / plain_hiss);
+        EXPECT_GE(note_db, c.note_low);
+        EXPECT_LE(note_db, c.note_high);
+        EXPECT_GE(hiss_db, c.hiss_low);
+        EXPECT_LE(hiss_db, c.hiss_high);
+    }
+}
+
 // A fingerprint of a file's samples as libsndfile reads them (FNV-1a over their bits).
 std::uint64_t Fingerprint(const Audio& audio) {
     std::uint64_t hash = 14695981039346656037ull;

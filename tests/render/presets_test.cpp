@@ -18,7 +18,10 @@ constexpr std::int32_t Magic(const char (&text)[5]) {
     return (text[0] << 24) | (text[1] << 16) | (text[2] << 8) | text[3];
 }
 
-enum Param { kCutoff, kResonance, kGain, kStages, kStereo, kBass, kMiddle, kTreble, kOutput, kOversample };
+enum Param {
+    kCutoff, kResonance, kGain, kStages, kStereo, kBass, kMiddle, kTreble, kOutput, kOversample,
+    kQuality, kInput, kGateThreshold, kGateRelease, kTunerMute
+};
 
 struct SettingCase {
     std::string setting;
@@ -39,6 +42,9 @@ TEST(Settings, EveryFormOfAValueLandsOnTheParameter) {
         {"Input HP Cutoff=@33.33", kCutoff, 0.3333f},
         {"Middle=0.8", kMiddle, 0.8f},  // the tool's name for the parameter listed as "Midddle"
         {"midddle=@0.25", kMiddle, 0.25f},
+        {"Gate Threshold=@-60", kGateThreshold, 37.0f / 97},  // the rig's controls
+        {"Gate Threshold=Off", kGateThreshold, 0.0f},
+        {"Input=-3dB", kInput, 21.0f / 48},
     };
     TempDir dir;
     for (const SettingCase& c : cases) {

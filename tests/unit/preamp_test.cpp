@@ -60,13 +60,15 @@ TEST_F(Preamp, ReportsLatencyForEachOversamplingSetting) {
 // that starts over (resume) clears the high-pass and tone stack.
 TEST_F(Preamp, SliderChangesKeepTheMemoriesAndResumeClearsHighPassAndTone) {
     Set(4, 0.0f);  // stereo
+    Set(12, 37.0f / 97);  // the gate at -60 dBFS
     Run(Sine(64, 440, 0.5), Sine(64, 220, 0.5));
     ChannelState before[2] = {effect().Channel(0), effect().Channel(1)};
     for (int c : {0, 1}) {
         EXPECT_NE(before[c].hp_y1, 0) << c;
         EXPECT_NE(before[c].tone_y1, 0) << c;
+        EXPECT_EQ(before[c].gate_open, 1) << c;
     }
-    for (VstInt32 index : {0, 1, 2, 5, 8}) {
+    for (VstInt32 index : {0, 1, 2, 5, 8, 11, 13, 12, 14}) {
         Set(index, 0.25f);
         Run({}, {});  // the next call adopts the new set before any sample
         for (int c : {0, 1})
@@ -80,6 +82,8 @@ TEST_F(Preamp, SliderChangesKeepTheMemoriesAndResumeClearsHighPassAndTone) {
         EXPECT_EQ(effect().Channel(c).hp_y2, 0) << c;
         EXPECT_EQ(effect().Channel(c).tone_x3, 0) << c;
         EXPECT_EQ(effect().Channel(c).tone_y1, 0) << c;
+        EXPECT_EQ(effect().Channel(c).gate_open, 0) << c;
+        EXPECT_EQ(effect().Channel(c).gate_gain, kGateFloor) << c;
         EXPECT_EQ(effect().Channel(c).lp_state, before[c].lp_state) << c;
         EXPECT_EQ(effect().Channel(c).level_c.in1, before[c].level_c.in1) << c;
     }
@@ -107,6 +111,31 @@ TEST_F(Preamp, OutputLevelGlidesWhileRunningAndStartsAtOnce) {
     Run({0}, {0});
     EXPECT_FALSE(effect().Level().Gliding());
     EXPECT_EQ(effect().Level().Current(), effect().ActiveCoefficients().out_gain);
+}
+
+// The trim acts before everything, the taps included; the mute after the
+// chain, so the input tap (the tuner's) still has the signal while the
+// output is silent. A trim set before the signal starts is taken at once,
+// one changed while it runs glides.
+TEST_F(Preamp, TheInputTapSeesTheTrimmedInputAlsoWhileMuted) {
+    Set(11, 18.0f / 48);  // Input -6 dB
+    Set(14, 1.0f);        // Tuner Mute
+    std::vector<double> in(2048, 0.5);
+    auto out = Run(in, in);
+    const double trim = std::pow(10.0, -6.0 / 20);
+    EXPECT_EQ(effect().ActiveCoefficients().in_gain, trim);
+    std::vector<float> tapped(in.size()), right(in.size());
+    std::uint64_t from = 0;
+    ASSERT_EQ(effect().input_tap.Read(from, tapped.data(), right.data(), in.size()), in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(tapped[i], static_cast<float>(0.5 * trim)) << i;
+        ASSERT_EQ(out.first[i], 0.0) << i;
+    }
+    Set(11, 0.5f);  // 0 dB while running: a glide up
+    Run(std::vector<double>(100, 0.5), std::vector<double>(100, 0.5));
+    EXPECT_TRUE(effect().InputLevel().Gliding());
+    EXPECT_GT(effect().InputLevel().Current(), trim);
+    EXPECT_LT(effect().InputLevel().Current(), 1.0);
 }
 
 TEST_F(Preamp, MonoIgnoresTheRightInputAndStereoKeepsChannelsApart) {
