@@ -4,8 +4,9 @@
 // and High quality's resampling. The three
 // sequential filters (input high-pass, the low-pass at the oversampled rate,
 // tone stack) are timed alone over the same frames: together they are the
-// floor no reordering-free form can go below. A summary against the goals
-// follows the table.
+// floor no reordering-free form can go below. The rig's gate and input
+// trim are timed beside Standard 8x in the same run. A summary against the
+// goals follows the table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,8 +49,12 @@ std::vector<double> Guitar(int frames, double tune) {
     return v;
 }
 
-Coefficients Setting(int os, int stages, bool stereo, int quality) {
+Coefficients Setting(int os, int stages, bool stereo, int quality, bool rig = false) {
     CoefficientInputs in;
+    if (rig) {
+        in.gate_threshold_db = -40;
+        in.input_db = -3;
+    }
     in.oversample = os;
     in.quality = quality;
     in.stages = stages;
@@ -188,9 +193,59 @@ BENCHMARK(Chain)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// Standard 8x, 9 stages through the block form as the effect runs it: the
+// input trim before the chain, then the chain; with the gate at -40 dBFS
+// and the trim at -3 dB, or both off. Both forms side by side in each pass.
+struct RigResult {
+    double off_ns = 0, on_ns = 0;
+};
+std::map<int, RigResult>& RigResults() {
+    static std::map<int, RigResult> results;
+    return results;
+}
+
+void Rig(benchmark::State& state) {
+    const bool stereo = state.range(0) != 0;
+    const Coefficients off = Setting(3, 9, stereo, 0), on = Setting(3, 9, stereo, 0, true);
+    const std::vector<double> left = Guitar(kFrames, 1.0), right = Guitar(kFrames, 1.5);
+    std::vector<double> l(left), r(right);
+    ChannelState offL, offR, onL, onR;
+    OutputLevel offLevel, onLevel, offTrim, onTrim;
+    offLevel.Snap(off.out_gain);
+    onLevel.Snap(on.out_gain);
+    offTrim.Snap(off.in_gain);
+    onTrim.Snap(on.in_gain);
+    std::vector<double> offTimes, onTimes;
+    auto run = [&](const Coefficients& k, OutputLevel& level, OutputLevel& trim, ChannelState& sl, ChannelState& sr) {
+        l = left;
+        r = right;
+        const double t0 = Clock::now();
+        for (int start = 0; start < kFrames; start += kHostBlock) {
+            trim.ApplyTo(l.data() + start, r.data() + start, kHostBlock);
+            fast_chain::process_block(k, level, sl, sr, l.data() + start, r.data() + start, kHostBlock);
+        }
+        const double t1 = Clock::now();
+        benchmark::DoNotOptimize(l.data());
+        return Seconds(t0, t1);
+    };
+    for (auto _ : state) {
+        offTimes.push_back(run(off, offLevel, offTrim, offL, offR));
+        onTimes.push_back(run(on, onLevel, onTrim, onL, onR));
+        state.SetIterationTime(onTimes.back());
+    }
+    const double per = 1e9 / kFrames;
+    RigResult res{Fastest(offTimes) * per, Fastest(onTimes) * per};
+    RigResults()[stereo ? 2 : 1] = res;
+    state.counters["off_ns"] = res.off_ns;
+    state.counters["gate_trim_ns"] = res.on_ns;
+    state.counters["added_ns"] = res.on_ns - res.off_ns;
+    state.SetLabel(fast_chain::IsaName(fast_chain::SelectedIsa()));
+}
+BENCHMARK(Rig)->ArgNames({"stereo"})->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void Summary() {
     const auto& results = Results();
-    if (results.empty()) return;
+    if (results.empty() && RigResults().empty()) return;
     double worst = 1e300, worstStereo = 0;
     for (const auto& [key, res] : results) {
         worst = std::min(worst, res.plain_ns / res.fast_ns);
@@ -223,6 +278,15 @@ void Summary() {
                 worst >= 8 ? "met" : "NOT met");
     std::printf("  stereo: at most %.2f times mono (goal 2)                       %s\n", worstStereo,
                 worstStereo <= 2 ? "met" : "NOT met");
+    for (const auto& [channels, rig] : RigResults()) {
+        const double added = rig.on_ns - rig.off_ns;
+        std::printf("  8x, 9 stages, %s: gate and -3 dB trim add %.2f ns a frame (goal 3)  %s\n",
+                    channels == 2 ? "stereo" : "mono", added, added <= 3 ? "met" : "NOT met");
+        auto plainRun = results.find({3, 9, channels, 0});
+        if (plainRun != results.end())
+            std::printf("  8x, 9 stages, %s: both off %.2f ns a frame, the chain alone %.2f ns\n",
+                        channels == 2 ? "stereo" : "mono", rig.off_ns, plainRun->second.fast_ns);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,26 @@ public:
         return current_;
     }
 
+    // [audio thread] Frames of both channels in place, each multiplied by
+    // its frame's level; nothing at all while the level stands at exactly
+    // 1. A frame at level 0 is exact silence, +0 whatever the sample's sign.
+    void ApplyTo(double* left, double* right, int frames) noexcept {
+        if (!Gliding()) {
+            if (current_ == 1.0) return;
+            const double gain = current_;
+            for (int i = 0; i < frames; ++i) {
+                left[i] = gain == 0 ? 0.0 : left[i] * gain;
+                right[i] = gain == 0 ? 0.0 : right[i] * gain;
+            }
+            return;
+        }
+        for (int i = 0; i < frames; ++i) {
+            const double gain = Next();
+            left[i] = gain == 0 ? 0.0 : left[i] * gain;
+            right[i] = gain == 0 ? 0.0 : right[i] * gain;
+        }
+    }
+
 private:
     double from_ = 0, to_ = 0, current_ = 0;
     int done_ = 0, total_ = 0;

@@ -63,7 +63,7 @@ double gate_step(const GateCoefficients& k, ChannelState& s, double h) noexcept 
     s.gate_held = was_open && !(a >= k.gate_close) ? s.gate_held + 1 : 0.0;
     const bool open = was_open ? s.gate_held < k.gate_hold : a >= k.gate_open;
     s.gate_open = open ? 1.0 : 0.0;
-    s.gate_gain = open ? s.gate_gain * k.gate_attack + k.gate_attack_bias : s.gate_gain * k.gate_fall + k.gate_fall_bias;
+    s.gate_gain = s.gate_gain * (open ? k.gate_attack : k.gate_fall) + (open ? k.gate_attack_bias : k.gate_fall_bias);
     return s.gate_gain;
 }
 

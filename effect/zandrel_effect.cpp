@@ -158,30 +158,11 @@ void TZandrelEffect::OnBlock() {
 }
 
 void TZandrelEffect::OnSample() {
-    trim_input(&sample_vars[0], &sample_vars[1], 1);
+    input_level_.ApplyTo(&sample_vars[0], &sample_vars[1], 1);
     input_tap.Write(&sample_vars[0], &sample_vars[1], 1);
     run_frame();
-    mute_output(&sample_vars[0], &sample_vars[1], 1);
+    mute_level_.ApplyTo(&sample_vars[0], &sample_vars[1], 1);
     output_tap.Write(&sample_vars[0], &sample_vars[1], 1);
-}
-
-void TZandrelEffect::trim_input(double* left, double* right, std::int32_t frames) noexcept {
-    if (!input_level_.Gliding() && input_level_.Current() == 1.0) return;
-    for (std::int32_t i = 0; i < frames; ++i) {
-        const double gain = input_level_.Next();
-        left[i] = left[i] * gain;
-        right[i] = right[i] * gain;
-    }
-}
-
-void TZandrelEffect::mute_output(double* left, double* right, std::int32_t frames) noexcept {
-    if (!mute_level_.Gliding() && mute_level_.Current() == 1.0) return;
-    for (std::int32_t i = 0; i < frames; ++i) {
-        const double gain = mute_level_.Next();
-        // Muted is exact silence, +0 (a negative sample times 0 is -0).
-        left[i] = gain == 0 ? 0.0 : left[i] * gain;
-        right[i] = gain == 0 ? 0.0 : right[i] * gain;
-    }
 }
 
 void TZandrelEffect::run_frame() noexcept {
@@ -197,10 +178,10 @@ void TZandrelEffect::run_frame() noexcept {
 
 bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t frames) {
     const auto count = static_cast<std::size_t>(frames > 0 ? frames : 0);
-    trim_input(left, right, frames);
+    input_level_.ApplyTo(left, right, frames);
     input_tap.Write(left, right, count);
     run_block(left, right, frames);
-    mute_output(left, right, frames);
+    mute_level_.ApplyTo(left, right, frames);
     output_tap.Write(left, right, count);
     return true;
 }

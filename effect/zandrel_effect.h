@@ -183,8 +183,9 @@ public:
     // [audio thread] The set the sample chain runs on, and its output level.
     const Coefficients& ActiveCoefficients() const { return active_.k; }
     const OutputLevel& Level() const { return level_; }
-    // The input trim's gain and the tuner mute's, each gliding as the
-    // output level does (the mute over kMuteSeconds).
+    // The input trim's gain, applied before the chain (and the input tap),
+    // and the tuner mute's, applied after it; each glides as the output
+    // level does (the mute over kMuteSeconds).
     const OutputLevel& InputLevel() const { return input_level_; }
     const OutputLevel& MuteLevel() const { return mute_level_; }
     static constexpr double kMuteSeconds = 0.005;
@@ -210,10 +211,6 @@ private:
     // in place, through the chain (and the quality fade while it runs).
     void run_frame() noexcept;
     void run_block(double* left, double* right, std::int32_t frames) noexcept;
-    // [audio thread] The input trim before the chain and the tuner's mute
-    // after it, in place; each does nothing while it stands at 1.
-    void trim_input(double* left, double* right, std::int32_t frames) noexcept;
-    void mute_output(double* left, double* right, std::int32_t frames) noexcept;
     // [audio thread] Mixes frames of the chain fading out (from) into the
     // outputs of the chain fading in, one step of the fade per frame.
     void mix_fade(const double* from_left, const double* from_right, double* left, double* right,
