@@ -198,6 +198,7 @@ BENCHMARK(Chain)
 // and the trim at -3 dB, or both off. Both forms side by side in each pass.
 struct RigResult {
     double off_ns = 0, on_ns = 0;
+    double added_ns = 0;  // the median of each pass's difference: steadier than the fastest passes' difference
 };
 std::map<int, RigResult>& RigResults() {
     static std::map<int, RigResult> results;
@@ -234,11 +235,14 @@ void Rig(benchmark::State& state) {
         state.SetIterationTime(onTimes.back());
     }
     const double per = 1e9 / kFrames;
-    RigResult res{Fastest(offTimes) * per, Fastest(onTimes) * per};
+    std::vector<double> added;
+    for (std::size_t i = 0; i < onTimes.size(); ++i) added.push_back((onTimes[i] - offTimes[i]) * per);
+    std::nth_element(added.begin(), added.begin() + static_cast<long>(added.size() / 2), added.end());
+    RigResult res{Fastest(offTimes) * per, Fastest(onTimes) * per, added.empty() ? 0 : added[added.size() / 2]};
     RigResults()[stereo ? 2 : 1] = res;
     state.counters["off_ns"] = res.off_ns;
     state.counters["gate_trim_ns"] = res.on_ns;
-    state.counters["added_ns"] = res.on_ns - res.off_ns;
+    state.counters["added_ns"] = res.added_ns;
     state.SetLabel(fast_chain::IsaName(fast_chain::SelectedIsa()));
 }
 BENCHMARK(Rig)->ArgNames({"stereo"})->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -279,7 +283,7 @@ void Summary() {
     std::printf("  stereo: at most %.2f times mono (goal 2)                       %s\n", worstStereo,
                 worstStereo <= 2 ? "met" : "NOT met");
     for (const auto& [channels, rig] : RigResults()) {
-        const double added = rig.on_ns - rig.off_ns;
+        const double added = rig.added_ns;
         std::printf("  8x, 9 stages, %s: gate and -3 dB trim add %.2f ns a frame (goal 3)  %s\n",
                     channels == 2 ? "stereo" : "mono", added, added <= 3 ? "met" : "NOT met");
         auto plainRun = results.find({3, 9, channels, 0});

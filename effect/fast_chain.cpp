@@ -24,9 +24,12 @@ std::atomic<int> selected{static_cast<int>(kWidest)};
 
 struct Kernel {
     void (*run)(const ChainPlan&, SpanIo&) noexcept;
+    void (*run_gated)(const ChainPlan&, SpanIo&) noexcept;
     void (*finish)(const double* const*, double*, double*, int, double, bool) noexcept;
 };
-constexpr Kernel kKernels[3] = {{RunSpanSse2, FinishSse2}, {RunSpanAvx2, FinishAvx2}, {RunSpanAvx512, FinishAvx512}};
+constexpr Kernel kKernels[3] = {{RunSpanSse2, RunGatedSpanSse2, FinishSse2},
+                                {RunSpanAvx2, RunGatedSpanAvx2, FinishAvx2},
+                                {RunSpanAvx512, RunGatedSpanAvx512, FinishAvx512}};
 
 // The stage loop's bounds as RepeatCount and IsEqual decide them: stage
 // numbers count up from 0 exactly, so at most the nearest whole number to
@@ -77,6 +80,7 @@ void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left
                    double* left, double* right, int frames) noexcept {
     const ChainPlan plan = MakePlan(k);
     const Kernel kernel = kKernels[selected.load(std::memory_order_relaxed)];
+    const auto run = plan.gate ? kernel.run_gated : kernel.run;
     const bool stereo = !IsEqual(k.stereo_on, 0);
     double tone[2][kSpanFrames];
     SpanIo io;
@@ -91,7 +95,7 @@ void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left
         io.frames = n;
         io.in[0] = left + start;
         io.in[1] = right + start;
-        kernel.run(plan, io);
+        run(plan, io);
         // A channel that ran away is cleared at that frame and goes on from
         // silence in the plain chain until the span ends.
         for (int c = 0; c < io.channels; ++c) {

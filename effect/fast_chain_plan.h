@@ -56,10 +56,14 @@ struct SpanIo {
     int stop[2] = {0, 0};
 };
 
-// One span through the chain, per instruction set (2, 4 and 8 lanes).
+// One span through the chain, per instruction set (2, 4 and 8 lanes):
+// without the gate, and with it (plan.gate).
 void RunSpanSse2(const ChainPlan& plan, SpanIo& io) noexcept;
 void RunSpanAvx2(const ChainPlan& plan, SpanIo& io) noexcept;
 void RunSpanAvx512(const ChainPlan& plan, SpanIo& io) noexcept;
+void RunGatedSpanSse2(const ChainPlan& plan, SpanIo& io) noexcept;
+void RunGatedSpanAvx2(const ChainPlan& plan, SpanIo& io) noexcept;
+void RunGatedSpanAvx512(const ChainPlan& plan, SpanIo& io) noexcept;
 
 // The output stage over count frames of tone-stack outputs: gain, then the
 // clip at +-0.99 (a NaN clips to 0.99), to both outputs from left's in mono.
