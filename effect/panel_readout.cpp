@@ -35,10 +35,11 @@ std::string TZandrelEffect::readout_text(int control) {
 }
 
 int TZandrelEffect::readout_subject() const {
-    for (int index : kPanelOrder)
-        if (!IsEqual(panel.drag_flag[index], 0.0)) return index;
-    for (int index : kPanelOrder)
-        if (kControls[static_cast<std::size_t>(index)].rect.contains(snap_x, snap_y)) return index;
+    const int *begin = page_order_begin(panel.page), *end = page_order_end(panel.page);
+    for (const int* at = begin; at != end; ++at)
+        if (!IsEqual(panel.drag_flag[*at], 0.0)) return *at;
+    for (const int* at = begin; at != end; ++at)
+        if (kControls[static_cast<std::size_t>(*at)].rect.contains(snap_x, snap_y)) return *at;
     return -1;
 }
 

@@ -57,7 +57,7 @@ void TZandrelEffect::Reset() {
     left_ = ChannelState{};
     right_ = ChannelState{};
     fade_.frames_left = 0;
-    for (int image : {kSkinImage, kKnobImage, kSwitchImage}) file_table[image] = kPanelImageFiles[image];
+    for (int image : {kSkinImage, kKnobImage, kSwitchImage, kRigImage}) file_table[image] = kPanelImageFiles[image];
     StoreLiterals({"Courier New"});  // kFontFaceLiteral
 }
 

@@ -11,8 +11,10 @@
 #include "effect/controls.h"
 #include "effect/output_level.h"
 #include "effect/panel_state.h"
+#include "effect/peak_meter.h"
 #include "effect/preset_bar.h"
 #include "effect/sample_chain.h"
+#include "effect/tuner.h"
 #include "runtime/handover.h"
 #include "runtime/signal_tap.h"
 #include "runtime/zandrel.h"
@@ -74,6 +76,21 @@ public:
     // The switch: grab and reset, a toggle for the wheel, draw, then a
     // toggle in the pass of the press.
     void switch_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+    // A selector: grab and reset, a step per wheel notch, a press on a box
+    // choosing its value, then the boxes drawn, the value's lit.
+    void selector_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+    // The controls of a page (kControls indexes) in the order they are
+    // operated and drawn.
+    static const int* page_order_begin(int page);
+    static const int* page_order_end(int page);
+
+    // The rig page (effect/panel_rig.cpp). [ui thread, inside a paint] The
+    // meters and the tuner read from the taps, then drawn with the mute's
+    // lamp, over the rig's faceplate.
+    void draw_rig();
+    // [ui thread] The page shown from now on; the readout of the other
+    // page's control goes.
+    void show_page(int page);
 
     // [ui thread] The readout's text for a control (a kControls index): its
     // panel label and its value as the host shows it, with the unit; for
@@ -88,6 +105,9 @@ public:
     void draw_readout();
 
     PanelState panel;
+    // What the rig page shows of the signal, read on the editor's thread.
+    PeakMeter input_meter, output_meter;
+    Tuner tuner;
 
     // Presets (effect/preset_actions.cpp).
     // [ui thread] Loads a preset as a host's state restore does and names
@@ -177,8 +197,9 @@ public:
     // The string literals the effect stores, by their place after the
     // runtime's first literal slot.
     enum Literal : int { kFontFaceLiteral = 0 };
-    // The font slot the panel's text is drawn in.
+    // The font slot the panel's text is drawn in, and its size.
     static constexpr double kPanelFontSlot = 0;
+    static constexpr double kPanelFontSize = 11.05;
 
     // [audio thread] The set the sample chain runs on, and its output level.
     const Coefficients& ActiveCoefficients() const { return active_.k; }
