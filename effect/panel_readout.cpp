@@ -1,6 +1,7 @@
 // The readout: the name and value of the control in hand, in a dark box on
 // the faceplate, as the player reads them.
 #include <cstdio>
+#include <cstring>
 
 #include "effect/zandrel_effect.h"
 #include "runtime/parameters.h"
@@ -25,7 +26,8 @@ std::string TZandrelEffect::readout_text(int control) {
     ParameterDisplay(*this, control, value, sizeof value);  // host parameter i is kControls[i]
     ParameterLabel(*this, control, label, sizeof label);
     std::string text = std::string(c.short_name) + " " + value;
-    if (label[0] != '\0') text += std::string(" ") + label;
+    const bool off = c.off_text && std::strcmp(value, c.off_text) == 0;  // "GATE Off", no unit
+    if (label[0] != '\0' && !off) text += std::string(" ") + label;
     if (c.slider == kCutoffSlider) {
         char hertz[32];
         std::snprintf(hertz, sizeof hertz, " (%.0f Hz)", HighPassCornerHz(slider_values[kCutoffSlider]));
