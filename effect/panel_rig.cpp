@@ -93,9 +93,10 @@ void TZandrelEffect::show_page(int page) {
 
 void TZandrelEffect::draw_rig() {
     const std::uint32_t now = TicksMs();
-    input_meter.Update(input_tap, now);
-    output_meter.Update(output_tap, now);
-    tuner.Update(input_tap, sample_rate);
+    const TZandrelEffect& signal = rig_signal ? *rig_signal : *this;
+    input_meter.Update(signal.input_tap, now);
+    output_meter.Update(signal.output_tap, now);
+    tuner.Update(signal.input_tap, signal.sample_rate);
 
     Brush brush{*this};
     DrawMeter(brush, kInputMeter, input_meter);

@@ -108,6 +108,10 @@ public:
     // What the rig page shows of the signal, read on the editor's thread.
     PeakMeter input_meter, output_meter;
     Tuner tuner;
+    // [ui thread] The instance whose taps (and sample rate) the rig page
+    // reads: null for this one. An editor that runs on a private instance
+    // (LV2's) reads the plug-in's, which outlives it.
+    const TZandrelEffect* rig_signal = nullptr;
 
     // Presets (effect/preset_actions.cpp).
     // [ui thread] Loads a preset as a host's state restore does and names
