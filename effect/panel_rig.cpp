@@ -16,7 +16,8 @@ constexpr double kBarRgb[3] = {0.86, 0.64, 0.26};      // amber, up to the nomin
 constexpr double kHotRgb[3] = {0.98, 0.86, 0.52};      // cream, above it
 constexpr double kClipRgb[3] = {0.92, 0.22, 0.10};     // red, within 1 dB of full scale
 constexpr double kTextRgb[3] = {0.96, 0.86, 0.62};     // warm cream, as the readout
-constexpr double kDimRgb[3] = {0.55, 0.49, 0.38};
+constexpr double kDimRgb[3] = {0.55, 0.49, 0.38};      // the cents ticks, "--"
+constexpr double kSmallRgb[3] = {0.80, 0.72, 0.54};    // the frequency
 constexpr double kTrackRgb[3] = {0.20, 0.15, 0.09};
 constexpr double kInTuneRgb[3] = {0.55, 0.88, 0.40};   // the needle within kInTuneCents
 constexpr double kLampRgb[3] = {1.00, 0.42, 0.12};
@@ -25,7 +26,7 @@ constexpr double kLampHotRgb[3] = {1.00, 0.86, 0.62};
 constexpr double kNominalDb = -6;  // the DI level the factory presets are voiced for, as a peak
 constexpr double kClipDb = -1;
 constexpr double kInTuneCents = 3;
-constexpr double kNoteFontSize = 30;
+constexpr double kNoteFontSize = 34;
 
 // The cents bar in the tuner's window, -50 at the left to +50 at the right,
 // the note above it, the frequency below.
@@ -136,7 +137,7 @@ void TZandrelEffect::draw_rig() {
     if (valid) {  // the octave beside the note, low
         DrawTextInRect(octave.c_str(), note_left + note_width + 1, kNoteBox.top + 18, kNoteBox.right,
                        kNoteBox.bottom, 0);
-        brush.Colour(kDimRgb);
+        brush.Colour(kSmallRgb);
         DrawTextInRect(frequency.c_str(), kFrequencyBox.left, kFrequencyBox.top, kFrequencyBox.right,
                        kFrequencyBox.bottom, 1);
     }
