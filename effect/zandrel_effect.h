@@ -90,8 +90,9 @@ public:
     PanelState panel;
 
     // Presets (effect/preset_actions.cpp).
-    // [ui thread] Loads a preset as a host's state restore does and names
-    // the program after it; the bar takes it as the preset in use. For a
+    // [ui thread] Loads a preset as a host's state restore does, but with
+    // every rig control kept as it is, and names the program after it; the
+    // bar takes it as the preset in use. For a
     // format's own preset mechanism: that format then tells its host that
     // every parameter may have changed.
     void load_preset(const presets::Program& program);
@@ -101,9 +102,9 @@ public:
     void adopt_program(const presets::Program& program);
     // [ui thread] The settings as the 260-byte state a host saves.
     presets::State current_state() const;
-    // [ui thread] From the editor: the state's parameters set, the program
-    // named, and each changed parameter reported to the host as one whole
-    // edit, as a reset from the panel is.
+    // [ui thread] From the editor: the state's parameters set (the rig
+    // controls kept), the program named, and each changed parameter
+    // reported to the host as one whole edit, as a reset from the panel is.
     void apply_preset_edits(const presets::State& state, const std::string& name);
     // The bar's list made afresh: the factory library, then the user folder.
     void refresh_preset_items();
@@ -120,7 +121,8 @@ public:
     // finishing writes it and makes it the preset in use.
     void begin_naming();
     void finish_naming();
-    // Whether the parameters differ from those the preset in use set.
+    // Whether the sound's parameters (all but the rig's) differ from those
+    // the preset in use set.
     bool settings_changed() const;
     void take_reference();
     // [ui thread, window open] While a name is typed: characters (code
@@ -153,8 +155,9 @@ public:
     std::string fitted_text(const std::string& text, const std::string& suffix, double width);
     std::vector<std::string> wrapped_lines(const std::string& text, double width);
 
-    // Matching (effect/preset_matching.cpp). [ui thread] Whether the eleven
-    // parameters equal the state's, as far as a state's floats hold them.
+    // Matching (effect/preset_matching.cpp). [ui thread] Whether the sound's
+    // parameters (all but the rig's) equal the state's, as far as a state's
+    // floats hold them.
     bool settings_equal(const presets::State& state) const;
     // Each pass of the bar: whenever the settings equal a listed preset's,
     // however they got there (a load, a host's preset or state, the knobs

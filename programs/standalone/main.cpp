@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -92,7 +93,10 @@ Running running;  // main thread only
 
 int Run(const standalone::Options& options) {
     standalone::EffectHost effect;
-    if (options.preset) standalone::ApplyPreset(effect, *options.preset);
+    // A preset is read and checked before the program joins the server, and
+    // loaded over the saved state, which gives the rig.
+    std::optional<standalone::StartupPreset> preset;
+    if (options.preset) preset = standalone::ReadPreset(effect, *options.preset);
 
     // Each instance keeps the state of its own client name.
     standalone::JackClient client(standalone::kClientName, effect);
@@ -101,7 +105,8 @@ int Run(const standalone::Options& options) {
         Say(std::string("the JACK client name ") + standalone::kClientName + " is taken: running as " + client.Name() +
             ", with the settings in " + store.Path());
     std::vector<std::string> messages;
-    if (!options.preset) standalone::RestoreSaved(effect, store, messages);
+    standalone::RestoreSaved(effect, store, messages, !preset);
+    if (preset) standalone::ApplyPreset(effect, *preset);
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
     std::string saveFailure;  // why the last save failed; empty after one that worked
