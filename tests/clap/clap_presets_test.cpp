@@ -16,6 +16,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "clap_preset_indexer.h"
@@ -253,6 +254,55 @@ TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsS
                 << control.name;
         vst.Plugin().SetChunk(Bytes(program.state), false);
         EXPECT_EQ(clap.Run(signal.left, signal.right, 256), vst.Run(signal.left, signal.right, 256));
+    }
+}
+
+// The player's rig, set before a preset is loaded: Oversample 2x, Quality
+// High, Input -6 dB.
+constexpr std::pair<int, double> kRig[] = {{kOversampleSlider, 1}, {kQualitySlider, 1}, {kInputSlider, -6}};
+
+// A preset, by its key or as a file, sets the sound and keeps the rig as the
+// player set it; a state restore sets the rig the state holds.
+TEST(ClapPresetLoad, APresetKeepsTheRigAndAStateRestoreSetsIt) {
+    UserFiles user;
+    const presets::Program lead = presets::FindByName("Lead").value();
+    presets::State expected = lead.state;
+    for (auto [slider, value] : kRig) state_slots::SetValue(expected, slider, value);
+    struct Way {
+        std::uint32_t kind;
+        std::string location, key;
+    };
+    const fs::path file = user.folder / "Lead Copy.fxp";
+    std::string error;
+    ASSERT_TRUE(presets::SaveUser("Lead Copy", lead.state, error, user.folder)) << error;
+    for (const Way& way : {Way{CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "", lead.name},
+                           Way{CLAP_PRESET_DISCOVERY_LOCATION_FILE, Utf8(file), ""}}) {
+        SCOPED_TRACE(way.kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE ? "a file" : "a key");
+        TestHost host;
+        ClapPlugin clap(host);
+        ASSERT_TRUE(clap.Ready() && clap.Activate());
+        for (auto [slider, value] : kRig) clap.Set(static_cast<clap_id>(slider), value);
+        InputEvents none;
+        OutputEvents sent;
+        ASSERT_TRUE(Load(clap, way.kind, way.location.empty() ? nullptr : way.location.c_str(),
+                         way.key.empty() ? nullptr : way.key.c_str()));
+        EXPECT_EQ(clap.SavedState(), Bytes(expected));
+        for (const Control& control : kControls)
+            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), state_slots::Value(expected, control.slider))
+                << control.name;
+        // The host hears of the sound's changes, none of the rig's.
+        clap.Flush(none, &sent);
+        for (const SentEvent& event : sent.events)
+            EXPECT_FALSE(state_slots::IsRig(static_cast<int>(event.param))) << event.param;
+
+        // A state restore is the whole state, the rig's values with it.
+        presets::State other = presets::Factory()[2].state;
+        for (auto [slider, value] : {std::pair{kOversampleSlider, 2.0}, {kQualitySlider, 0.0}, {kInputSlider, 3.0}})
+            state_slots::SetValue(other, slider, value);
+        ByteStreams stream;
+        stream.bytes = Bytes(other);
+        ASSERT_TRUE(clap.State()->load(clap.Plugin(), stream.In()));
+        EXPECT_EQ(clap.SavedState(), Bytes(other));
     }
 }
 
