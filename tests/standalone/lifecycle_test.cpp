@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <jack/jack.h>
@@ -167,6 +168,33 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     Child program = StartProgram({"--headless", "--preset", (dir_ / "missing.fxp").string()});
     EXPECT_EQ(program.Wait(10s), 1);
     EXPECT_NE(ProgramLog().find("missing.fxp"), std::string::npos) << ProgramLog();
+}
+
+// A preset named on the command line sets the sound over the saved state,
+// whose rig (Oversample 2x, Quality High, Input -6 dB here) stays.
+TEST_F(Standalone, APresetKeepsTheRigOfTheSavedState) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    auto setSlot = [](std::vector<unsigned char>& state, std::size_t slot, float value) {
+        std::memcpy(state.data() + 4 * slot, &value, 4);
+    };
+    const auto file = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/lead.fxp");
+    ASSERT_GT(file.size(), 260u);
+    const std::vector<unsigned char> lead(file.end() - 260, file.end());
+    std::vector<unsigned char> saved = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/clean.fxp");
+    saved.erase(saved.begin(), saved.end() - 260);
+    std::vector<unsigned char> expected = lead;
+    for (auto* state : {&saved, &expected}) {
+        setSlot(*state, 20, 1.0f);   // Oversample 2x
+        setSlot(*state, 21, 1.0f);   // Quality High
+        setSlot(*state, 22, -6.0f);  // Input, as its difference from 0 dB
+    }
+    WriteBytes(StatePath(), saved);
+    Child program = StartProgram({"--headless", "--no-connect", "--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+    EXPECT_EQ(ReadBytes(StatePath()), expected);
 }
 
 // A closed terminal and SIGQUIT end the program as Ctrl-C and SIGTERM do.
