@@ -92,9 +92,9 @@ public:
     // Presets (effect/preset_actions.cpp).
     // [ui thread] Loads a preset as a host's state restore does, but with
     // every rig control kept as it is, and names the program after it; the
-    // bar takes it as the preset in use. For a
-    // format's own preset mechanism: that format then tells its host that
-    // every parameter may have changed.
+    // bar takes it as the preset in use. For a format's own preset
+    // mechanism: that format then tells its host that every parameter may
+    // have changed.
     void load_preset(const presets::Program& program);
     // [ui thread] After the program's settings were set by other means (a
     // format's own program change): the program named, the bar's preset in

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "effect/controls.h"
 #include "presets/preset_codec.h"
@@ -29,9 +30,8 @@ std::vector<float> GetAll(host::PluginInstance& plugin) {
 }
 
 // The preamp's own chunk sets its sound; every rig control (effect/controls.h)
-// keeps the value the instance holds, which is the tool's own setting: the
-// default, or a -p applied after the preset. Another plug-in's chunk is
-// used as it is.
+// keeps the value the instance holds, the tool's default (a -p comes after
+// the preset). Another plug-in's chunk is used as it is.
 std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std::vector<unsigned char>& chunk,
                                          bool program) {
     if (static_cast<std::uint32_t>(plugin.Effect()->uniqueID) != presets::kPreampId) return chunk;
@@ -45,7 +45,7 @@ std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std
     for (const Control& c : kControls) {
         const auto at = static_cast<std::size_t>(4 * c.slider);
         if (c.rig && at + 4 <= kept.size() && at + 4 <= current.size())
-            std::copy_n(current.begin() + static_cast<std::ptrdiff_t>(at), 4, kept.begin() + static_cast<std::ptrdiff_t>(at));
+            std::memcpy(kept.data() + at, current.data() + at, 4);
     }
     return kept;
 }

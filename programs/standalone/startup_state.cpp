@@ -22,7 +22,8 @@ StartupPreset ReadPreset(EffectHost& effect, const std::string& path) {
     }
     const render::PresetFile& file = preset.file;
     AEffect* record = effect.Effect();
-    if (file.kind != render::PresetFile::Kind::Program) throw std::runtime_error(path + ": a bank, not a program (.fxp)");
+    if (file.kind != render::PresetFile::Kind::Program)
+        throw std::runtime_error(path + ": a bank, not a program (.fxp)");
     if (file.fxID != record->uniqueID) throw std::runtime_error(path + ": a preset for another plug-in");
     if (file.opaque) {
         if (!LooksLikeState(file.chunk, effect.State()))

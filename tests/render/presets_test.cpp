@@ -216,8 +216,9 @@ TEST(Presets, APresetKeepsTheToolsRig) {
     // The settings rendered: the preset's chunk with the tool's rig.
     std::vector<unsigned char> expected = ReadBytes(lead);
     SetChunkValue(expected, 21, 1.0f);
-    ASSERT_EQ(RunTool({"-p", "Quality=High", "--preset", rig, "--save-preset", (dir / "saved.fxp").string()}).status, 0);
-    std::vector<unsigned char> saved = ReadBytes(dir / "saved.fxp");
+    const fs::path savedFile = dir / "saved.fxp";
+    ASSERT_EQ(RunTool({"-p", "Quality=High", "--preset", rig, "--save-preset", savedFile.string()}).status, 0);
+    std::vector<unsigned char> saved = ReadBytes(savedFile);
     EXPECT_EQ(std::vector<unsigned char>(saved.end() - 260, saved.end()),
               std::vector<unsigned char>(expected.end() - 260, expected.end()));
 }

@@ -343,7 +343,8 @@ struct RigSetting {
     int slider;
     double normalized, value;
 };
-constexpr RigSetting kRig[] = {{9, kOversampleSlider, 1.0 / 3, 1}, {10, kQualitySlider, 1, 1}, {11, kInputSlider, 0.375, -6}};
+constexpr RigSetting kRig[] = {
+    {9, kOversampleSlider, 1.0 / 3, 1}, {10, kQualitySlider, 1, 1}, {11, kInputSlider, 0.375, -6}};
 
 // A program chosen on the host's thread or from the queue sets the sound
 // and keeps the rig; a state restore sets the rig it holds, and the program
@@ -363,7 +364,8 @@ TEST(Vst3Programs, AProgramKeepsTheRigAndAStateRestoreSetsIt) {
         Vst3Plugin plugin;
         ASSERT_TRUE(plugin.Ready());
         plugin.Start();
-        for (const RigSetting& r : kRig) ASSERT_EQ(plugin.controller->setParamNormalized(r.id, r.normalized), vst3::kResultOk);
+        for (const RigSetting& r : kRig)
+            ASSERT_EQ(plugin.controller->setParamNormalized(r.id, r.normalized), vst3::kResultOk);
         const double program = ProgramValue(chosen, factory.size());
         if (queued)
             plugin.Run(signal.left, signal.right, 256, {{0, {{kProgram, {0, program}}}}});
