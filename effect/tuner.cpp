@@ -23,7 +23,9 @@ constexpr double kGate = 3.1622776601683794e-4;
 constexpr double kClarity = 0.85;
 // The period is the first peak within this share of the highest one: the
 // peaks at its multiples are as high, those of a strong harmonic lower.
-constexpr double kPeakShare = 0.93;
+constexpr double kPeakShare = 0.97;
+// The least the newest half of the window repeats at the period.
+constexpr double kLately = 0.7;
 // A peak at a multiple of the period this low no longer refines it (the
 // tone changed within the window).
 constexpr double kRefineFloor = 0.6;
@@ -131,6 +133,28 @@ Peak PeakNear(const std::vector<double>& f, double lag, double reach) {
     return best;
 }
 
+// The difference function of the newest half of the window at a whole lag
+// and its neighbours, at their peak (the parabola's top where the lag is
+// the highest of the three).
+double LatelyAt(const double* x, std::size_t count, std::size_t lag) {
+    const std::size_t half = count / 2;
+    if (lag < 2 || lag + 1 >= half) return 0;
+    x += count - half;
+    double f[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t at = lag - 1 + k;
+        double product = 0, energy = 0;
+        for (std::size_t i = 0; i + at < half; ++i) {
+            product += x[i] * x[i + at];
+            energy += x[i] * x[i] + x[i + at] * x[i + at];
+        }
+        f[k] = energy > 0 ? 2 * product / energy : 0;
+    }
+    const double bend = f[0] - 2 * f[1] + f[2];
+    if (f[1] >= f[0] && f[1] >= f[2] && bend < 0) return f[1] - (f[0] - f[2]) * (f[0] - f[2]) / (8 * bend);
+    return std::max({f[0], f[1], f[2]});
+}
+
 }  // namespace
 
 TunerReading NoteOf(double frequency) {
@@ -215,6 +239,15 @@ TunerReading FindPitch(const float* samples, std::size_t count, double sample_ra
     while (first->value < kPeakShare * highest) ++first;
     double period = Vertex(s.nsdf, first->at);
     if (period < shortest || period > longest) return {};
+    // The newest half of the window must repeat at the period too, and not
+    // at a half or third of it: a window across a change of note (the
+    // old one fading, the next one's pick) reads neither.
+    const double lately = LatelyAt(x, count, static_cast<std::size_t>(std::lround(period)));
+    if (lately < kLately) return {};
+    for (double part : {2.0, 3.0}) {
+        const Peak p = PeakNear(s.nsdf, period / part, period / (4 * part));
+        if (p.value > 0 && LatelyAt(x, count, p.at) >= kPeakShare * lately) return {};
+    }
 
     // Refined at multiples, doubling while they fit, then the largest.
     const double reach = static_cast<double>(lags) - 2;
