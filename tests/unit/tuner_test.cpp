@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <numbers>
@@ -51,14 +52,16 @@ std::vector<float> Make(Tone tone, double frequency, double rate, double seconds
             partials.push_back({double(h), level, 1.0 + 0.8 * (h - 1), std::numbers::pi * noise.Next()});
         }
     }
+    // Each partial turns (and dies) by a fixed step per sample.
     std::vector<double> mix(static_cast<std::size_t>(seconds * rate));
-    double peak = 0;
-    for (std::size_t i = 0; i < mix.size(); ++i) {
-        const double t = start + static_cast<double>(i) / rate;
-        for (const Partial& p : partials)
-            mix[i] += p.level * std::exp(-p.decay * t) * std::sin(2 * std::numbers::pi * p.harmonic * frequency * t + p.phase);
-        peak = std::max(peak, std::fabs(mix[i]));
+    for (const Partial& p : partials) {
+        const double w = 2 * std::numbers::pi * p.harmonic * frequency;
+        std::complex<double> z = p.level * std::polar(std::exp(-p.decay * start), w * start + p.phase);
+        const std::complex<double> step = std::exp(std::complex<double>(-p.decay, w) / rate);
+        for (double& v : mix) v += z.imag(), z *= step;
     }
+    double peak = 0;
+    for (double v : mix) peak = std::max(peak, std::fabs(v));
     std::vector<float> out(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i)
         out[i] = static_cast<float>(0.5 * mix[i] / peak + 0.00316 * noise.Next() * std::sqrt(3.0));
@@ -81,7 +84,7 @@ constexpr Note kOpenStrings[] = {{"dropped A1", 33, "A", 1}, {"low B1", 35, "B",
                                  {"G3", 55, "G", 3},         {"B3", 59, "B", 3},     {"E4", 64, "E", 4}};
 // The top of the range: the 24th fret's E6 and F6 just under 1.4 kHz.
 constexpr Note kHighNotes[] = {{"E6", 88, "E", 6}, {"F6", 89, "F", 6}};
-constexpr double kRates[] = {44100, 48000, 96000};
+constexpr double kRates[] = {44100, 48000, 96000, 192000};
 constexpr double kOffsets[] = {0, 3, -3, 20, -20};
 
 // Reads every note at every rate and offset, a while after its pluck (the
