@@ -1,14 +1,14 @@
 // The tuner's pitch search: the normalised square difference of the window
 // with itself at every lag (its autocorrelation through a transform of our
 // own, the energies by running sums), whose first peak near the highest one
-// gives the period. The period is then measured again at the peak near the
-// largest multiple of it the window holds, so the error of reading a peak
-// between samples is shared out over many periods.
+// gives the period, once the newest half of the window repeats at it too.
+// The period is then measured again at the peak near the largest multiple
+// of it the window holds, so the error of reading a peak between samples is
+// shared out over many periods.
 #include "effect/tuner.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <numbers>
 
 namespace {
@@ -32,9 +32,9 @@ constexpr double kRefineFloor = 0.6;
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-// The twiddle factors of a transform of n points: e^(-2 pi i k / n) for
-// k < n, of which the complex transform uses the first half and the
-// real-signal passes (at n / 2 complex points) all of the first half too.
+// The twiddle factors of a real transform of n points, e^(-2 pi i k / n)
+// for k < n / 2: the complex transform of n / 2 points takes every other
+// one, the passes between real and complex spectra all of them.
 void Prepare(PitchScratch& s, std::size_t n) {
     if (s.size == n) return;
     s.size = n;
@@ -215,29 +215,35 @@ TunerReading FindPitch(const float* samples, std::size_t count, double sample_ra
         sum -= x[count - 1 - lag] * x[count - 1 - lag] + x[lag] * x[lag];
     }
 
-    // The highest point of each stretch above zero after the first fall
-    // through it, up to the longest period.
-    std::size_t lag = 1;
-    while (lag < last && s.nsdf[lag] > 0) ++lag;
-    Peak peaks[64];
-    std::size_t found = 0;
+    // The key peaks: the highest point of each stretch above zero after the
+    // first fall through it, up to the longest period. The period is the
+    // first of them nearly as high as the highest.
+    const auto key_peaks = [&](auto&& visit) {
+        std::size_t lag = 1;
+        while (lag < last && s.nsdf[lag] > 0) ++lag;
+        while (lag < last) {
+            while (lag < last && s.nsdf[lag] <= 0) ++lag;
+            Peak p;
+            while (lag < last && s.nsdf[lag] > 0) {
+                if (s.nsdf[lag] > p.value) p = {lag, s.nsdf[lag]};
+                ++lag;
+            }
+            if (p.value > 0 && s.nsdf[p.at + 1] <= p.value && visit(p)) return;
+        }
+    };
     double highest = 0;
-    while (lag < last && found < std::size(peaks)) {
-        while (lag < last && s.nsdf[lag] <= 0) ++lag;
-        Peak p;
-        while (lag < last && s.nsdf[lag] > 0) {
-            if (s.nsdf[lag] > p.value) p = {lag, s.nsdf[lag]};
-            ++lag;
-        }
-        if (p.value > 0 && s.nsdf[p.at + 1] <= p.value) {
-            peaks[found++] = p;
-            highest = std::max(highest, p.value);
-        }
-    }
+    key_peaks([&](const Peak& p) {
+        highest = std::max(highest, p.value);
+        return false;
+    });
     if (highest < kClarity) return {};
-    const Peak* first = peaks;
-    while (first->value < kPeakShare * highest) ++first;
-    double period = Vertex(s.nsdf, first->at);
+    Peak first;
+    key_peaks([&](const Peak& p) {
+        if (p.value < kPeakShare * highest) return false;
+        first = p;
+        return true;
+    });
+    double period = Vertex(s.nsdf, first.at);
     if (period < shortest || period > longest) return {};
     // The newest half of the window must repeat at the period too, and not
     // at a half or third of it: a window across a change of note (the
