@@ -5,12 +5,14 @@
 // path fills it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effect/tuner.h"
@@ -266,6 +268,42 @@ TEST(Tuner, ReadsTheToneTheEffectProcesses) {
         EXPECT_EQ(r.octave, 2) << rate;
         EXPECT_NEAR(r.cents, -13, 1) << rate;
     }
+}
+
+// The editor reads the tap while the audio thread writes it (the sanitizer
+// build runs this under ThreadSanitizer): every reading on the way is the
+// tone's or none, and the last one is in tune.
+TEST(Tuner, ReadsWhileTheAudioThreadProcesses) {
+    testing_support::Instance<TZandrelEffect> instance;
+    ASSERT_TRUE(instance.plugin);
+    instance->Open();
+    instance->SetSampleRate(48000.0f);
+    instance->SetBlockSize(256);
+    instance->Resume();
+    const double f = NoteFrequency(47) * std::pow(2.0, 4.0 / 1200);  // B2, 4 cents sharp
+    const std::vector<float> x = Make(Tone::kSine, f, 48000, 1.0);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<double> left(256), right(256);
+        for (std::size_t at = 0; at + 256 <= x.size(); at += 256) {
+            for (std::size_t i = 0; i < 256; ++i) left[i] = right[i] = x[at + i];
+            double* io[2] = {left.data(), right.data()};
+            instance->ProcessDoubleReplacing(io, io, 256);
+        }
+        done = true;
+    });
+    Tuner tuner;
+    int wrong = 0;
+    while (!done) {
+        tuner.Update(instance.effect->input_tap, 48000);
+        if (tuner.Reading().valid && tuner.Reading().midi_note != 47) ++wrong;
+    }
+    audio.join();
+    tuner.Update(instance.effect->input_tap, 48000);
+    EXPECT_EQ(wrong, 0);
+    ASSERT_TRUE(tuner.Reading().valid);
+    EXPECT_EQ(tuner.Reading().midi_note, 47);
+    EXPECT_NEAR(tuner.Reading().cents, 4, 1);
 }
 
 }  // namespace
