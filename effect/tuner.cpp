@@ -74,10 +74,11 @@ void Transform(const PitchScratch& s, double* re, double* im, std::size_t m, boo
     }
 }
 
-// The autocorrelation of x (count samples) at lags 0..count-1 of a
-// transform of n points, n >= count + the largest lag wanted: the power
-// spectrum of the zero-padded signal, transformed back. A real signal of n
-// points travels as n / 2 complex ones (even samples real, odd imaginary).
+// The autocorrelation of x (count samples) at the lags 0 to out.size() - 1,
+// through a transform of n points (n >= count + out.size(), so that no lag
+// wraps round): the power spectrum of the zero-padded signal, transformed
+// back. A real signal of n points travels as n / 2 complex ones (the even
+// samples real, the odd imaginary).
 void Autocorrelation(PitchScratch& s, const double* x, std::size_t count, std::vector<double>& out) {
     const std::size_t n = s.size, m = n / 2;
     double* re = s.re.data();
