@@ -20,6 +20,7 @@
 
 #include "clap_preset_indexer.h"
 #include "clap_test_host.h"
+#include "effect/state_slots.h"
 #include "presets/preset_library.h"
 #include "vst_reference.h"
 
@@ -248,7 +249,7 @@ TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsS
         EXPECT_TRUE(host.lastRescan & CLAP_PARAM_RESCAN_VALUES);
         EXPECT_TRUE(host.lastRescan & CLAP_PARAM_RESCAN_TEXT);
         for (const Control& control : kControls)
-            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), presets::StateSlot(program.state, control.slider))
+            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), state_slots::Value(program.state, control.slider))
                 << control.name;
         vst.Plugin().SetChunk(Bytes(program.state), false);
         EXPECT_EQ(clap.Run(signal.left, signal.right, 256), vst.Run(signal.left, signal.right, 256));
@@ -275,7 +276,7 @@ TEST(ClapPresetLoad, ALoadedPresetsValuesReachHostsWithAndWithoutTheParamsExtens
             std::vector<SentEvent> expected;
             for (const Control& control : kControls) {
                 const auto id = static_cast<clap_id>(control.slider);
-                const double value = presets::StateSlot(program.state, control.slider);
+                const double value = state_slots::Value(program.state, control.slider);
                 if (clap.Value(id) == value) continue;
                 expected.push_back({CLAP_EVENT_PARAM_GESTURE_BEGIN, id, 0});
                 expected.push_back({CLAP_EVENT_PARAM_VALUE, id, value});
@@ -308,8 +309,8 @@ TEST(ClapPresetLoad, ValuesDroppedOnAFullQueueAreResentWhole) {
     const std::vector<presets::Program>& factory = presets::Factory();
     const presets::Program &a = factory[0], &b = factory[1], &last = factory.back();
     ASSERT_TRUE(std::any_of(kControls.begin(), kControls.end(), [&](const Control& control) {
-        const double value = presets::StateSlot(last.state, control.slider);
-        return value != presets::StateSlot(a.state, control.slider) && value != presets::StateSlot(b.state, control.slider);
+        const double value = state_slots::Value(last.state, control.slider);
+        return value != state_slots::Value(a.state, control.slider) && value != state_slots::Value(b.state, control.slider);
     }));
     TestHost host(false);
     ClapPlugin clap(host);
@@ -332,7 +333,7 @@ TEST(ClapPresetLoad, ValuesDroppedOnAFullQueueAreResentWhole) {
             if (event.type == CLAP_EVENT_PARAM_VALUE) heard[event.param] = event.value;
     }
     for (const Control& control : kControls)
-        EXPECT_EQ(heard[static_cast<clap_id>(control.slider)], presets::StateSlot(last.state, control.slider))
+        EXPECT_EQ(heard[static_cast<clap_id>(control.slider)], state_slots::Value(last.state, control.slider))
             << control.name;
 }
 
