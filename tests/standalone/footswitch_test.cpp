@@ -202,6 +202,13 @@ TEST_F(Footswitch, ProgramChangesAndControllersChooseThePresetAndToggleTheMute) 
         {{"--preset", "Crunch"}, {Controller(81, 127), Controller(81, 0), Controller(81, 127)}, "Tight Rhythm", 0, {}},
         {{"--preset", "Crunch"}, {Controller(82, 127), Controller(82, 0)}, "Crunch", 1, {}},
         {{"--preset", "Crunch"}, {Controller(82, 127), Controller(82, 127), Controller(82, 127)}, "Crunch", 1, {}},
+        // Messages the footswitch does not use: a note, a clock, a cut-off
+        // controller, a data byte with its top bit set.
+        {{"--preset", "Crunch"},
+         {{0x90, 60, 100}, {0xF8}, {0xB0, 81}, {0xB0, 81, 0xFF}, {0xC0, 0x83}, Controller(81, 127)},
+         "Classic Crunch",
+         0,
+         {}},
         // One channel only, and other controllers.
         {{"--midi-channel", "2"}, {ProgramChange(1, 1), Controller(82, 127, 1), ProgramChange(2, 2)}, "Clean", 0, {}},
         {{"--midi-channel", "16", "--preset", "Crunch"}, {Controller(81, 127, 16)}, "Classic Crunch", 0, {}},
