@@ -1,9 +1,9 @@
 // What the preset bar does: loading presets as host edits, stepping through
 // the list, A and B, and saving user presets. Editor thread only.
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "effect/zandrel_effect.h"
 #include "effect/state_slots.h"

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstring>
-
-#include <jack/midiport.h>
 #include <stdexcept>
 #include <thread>
+
+#include <jack/midiport.h>
 
 namespace standalone {
 
