@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "effect/zandrel_effect.h"
 #include "effect/state_slots.h"
@@ -73,7 +74,12 @@ void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::
             if (kControls[i].slider == slot && !IsEqual(cell, value)) changed[i] = true;
         cell = value;
     }
-    update_coefficients();
+    // A preset changes its settings all at once: stepped straight to, the
+    // sound would click.
+    if (std::find(std::begin(changed), std::end(changed), true) != std::end(changed))
+        crossfade_coefficients();
+    else
+        update_coefficients();
     for (std::size_t i = 0; i < kControls.size(); ++i)
         if (changed[i]) ReportEdit(*this, kControls[i].slider);
     program_name = name;

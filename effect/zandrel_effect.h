@@ -45,6 +45,12 @@ public:
     // open or resume, or one at a new sample rate) clears the high-pass and
     // tone-stack memories and takes its level at once.
     void update_coefficients();
+    // [ui thread] update_coefficients for settings that change all at once
+    // (a preset chosen while the signal runs): the audio thread crossfades
+    // from the chain as it ran, which goes on with a copy of its memories
+    // and its level, to the chain on the new set at its own level, as a
+    // quality switch fades. A fade already under way goes on to the new set.
+    void crossfade_coefficients();
 
     // [ui thread, inside a paint] The background, then every control in
     // panel order, each drawn after its press handling and before its drag.
@@ -223,10 +229,12 @@ private:
     struct PublishedSet {
         Coefficients k;
         std::uint32_t starts = 0;
+        std::uint32_t crossfades = 0;  // the count of crossfade_coefficients calls before it
     };
 
     Handover<PublishedSet> handover_;
     std::atomic<std::uint32_t> starts_{0};
+    std::atomic<std::uint32_t> crossfades_{0};
     // Audio thread only.
     PublishedSet active_;
     OutputLevel level_;
