@@ -47,6 +47,12 @@ public:
     // open or resume, or one at a new sample rate) clears the high-pass and
     // tone-stack memories and takes its level at once.
     void update_coefficients();
+    // [ui thread] update_coefficients for settings that change all at once
+    // (a preset chosen while the signal runs): the audio thread crossfades
+    // from the chain as it ran, which goes on with a copy of its memories
+    // and its level, to the chain on the new set at its own level, as a
+    // quality switch fades. A fade already under way goes on to the new set.
+    void crossfade_coefficients();
 
     // [ui thread, inside a paint] The background, then every control in
     // panel order, each drawn after its press handling and before its drag.
@@ -114,10 +120,11 @@ public:
     const TZandrelEffect* rig_signal = nullptr;
 
     // Presets (effect/preset_actions.cpp).
-    // [ui thread] Loads a preset as a host's state restore does and names
-    // the program after it; the bar takes it as the preset in use. For a
-    // format's own preset mechanism: that format then tells its host that
-    // every parameter may have changed.
+    // [ui thread] Loads a preset as a host's state restore does, but with
+    // every rig control kept as it is, and names the program after it; the
+    // bar takes it as the preset in use. For a format's own preset
+    // mechanism: that format then tells its host that every parameter may
+    // have changed.
     void load_preset(const presets::Program& program);
     // [ui thread] After the program's settings were set by other means (a
     // format's own program change): the program named, the bar's preset in
@@ -125,9 +132,9 @@ public:
     void adopt_program(const presets::Program& program);
     // [ui thread] The settings as the 260-byte state a host saves.
     presets::State current_state() const;
-    // [ui thread] From the editor: the state's parameters set, the program
-    // named, and each changed parameter reported to the host as one whole
-    // edit, as a reset from the panel is.
+    // [ui thread] From the editor: the state's parameters set (the rig
+    // controls kept), the program named, and each changed parameter
+    // reported to the host as one whole edit, as a reset from the panel is.
     void apply_preset_edits(const presets::State& state, const std::string& name);
     // The bar's list made afresh: the factory library, then the user folder.
     void refresh_preset_items();
@@ -144,7 +151,8 @@ public:
     // finishing writes it and makes it the preset in use.
     void begin_naming();
     void finish_naming();
-    // Whether the parameters differ from those the preset in use set.
+    // Whether the sound's parameters (all but the rig's) differ from those
+    // the preset in use set.
     bool settings_changed() const;
     void take_reference();
     // [ui thread, window open] While a name is typed: characters (code
@@ -177,8 +185,9 @@ public:
     std::string fitted_text(const std::string& text, const std::string& suffix, double width);
     std::vector<std::string> wrapped_lines(const std::string& text, double width);
 
-    // Matching (effect/preset_matching.cpp). [ui thread] Whether the eleven
-    // parameters equal the state's, as far as a state's floats hold them.
+    // Matching (effect/preset_matching.cpp). [ui thread] Whether the sound's
+    // parameters (all but the rig's) equal the state's, as far as a state's
+    // floats hold them.
     bool settings_equal(const presets::State& state) const;
     // Each pass of the bar: whenever the settings equal a listed preset's,
     // however they got there (a load, a host's preset or state, the knobs
@@ -245,10 +254,12 @@ private:
     struct PublishedSet {
         Coefficients k;
         std::uint32_t starts = 0;
+        std::uint32_t crossfades = 0;  // the count of crossfade_coefficients calls before it
     };
 
     Handover<PublishedSet> handover_;
     std::atomic<std::uint32_t> starts_{0};
+    std::atomic<std::uint32_t> crossfades_{0};
     // Audio thread only.
     PublishedSet active_;
     OutputLevel level_;

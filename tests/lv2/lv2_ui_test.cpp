@@ -30,6 +30,7 @@
 #include <stb_image.h>
 
 #include "effect/controls.h"
+#include "effect/state_slots.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "platform/gui/backend/x11_image.h"
 #include "presets/preset_library.h"
@@ -254,7 +255,7 @@ TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
     std::vector<float> ports(kControls.size());
     auto setPorts = [&](const presets::State& state) {
         for (std::size_t i = 0; i < kControls.size(); ++i) {
-            ports[i] = static_cast<float>(presets::StateSlot(state, kControls[i].slider));
+            ports[i] = static_cast<float>(state_slots::Value(state, kControls[i].slider));
             descriptor->port_event(handle, lv2port::ControlPort(static_cast<std::uint32_t>(i)), sizeof(float), 0,
                                    &ports[i]);
         }
@@ -275,7 +276,7 @@ TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
     click(618, 57);  // next
     for (const auto& [port, value] : host.writes) ports.at(lv2port::ControlIndex(port)) = value;
     for (std::size_t i = 0; i < kControls.size(); ++i)
-        EXPECT_FLOAT_EQ(ports[i], static_cast<float>(presets::StateSlot(factory.at(3).state, kControls[i].slider))) << kControls[i].name;
+        EXPECT_FLOAT_EQ(ports[i], static_cast<float>(state_slots::Value(factory.at(3).state, kControls[i].slider))) << kControls[i].name;
     click(330, 57);  // and back, chosen on the bar
     Idle(20);
     EXPECT_EQ(shown, nameBox()) << "the name shown for the ports is not the preset's";
