@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -309,7 +310,8 @@ TEST_F(Lv2Editor, WithInstanceAccessTheRigMetersShowThePluginsSignal) {
     plugin->activate(dsp);
     long frame = 0;
     auto play = [&] {
-        for (float& x : in) x = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000 * static_cast<double>(frame++) / 48000));
+        for (float& x : in)
+            x = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(frame++) / 48000));
         plugin->run(dsp, 480);
     };
 

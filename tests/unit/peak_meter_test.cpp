@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "effect/peak_meter.h"
@@ -11,7 +12,8 @@ namespace {
 
 void WriteTone(SignalTap& tap, double peak, std::size_t frames, bool right_only = false) {
     std::vector<double> tone(frames), silence(frames, 0.0);
-    for (std::size_t i = 0; i < frames; ++i) tone[i] = peak * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / 48000);
+    for (std::size_t i = 0; i < frames; ++i)
+        tone[i] = peak * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / 48000);
     tap.Write(right_only ? silence.data() : tone.data(), right_only ? tone.data() : silence.data(), frames);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,7 +86,8 @@ struct RigPage : ::testing::Test {
     void Play(double peak, int frames) {
         std::vector<double> l(480), r(480);
         for (int done = 0; done < frames; done += 480) {
-            for (int i = 0; i < 480; ++i) l[i] = r[i] = peak * std::sin(2 * M_PI * 1000 * (done + i) / 48000.0);
+            for (int i = 0; i < 480; ++i)
+                l[i] = r[i] = peak * std::sin(2 * std::numbers::pi * 1000 * (done + i) / 48000.0);
             double* io[2] = {l.data(), r.data()};
             instance->ProcessDoubleReplacing(io, io, 480);
         }

@@ -100,7 +100,8 @@ TEST_P(RigPageWindow, TheHeaderButtonShowsTheRigArtSharpAndTheGateKnobReachesThe
     EXPECT_EQ(plugin->Text(effGetParamDisplay, 12), "-86.00");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, RigPageWindow, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& scale) { return "Scale" + std::to_string(scale.param); });
+INSTANTIATE_TEST_SUITE_P(Scales, RigPageWindow, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& s) {
+    return "Scale" + std::to_string(s.param);
+});
 
 }  // namespace
