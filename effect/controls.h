@@ -142,3 +142,25 @@ inline constexpr std::array<int, 9> kPanelOrder = {0, 1, 2, 3, 5, 6, 7, 8, 4};
 // The same for the rig page: Input, the gate's two knobs, the mute,
 // Quality, Oversample.
 inline constexpr std::array<int, 6> kRigOrder = {11, 12, 13, 14, 10, 9};
+
+namespace control_layout {
+// Each control with a widget is in the order of its page once, and no
+// other control is in either.
+template <std::size_t N>
+constexpr int Count(const std::array<int, N>& order, int index) {
+    int n = 0;
+    for (int i : order) n += i == index;
+    return n;
+}
+constexpr bool OrdersFollowPages() {
+    for (int i = 0; i < static_cast<int>(kControls.size()); ++i) {
+        const Control& c = kControls[static_cast<std::size_t>(i)];
+        const int on_amp = Count(kPanelOrder, i), on_rig = Count(kRigOrder, i);
+        if (c.widget == Widget::kNone ? on_amp + on_rig != 0
+                                      : on_amp != (c.page == kAmpPage) || on_rig != (c.page == kRigPage))
+            return false;
+    }
+    return true;
+}
+static_assert(OrdersFollowPages());
+}  // namespace control_layout
