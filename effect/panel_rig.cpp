@@ -93,6 +93,7 @@ void TZandrelEffect::show_page(int page) {
 }
 
 void TZandrelEffect::draw_rig() {
+    if (drawing_muted) return;  // an interaction step: the signal is read once, in the pass that draws
     const std::uint32_t now = TicksMs();
     const TZandrelEffect& signal = rig_signal ? *rig_signal : *this;
     input_meter.Update(signal.input_tap, now);
