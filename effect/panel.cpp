@@ -18,9 +18,13 @@ void TZandrelEffect::OnGfx() {
     SetFontSlot(kPanelFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kPanelFontSize, 0);
     draw_panel();
     const bool bar_busy = preset_bar_state.list_open || preset_bar_state.naming || !preset_bar_state.status.empty();
-    // While the readout or the bar moves, and all the time the rig page's
-    // meters and tuner show.
-    frame_rate = panel.readout_control >= 0 || bar_busy || panel.page == kRigPage ? 30 : 1;
+    // 30 passes a second while the readout or the bar moves; while the rig
+    // page's meters and tuner show, a pass for each of the editor's idle
+    // ticks (every 16 ms or slower, as the host idles it).
+    if (panel.page == kRigPage)
+        frame_rate = kRigFrameRate;
+    else
+        frame_rate = panel.readout_control >= 0 || bar_busy ? 30 : 1;
 }
 
 void TZandrelEffect::draw_frame(double slot, double position, double left, double top, double right, double bottom) {

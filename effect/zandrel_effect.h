@@ -97,6 +97,9 @@ public:
     // [ui thread] The page shown from now on; the readout of the other
     // page's control goes.
     void show_page(int page);
+    // The redraw pacing while the rig page shows: above one pass per 16 ms
+    // idle tick, so every tick draws.
+    static constexpr double kRigFrameRate = 70;
 
     // [ui thread] The readout's text for a control (a kControls index): its
     // panel label and its value as the host shows it, with the unit; for

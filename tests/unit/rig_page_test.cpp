@@ -104,7 +104,7 @@ TEST_F(RigPage, TheButtonTurnsToTheRigAndBackAndTheEditorKeepsThePage) {
     EXPECT_EQ(instance.effect->frame_rate, 1);
     TurnPage();
     EXPECT_EQ(Pixel(kFaceplate[0], kFaceplate[1]), kRigColour);
-    EXPECT_EQ(instance.effect->frame_rate, 30);  // the meters and the tuner move
+    EXPECT_EQ(instance.effect->frame_rate, TZandrelEffect::kRigFrameRate);  // the meters and the tuner move
     // The amp's controls are not there: a drag where HP CUT was moves nothing.
     instance->ClearRequests();
     Press(140, 220);
