@@ -3,7 +3,7 @@
 // lamp, drawn with the panel's primitives over the rig's faceplate.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "effect/zandrel_effect.h"
 
@@ -124,9 +124,9 @@ void TZandrelEffect::draw_rig() {
         brush.Fill(in_tune ? kInTuneRgb : kHotRgb, x - 1.5, kCentsTrack.top - 2, x + 1.5, kCentsTrack.bottom + 2);
         note = reading.name ? reading.name : "";
         octave = std::to_string(reading.octave);
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f Hz", reading.frequency);
-        frequency = text;
+        // In tenths of a hertz with a point, whatever the host's locale.
+        const long tenths = std::lround(std::clamp(reading.frequency, 0.0, 1e6) * 10);
+        frequency = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " Hz";
     }
     const std::string face = StringSlot(kFirstLiteralSlot + kFontFaceLiteral);
     SetFontSlot(kPanelFontSlot, face, kNoteFontSize, 1);
