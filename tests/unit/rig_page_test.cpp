@@ -82,12 +82,13 @@ struct RigPage : ::testing::Test {
         instance->ClearRequests();
         return v;
     }
-    // Blocks of a 1 kHz tone of that peak through the audio path.
-    void Play(double peak, int frames) {
+    // Blocks of a tone of that peak (1 kHz unless told) through the audio
+    // path.
+    void Play(double peak, int frames, double hertz = 1000) {
         std::vector<double> l(480), r(480);
         for (int done = 0; done < frames; done += 480) {
             for (int i = 0; i < 480; ++i)
-                l[i] = r[i] = peak * std::sin(2 * std::numbers::pi * 1000 * (done + i) / 48000.0);
+                l[i] = r[i] = peak * std::sin(2 * std::numbers::pi * hertz * (done + i) / 48000.0);
             double* io[2] = {l.data(), r.data()};
             instance->ProcessDoubleReplacing(io, io, 480);
         }
@@ -216,6 +217,27 @@ TEST_F(RigPage, TheMeterShowsWhatPassedAndTheLampTheMute) {
     Click(466, 210);
     EXPECT_EQ(Slider(kTunerMuteSlider), 1);
     EXPECT_NE(Pixel(lamp[0], lamp[1] + 2), kRigColour);
+}
+
+// The tuner's needle: at the centre for a tone in tune, a fifth of the
+// bar's half right of it for one 20 cents sharp, none without a reading.
+// Its cents bar spans x 304..424 with the centre at 364; the needle
+// reaches above the bar, to y 220.
+TEST_F(RigPage, TheTunersNeedleStandsAtTheTonesCents) {
+    TurnPage();
+    const int above_bar = 221, centre = 364, sharp_20 = 364 + 24, flat_20 = 364 - 24;
+    const struct {
+        double hertz;
+        bool centre, sharp;
+    } cases[] = {{0, false, false}, {110, true, false}, {110 * std::pow(2.0, 20.0 / 1200), false, true}};
+    for (const auto& c : cases) {
+        Play(c.hertz > 0 ? 0.5 : 0, 9600, c.hertz > 0 ? c.hertz : 1000);
+        Pass();
+        EXPECT_EQ(Pixel(centre, above_bar) != kRigColour, c.centre) << c.hertz;
+        EXPECT_EQ(Pixel(sharp_20, above_bar) != kRigColour, c.sharp) << c.hertz;
+        EXPECT_EQ(Pixel(flat_20, above_bar), kRigColour) << c.hertz;
+        now_ms += 1000;  // past the tuner's hold of its last reading
+    }
 }
 
 }  // namespace
