@@ -34,14 +34,14 @@ std::unique_ptr<host::PluginInstance> Started() {
     return instance;
 }
 
-// The module carries the panel art as resources 0, 1 and 2 and its 2x
-// variants as 1000, 1001 and 1002; here the same files are registered from
+// The module carries the panel art as resources 0 to 3 and its 2x variants
+// as 1000 to 1003; here the same files are registered from
 // the source tree.
 void RegisterPanelArt() {
     static std::vector<std::pair<int, std::vector<unsigned char>>> files;
     if (!files.empty()) return;
-    const char* const names[] = {"skin2", "knob2", "switch"};
-    for (int i = 0; i < 3; ++i) {
+    const char* const names[] = {"skin2", "knob2", "switch", "rig"};
+    for (int i = 0; i < 4; ++i) {
         for (const auto& [number, suffix] : {std::pair{i, ".png"}, std::pair{i + 1000, "_2x.png"}}) {
             std::ifstream in(std::string(BRUMHOLD_SOURCE_DIR) + "/res/" + names[i] + suffix, std::ios::binary);
             files.emplace_back(number, std::vector<unsigned char>(std::istreambuf_iterator<char>(in),

@@ -29,10 +29,16 @@ enum Slider : int {
 // The panel's images: the runtime's image slots, which are also the module's
 // embedded image numbers, and the files looked for next to the module when
 // an image is not embedded.
-enum PanelImage : int { kSkinImage = 0, kKnobImage = 1, kSwitchImage = 2 };
-constexpr const char* kPanelImageFiles[3] = {"res\\skin2.png", "res\\knob2.png", "res\\switch.png"};
+enum PanelImage : int { kSkinImage = 0, kKnobImage = 1, kSwitchImage = 2, kRigImage = 3 };
+constexpr const char* kPanelImageFiles[4] = {"res\\skin2.png", "res\\knob2.png", "res\\switch.png",
+                                             "res\\rig.png"};
 
-enum class Widget { kNone, kKnob, kSwitch };
+// A knob, a two-way toggle, or a row of boxes, one per value of an
+// enumerated slider, the one in use lit.
+enum class Widget { kNone, kKnob, kSwitch, kSelector };
+
+// The editor's pages: the amp (the front panel) and the player's rig.
+enum Page : int { kAmpPage = 0, kRigPage = 1 };
 
 // A rectangle on the panel, in its 736 x 312 pixels: left and top inside,
 // right and bottom outside.
@@ -48,7 +54,7 @@ struct Control {
     // The LV2 port symbol, which sessions save the value under: letters,
     // digits and '_', not beginning with a digit, unique, never changed.
     const char* symbol;
-    const char* short_name;  // as the panel labels it (Oversample and Quality are not on the panel)
+    const char* short_name;  // as the panel and the readout name it
     double default_value, minimum, maximum;
     double host_step;  // the grid host values snap to
     const char* label;  // the unit hosts show
@@ -68,6 +74,8 @@ struct Control {
     // Shown at the minimum, which means the control is off (the gate's
     // threshold); null for a control without an off position.
     const char* off_text = nullptr;
+    // The editor page the widget is on.
+    int page = kAmpPage;
 };
 
 // The gate threshold's off position, one step below its lowest threshold
@@ -78,6 +86,21 @@ namespace control_layout {
 constexpr double kKnobTop = 184, kKnobBottom = 264, kKnobWidth = 64;
 constexpr PanelRect Knob(double left) { return {left, kKnobTop, left + kKnobWidth, kKnobBottom}; }
 }  // namespace control_layout
+
+// The rig page's faceplate, left to right: the input with its meter, the
+// gate, the tuner with its mute, the engine's Quality and Oversample, the
+// output meter. Knobs sit in the amp's knob row.
+namespace rig_layout {
+constexpr PanelRect kTunerMute = {440, 184, 492, 252};
+constexpr PanelRect kQuality = {516, 184, 568, 252};
+constexpr PanelRect kOversample = {596, 186, 632, 262};  // four boxes, Off at the top
+// Not controls: the meters' wells (the bar fills from the bottom) and the
+// tuner's window, and the lamp that shows the tuner's mute on.
+constexpr PanelRect kInputMeter = {112, 186, 122, 262};
+constexpr PanelRect kOutputMeter = {660, 186, 670, 262};
+constexpr PanelRect kTuner = {292, 170, 436, 264};
+constexpr double kMuteLampX = 466, kMuteLampY = 256, kMuteLampRadius = 4;
+}  // namespace rig_layout
 
 // In host order; a new control goes at the end, with a slot of its own. "Midddle", with three d's, is the name hosts have always
 // listed for the middle control; sessions and automation lanes refer to it,
@@ -97,20 +120,47 @@ inline constexpr auto kControls = std::to_array<Control>({
      0.01},
     {kOutputSlider, "Output", "output", "OUTPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(552),
      0.5},
-    {kOversampleSlider, "Oversample", "oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"}, Widget::kNone, {},
-     1, true},
-    {kQualitySlider, "Quality", "quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kNone, {}, 1, true},
+    {kOversampleSlider, "Oversample", "oversample", "OS", 3, 0, 3, 1, "", {"Off", "2x", "4x", "8x"},
+     Widget::kSelector, rig_layout::kOversample, 1, true, 0, nullptr, kRigPage},
+    {kQualitySlider, "Quality", "quality", "QUALITY", 0, 0, 1, 1, "", {"Standard", "High"}, Widget::kSwitch,
+     rig_layout::kQuality, 1, true, 0, nullptr, kRigPage},
     // The rig: the level into the chain, the noise gate, the tuner's mute.
-    {kInputSlider, "Input", "input", "INPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kNone, {}, 0.5, true, 1},
+    {kInputSlider, "Input", "input", "INPUT", 0, -24, 24, 0.5, "dB", {}, Widget::kKnob, control_layout::Knob(40), 0.5,
+     true, 1, nullptr, kRigPage},
     {kGateThresholdSlider, "Gate Threshold", "gate_threshold", "GATE", kGateOff, kGateOff, 0, 1, "dB", {},
-     Widget::kNone, {}, 1, true, 1, "Off"},
-    {kGateReleaseSlider, "Gate Release", "gate_release", "RELEASE", 150, 20, 2000, 1, "ms", {}, Widget::kNone, {}, 10,
-     true, 1},
-    {kTunerMuteSlider, "Tuner Mute", "tuner_mute", "MUTE", 0, 0, 1, 1, "", {"Off", "On"}, Widget::kNone, {}, 1, true,
-     1},
+     Widget::kKnob, control_layout::Knob(156), 1, true, 1, "Off", kRigPage},
+    {kGateReleaseSlider, "Gate Release", "gate_release", "RELEASE", 150, 20, 2000, 1, "ms", {}, Widget::kKnob,
+     control_layout::Knob(220), 10, true, 1, nullptr, kRigPage},
+    {kTunerMuteSlider, "Tuner Mute", "tuner_mute", "MUTE", 0, 0, 1, 1, "", {"Off", "On"}, Widget::kSwitch,
+     rig_layout::kTunerMute, 1, true, 1, nullptr, kRigPage},
 });
 
 
 // The order the panel operates and draws its controls in: the knobs left
 // to right, then the switch. Indexes into kControls.
 inline constexpr std::array<int, 9> kPanelOrder = {0, 1, 2, 3, 5, 6, 7, 8, 4};
+// The same for the rig page: Input, the gate's two knobs, the mute,
+// Quality, Oversample.
+inline constexpr std::array<int, 6> kRigOrder = {11, 12, 13, 14, 10, 9};
+
+namespace control_layout {
+// Each control with a widget is in the order of its page once, and no
+// other control is in either.
+template <std::size_t N>
+constexpr int Count(const std::array<int, N>& order, int index) {
+    int n = 0;
+    for (int i : order) n += i == index;
+    return n;
+}
+constexpr bool OrdersFollowPages() {
+    for (int i = 0; i < static_cast<int>(kControls.size()); ++i) {
+        const Control& c = kControls[static_cast<std::size_t>(i)];
+        const int on_amp = Count(kPanelOrder, i), on_rig = Count(kRigOrder, i);
+        if (c.widget == Widget::kNone ? on_amp + on_rig != 0
+                                      : on_amp != (c.page == kAmpPage) || on_rig != (c.page == kRigPage))
+            return false;
+    }
+    return true;
+}
+static_assert(OrdersFollowPages());
+}  // namespace control_layout

@@ -1,6 +1,8 @@
 // The front panel: a background, eight knobs and a switch drawn from film
 // strips, operated by polling the mouse snapshot once per drawing pass, and
-// the readout of the control in hand (panel_readout.cpp).
+// the readout of the control in hand (panel_readout.cpp). The rig page
+// (panel_rig.cpp) is operated the same way over its own background.
+#include <algorithm>
 #include <cmath>
 
 #include "effect/zandrel_effect.h"
@@ -8,17 +10,21 @@
 
 namespace {
 
-constexpr double kFontSize = 11.05;
-
 bool IsZero(double v) { return IsEqual(v, 0.0); }
 
 }  // namespace
 
 void TZandrelEffect::OnGfx() {
-    SetFontSlot(kPanelFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kFontSize, 0);
+    SetFontSlot(kPanelFontSlot, StringSlot(kFirstLiteralSlot + kFontFaceLiteral), kPanelFontSize, 0);
     draw_panel();
     const bool bar_busy = preset_bar_state.list_open || preset_bar_state.naming || !preset_bar_state.status.empty();
-    frame_rate = panel.readout_control >= 0 || bar_busy ? 30 : 1;  // while the readout or the bar moves
+    // 30 passes a second while the readout or the bar moves; while the rig
+    // page's meters and tuner show, a pass for each of the editor's idle
+    // ticks (every 16 ms or slower, as the host idles it).
+    if (panel.page == kRigPage)
+        frame_rate = kRigFrameRate;
+    else
+        frame_rate = panel.readout_control >= 0 || bar_busy ? 30 : 1;
 }
 
 void TZandrelEffect::draw_frame(double slot, double position, double left, double top, double right, double bottom) {
@@ -102,11 +108,49 @@ void TZandrelEffect::switch_control(const Control& control, double& drag_flag, d
     if (!IsZero(drag_flag) && !IsZero(panel.left_press_edge)) panel_edit(control, value, IsZero(value) ? 1 : 0);
 }
 
-void TZandrelEffect::draw_panel() {
-    pen_x = 0;
-    pen_y = 0;
-    BlitImage(kSkinImage);
+// Off at the top, one box per value; the box under the pointer lighter.
+void TZandrelEffect::selector_control(const Control& control, double& drag_flag, double& drag_start,
+                                      Shared<double>& value) {
+    control_grab(control, drag_flag, drag_start, value);
+    if (wheel_turns(control)) knob_wheel(control, value);
+    const PanelRect& r = control.rect;
+    const int count = static_cast<int>(control.maximum - control.minimum) + 1;
+    const double box = (r.bottom - r.top) / count;
+    if (!IsZero(drag_flag) && !IsZero(panel.left_press_edge)) {
+        const int chosen = std::clamp(static_cast<int>((snap_y - r.top) / box), 0, count - 1);
+        if (!IsEqual(value, control.minimum + chosen)) panel_edit(control, value, control.minimum + chosen);
+    }
+    constexpr double kEdgeRgb[3] = {0.62, 0.52, 0.33}, kBoxRgb[3] = {0.08, 0.06, 0.04};
+    constexpr double kLitRgb[3] = {0.45, 0.33, 0.14}, kTextRgb[3] = {0.96, 0.86, 0.62};
+    constexpr double kHoverRgb[3] = {0.20, 0.15, 0.09};  // the preset bar's
+    auto colour = [&](const double (&rgb)[3]) {
+        color_r = rgb[0];
+        color_g = rgb[1];
+        color_b = rgb[2];
+        color_a = 1;
+    };
+    for (int k = 0; k < count; ++k) {
+        const double top = r.top + k * box, bottom = top + box - 1;  // a pixel apart
+        colour(kEdgeRgb);
+        FillRect(r.left, top, r.right, bottom);
+        const bool hovered = r.contains(snap_x, snap_y) && snap_y >= top && snap_y < top + box;
+        colour(IsEqual(value, control.minimum + k) ? kLitRgb : hovered ? kHoverRgb : kBoxRgb);
+        FillRect(r.left + 1, top + 1, r.right - 1, bottom - 1);
+        colour(kTextRgb);
+        const char* name = control.names[static_cast<std::size_t>(k)];
+        DrawTextInRect(name ? name : "", r.left, top, r.right, bottom, 1);
+    }
+}
 
+const int* TZandrelEffect::page_order_begin(int page) {
+    return page == kRigPage ? kRigOrder.data() : kPanelOrder.data();
+}
+
+const int* TZandrelEffect::page_order_end(int page) {
+    return page == kRigPage ? kRigOrder.data() + kRigOrder.size() : kPanelOrder.data() + kPanelOrder.size();
+}
+
+void TZandrelEffect::draw_panel() {
     // Press edges from this pass's snapshot.
     auto buttons = static_cast<long long>(std::isfinite(snap_buttons) ? std::trunc(snap_buttons) : 0);
     panel.left_press_edge = (buttons & 1) && IsZero(panel.left_held) ? 1 : 0;
@@ -119,15 +163,22 @@ void TZandrelEffect::draw_panel() {
         panel.press_y = snap_y;
     }
 
-    preset_bar_input();  // the bar and its list take their presses before the controls
-    for (int index : kPanelOrder) {
+    preset_bar_input();  // the bar and its list (and the page button) take their presses before the controls
+    pen_x = 0;
+    pen_y = 0;
+    BlitImage(panel.page == kRigPage ? kRigImage : kSkinImage);
+    for (const int* at = page_order_begin(panel.page); at != page_order_end(panel.page); ++at) {
+        const int index = *at;
         const Control& control = kControls[static_cast<std::size_t>(index)];
         Shared<double>& value = slider_values[static_cast<std::size_t>(control.slider)];
         if (control.widget == Widget::kKnob)
             knob_control(control, panel.drag_flag[index], panel.drag_start[index], value);
         else if (control.widget == Widget::kSwitch)
             switch_control(control, panel.drag_flag[index], panel.drag_start[index], value);
+        else if (control.widget == Widget::kSelector)
+            selector_control(control, panel.drag_flag[index], panel.drag_start[index], value);
     }
+    if (panel.page == kRigPage) draw_rig();
     draw_readout();
     draw_preset_bar();
 }

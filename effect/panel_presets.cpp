@@ -1,5 +1,6 @@
 // The preset bar on the panel: the preset's name with its changed mark,
-// previous and next, the list opened from the name, saving, and A and B.
+// previous and next, the list opened from the name, saving, A and B, and
+// the button that turns to the other page.
 // Drawn with the panel's primitives, so it is sharp at every scale.
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ constexpr double kDimRgb[3] = {0.55, 0.49, 0.38};     // a preset that cannot lo
 constexpr double kEdgeRgb[3] = {0.62, 0.52, 0.33};    // champagne, as the faceplate's trim
 
 enum Element { kNoElement, kPreviousElement, kNameElement, kNextElement, kSaveElement, kAElement, kBElement,
-               kCopyElement };
+               kCopyElement, kPageElement };
 
 struct Placed {
     Element element;
@@ -26,7 +27,7 @@ struct Placed {
 };
 constexpr Placed kElements[] = {{kPreviousElement, kPrevious}, {kNameElement, kName}, {kNextElement, kNext},
                                 {kSaveElement, kSave},         {kAElement, kSlotA},   {kBElement, kSlotB},
-                                {kCopyElement, kCopy}};
+                                {kCopyElement, kCopy},         {kPageElement, kPage}};
 
 Element ElementAt(double x, double y) {
     for (const Placed& p : kElements)
@@ -110,6 +111,7 @@ void TZandrelEffect::preset_bar_input() {
         case kAElement: switch_slot(0); break;
         case kBElement: switch_slot(1); break;
         case kCopyElement: copy_slot(); break;
+        case kPageElement: show_page(panel.page == kRigPage ? kAmpPage : kRigPage); break;
         case kNoElement: break;
     }
 }
@@ -191,6 +193,8 @@ void TZandrelEffect::draw_preset_bar() {
     paint.Text("B", kSlotB, 1);
     paint.Box(kCopy, fill_for(kCopyElement));
     paint.Text(bar.active_slot == 0 ? "A>B" : "B>A", kCopy, 1);
+    paint.Box(kPage, panel.page == kRigPage ? kLitRgb : fill_for(kPageElement));
+    paint.Text("RIG", kPage, 1);
 
     draw_preset_notice();
 

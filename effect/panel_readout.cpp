@@ -1,6 +1,7 @@
 // The readout: the name and value of the control in hand, in a dark box on
 // the faceplate, as the player reads them.
 #include <cstdio>
+#include <cstring>
 
 #include "effect/zandrel_effect.h"
 #include "runtime/parameters.h"
@@ -25,7 +26,8 @@ std::string TZandrelEffect::readout_text(int control) {
     ParameterDisplay(*this, control, value, sizeof value);  // host parameter i is kControls[i]
     ParameterLabel(*this, control, label, sizeof label);
     std::string text = std::string(c.short_name) + " " + value;
-    if (label[0] != '\0') text += std::string(" ") + label;
+    const bool off = c.off_text && std::strcmp(value, c.off_text) == 0;  // "GATE Off", no unit
+    if (label[0] != '\0' && !off) text += std::string(" ") + label;
     if (c.slider == kCutoffSlider) {
         char hertz[32];
         std::snprintf(hertz, sizeof hertz, " (%.0f Hz)", HighPassCornerHz(slider_values[kCutoffSlider]));
@@ -35,10 +37,11 @@ std::string TZandrelEffect::readout_text(int control) {
 }
 
 int TZandrelEffect::readout_subject() const {
-    for (int index : kPanelOrder)
-        if (!IsEqual(panel.drag_flag[index], 0.0)) return index;
-    for (int index : kPanelOrder)
-        if (kControls[static_cast<std::size_t>(index)].rect.contains(snap_x, snap_y)) return index;
+    const int *begin = page_order_begin(panel.page), *end = page_order_end(panel.page);
+    for (const int* at = begin; at != end; ++at)
+        if (!IsEqual(panel.drag_flag[*at], 0.0)) return *at;
+    for (const int* at = begin; at != end; ++at)
+        if (kControls[static_cast<std::size_t>(*at)].rect.contains(snap_x, snap_y)) return *at;
     return -1;
 }
 

@@ -25,4 +25,7 @@ struct PanelState {
     // the clock time that control was last hovered or dragged.
     int readout_control = -1;
     std::uint32_t readout_seen_ms = 0;
+    // The page shown (kAmpPage or kRigPage): the editor's own, kept while
+    // its window is closed and opened again, never saved.
+    int page = kAmpPage;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "effect/zandrel_effect.h"
 #include "effect/state_slots.h"
@@ -24,7 +25,8 @@ std::int32_t TZandrelEffect::SetChunk(const void* data, std::int32_t byteSize) {
 
 void TZandrelEffect::load_preset(const presets::Program& program) {
     if (!presets::IsPreampState(program.state)) return;
-    SetChunk(program.state.data(), static_cast<std::int32_t>(program.state.size()));
+    const presets::State loaded = state_slots::PresetOverRig(program.state, current_state());
+    SetChunk(loaded.data(), static_cast<std::int32_t>(loaded.size()));
     adopt_program(program);
 }
 
@@ -36,10 +38,12 @@ void TZandrelEffect::adopt_program(const presets::Program& program) {
     for (std::size_t i = 0; i < bar.items.size(); ++i)
         if (bar.items[i].usable && bar.items[i].name == program.name && bar.items[i].state == program.state)
             bar.current = static_cast<int>(i);
-    // A slot the program leaves as it is (not a number) keeps the slider's value.
+    // A slot the program leaves as it is (not a number) keeps the slider's
+    // value, and so does every rig control.
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const double value = state_slots::Value(program.state, kControls[i].slider);
-        bar.reference[i] = std::isfinite(value) ? value : slider_values[kControls[i].slider].load();
+        bar.reference[i] =
+            std::isfinite(value) && !kControls[i].rig ? value : slider_values[kControls[i].slider].load();
     }
     bar.has_reference = true;
 }
@@ -54,7 +58,7 @@ bool TZandrelEffect::settings_changed() const {
     const PresetBarState& bar = preset_bar_state;
     if (!bar.has_reference) return false;
     for (std::size_t i = 0; i < kControls.size(); ++i)
-        if (!IsEqual(slider_values[kControls[i].slider], bar.reference[i])) return true;
+        if (!kControls[i].rig && !IsEqual(slider_values[kControls[i].slider], bar.reference[i])) return true;
     return false;
 }
 
@@ -64,12 +68,18 @@ void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::
     for (int slot = 1; slot <= kSavedSlots; ++slot) {
         const double value = state_slots::Value(state, slot);
         if (!std::isfinite(value)) continue;  // as a restore: the slider keeps its value
+        if (state_slots::IsRig(slot)) continue;  // the player's rig stays as it is
         Shared<double>& cell = slider_values[static_cast<std::size_t>(slot)];
         for (std::size_t i = 0; i < kControls.size(); ++i)
             if (kControls[i].slider == slot && !IsEqual(cell, value)) changed[i] = true;
         cell = value;
     }
-    update_coefficients();
+    // A preset changes its settings all at once: stepped straight to, the
+    // sound would click.
+    if (std::find(std::begin(changed), std::end(changed), true) != std::end(changed))
+        crossfade_coefficients();
+    else
+        update_coefficients();
     for (std::size_t i = 0; i < kControls.size(); ++i)
         if (changed[i]) ReportEdit(*this, kControls[i].slider);
     program_name = name;

@@ -25,7 +25,10 @@ constexpr PanelRect kCopy = {422, 80, 478, 102};
 // What the bar says of the last save, right of the copy button; a message
 // too long for it shows whole, wrapped in lines of kNoticeLine, in a box
 // from the name's left edge opening under the bar, over the panel.
-constexpr PanelRect kStatus = {486, 80, 702, 102};
+constexpr PanelRect kStatus = {486, 80, 634, 102};
+// The page button under SAVE: lit while the rig page shows, a press turns
+// to the other page.
+constexpr PanelRect kPage = {642, 80, 702, 102};
 constexpr double kNoticeLeft = 346, kNoticeRight = 702, kNoticeTop = 104, kNoticeLine = 14;
 constexpr int kNoticeLines = 8;  // a longer message ends in "..." (none the bar makes is)
 

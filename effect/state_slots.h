@@ -20,7 +20,19 @@ constexpr std::array<double, 65> Offsets() {
     return offsets;
 }
 inline constexpr std::array<double, 65> kOffsets = Offsets();
+constexpr std::array<bool, 65> RigSlots() {
+    std::array<bool, 65> rig{};
+    for (const Control& c : kControls)
+        if (c.rig) rig[static_cast<std::size_t>(c.slider)] = true;
+    return rig;
+}
+inline constexpr std::array<bool, 65> kRigSlots = RigSlots();
 }  // namespace detail
+
+// Whether slot (1..64) holds a rig control, which loading a preset keeps.
+constexpr bool IsRig(int slot) noexcept {
+    return slot >= 1 && slot <= 64 && detail::kRigSlots[static_cast<std::size_t>(slot)];
+}
 
 // What slot (1..64) holds for a slider value, and the value it restores.
 // A slot without an offset passes its value through untouched (a -0.0
@@ -48,5 +60,8 @@ inline presets::State PresetOverRig(const presets::State& preset, const presets:
         if (c.rig) presets::SetStateSlot(loaded, c.slider, presets::StateSlot(current, c.slider));
     return loaded;
 }
+
+// Whether two states set the same sound: equal but for the rig controls.
+inline bool SameSound(const presets::State& a, const presets::State& b) { return PresetOverRig(a, b) == b; }
 
 }  // namespace state_slots

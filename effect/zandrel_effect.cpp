@@ -59,7 +59,7 @@ void TZandrelEffect::Reset() {
     left_ = ChannelState{};
     right_ = ChannelState{};
     fade_.frames_left = 0;
-    for (int image : {kSkinImage, kKnobImage, kSwitchImage}) file_table[image] = kPanelImageFiles[image];
+    for (int image : {kSkinImage, kKnobImage, kSwitchImage, kRigImage}) file_table[image] = kPanelImageFiles[image];
     StoreLiterals({"Courier New"});  // kFontFaceLiteral
 }
 
@@ -102,6 +102,7 @@ void TZandrelEffect::update_coefficients() {
     std::uint64_t ticket = handover_.TakeTicket();
     PublishedSet set;
     set.starts = starts_.load(std::memory_order_acquire);
+    set.crossfades = crossfades_.load(std::memory_order_relaxed);
     set.k = ComputeCoefficients(GatherInputs());
     const double latency_index = set.k.os_index + 4 * set.k.high_quality;
     const bool latencyChanged = !IsEqual(os_index_prev, latency_index);
@@ -120,14 +121,24 @@ void TZandrelEffect::update_coefficients() {
     }
 }
 
+// Every set published after this one carries the new count, so the audio
+// thread crossfades even when it adopts a later set in its place.
+void TZandrelEffect::crossfade_coefficients() {
+    crossfades_.fetch_add(1, std::memory_order_relaxed);
+    update_coefficients();
+}
+
 void TZandrelEffect::OnBlock() {
     const std::uint32_t starts_before = active_.starts;
+    const std::uint32_t crossfades_before = active_.crossfades;
     const double rate_before = active_.k.source.sample_rate;
     const Coefficients before = active_.k;
     if (!handover_.Adopt(active_)) return;
     const Coefficients& k = active_.k;
     const bool starts_over = active_.starts != starts_before || !(k.source.sample_rate == rate_before);
+    bool crossfade = !starts_over && active_.crossfades != crossfades_before && fade_.frames_left == 0;
     if (!IsEqual(k.high_quality, before.high_quality)) {
+        crossfade = false;  // the quality's own fade
         if (!starts_over && fade_.frames_left > 0) {
             reverse_fade(before);  // back to the quality still fading out
         } else {
@@ -142,7 +153,15 @@ void TZandrelEffect::OnBlock() {
             ClearOversampling(right_);
         }
     }
-    if (starts_over) {
+    if (crossfade) {
+        // The chain on the new set keeps the memories and starts at its level.
+        fade_.k = before;
+        fade_.level = level_;
+        fade_.left = left_;
+        fade_.right = right_;
+        fade_.frames_left = kFadeFrames;
+        level_.Snap(k.out_gain);
+    } else if (starts_over) {
         // The signal starts over: nothing of it has been heard at this level.
         fade_.frames_left = 0;
         left_.ClearForSignalStart();

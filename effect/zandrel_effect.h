@@ -11,8 +11,10 @@
 #include "effect/controls.h"
 #include "effect/output_level.h"
 #include "effect/panel_state.h"
+#include "effect/peak_meter.h"
 #include "effect/preset_bar.h"
 #include "effect/sample_chain.h"
+#include "effect/tuner.h"
 #include "runtime/handover.h"
 #include "runtime/signal_tap.h"
 #include "runtime/zandrel.h"
@@ -45,6 +47,12 @@ public:
     // open or resume, or one at a new sample rate) clears the high-pass and
     // tone-stack memories and takes its level at once.
     void update_coefficients();
+    // [ui thread] update_coefficients for settings that change all at once
+    // (a preset chosen while the signal runs): the audio thread crossfades
+    // from the chain as it ran, which goes on with a copy of its memories
+    // and its level, to the chain on the new set at its own level, as a
+    // quality switch fades. A fade already under way goes on to the new set.
+    void crossfade_coefficients();
 
     // [ui thread, inside a paint] The background, then every control in
     // panel order, each drawn after its press handling and before its drag.
@@ -74,6 +82,24 @@ public:
     // The switch: grab and reset, a toggle for the wheel, draw, then a
     // toggle in the pass of the press.
     void switch_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+    // A selector: grab and reset, a step per wheel notch, a press on a box
+    // choosing its value, then the boxes drawn, the value's lit.
+    void selector_control(const Control& control, double& drag_flag, double& drag_start, Shared<double>& value);
+    // The controls of a page (kControls indexes) in the order they are
+    // operated and drawn.
+    static const int* page_order_begin(int page);
+    static const int* page_order_end(int page);
+
+    // The rig page (effect/panel_rig.cpp). [ui thread, inside a paint] The
+    // meters and the tuner read from the taps, then drawn with the mute's
+    // lamp, over the rig's faceplate.
+    void draw_rig();
+    // [ui thread] The page shown from now on; the readout of the other
+    // page's control goes.
+    void show_page(int page);
+    // The redraw pacing while the rig page shows: above one pass per 16 ms
+    // idle tick, so every tick draws.
+    static constexpr double kRigFrameRate = 70;
 
     // [ui thread] The readout's text for a control (a kControls index): its
     // panel label and its value as the host shows it, with the unit; for
@@ -88,12 +114,20 @@ public:
     void draw_readout();
 
     PanelState panel;
+    // What the rig page shows of the signal, read on the editor's thread.
+    PeakMeter input_meter, output_meter;
+    Tuner tuner;
+    // [ui thread] The instance whose taps (and sample rate) the rig page
+    // reads: null for this one. An editor that runs on a private instance
+    // (LV2's) reads the plug-in's, which outlives it.
+    const TZandrelEffect* rig_signal = nullptr;
 
     // Presets (effect/preset_actions.cpp).
-    // [ui thread] Loads a preset as a host's state restore does and names
-    // the program after it; the bar takes it as the preset in use. For a
-    // format's own preset mechanism: that format then tells its host that
-    // every parameter may have changed.
+    // [ui thread] Loads a preset as a host's state restore does, but with
+    // every rig control kept as it is, and names the program after it; the
+    // bar takes it as the preset in use. For a format's own preset
+    // mechanism: that format then tells its host that every parameter may
+    // have changed.
     void load_preset(const presets::Program& program);
     // [ui thread] After the program's settings were set by other means (a
     // format's own program change): the program named, the bar's preset in
@@ -101,9 +135,9 @@ public:
     void adopt_program(const presets::Program& program);
     // [ui thread] The settings as the 260-byte state a host saves.
     presets::State current_state() const;
-    // [ui thread] From the editor: the state's parameters set, the program
-    // named, and each changed parameter reported to the host as one whole
-    // edit, as a reset from the panel is.
+    // [ui thread] From the editor: the state's parameters set (the rig
+    // controls kept), the program named, and each changed parameter
+    // reported to the host as one whole edit, as a reset from the panel is.
     void apply_preset_edits(const presets::State& state, const std::string& name);
     // The bar's list made afresh: the factory library, then the user folder.
     void refresh_preset_items();
@@ -120,7 +154,8 @@ public:
     // finishing writes it and makes it the preset in use.
     void begin_naming();
     void finish_naming();
-    // Whether the parameters differ from those the preset in use set.
+    // Whether the sound's parameters (all but the rig's) differ from those
+    // the preset in use set.
     bool settings_changed() const;
     void take_reference();
     // [ui thread, window open] While a name is typed: characters (code
@@ -153,8 +188,9 @@ public:
     std::string fitted_text(const std::string& text, const std::string& suffix, double width);
     std::vector<std::string> wrapped_lines(const std::string& text, double width);
 
-    // Matching (effect/preset_matching.cpp). [ui thread] Whether the eleven
-    // parameters equal the state's, as far as a state's floats hold them.
+    // Matching (effect/preset_matching.cpp). [ui thread] Whether the sound's
+    // parameters (all but the rig's) equal the state's, as far as a state's
+    // floats hold them.
     bool settings_equal(const presets::State& state) const;
     // Each pass of the bar: whenever the settings equal a listed preset's,
     // however they got there (a load, a host's preset or state, the knobs
@@ -177,8 +213,9 @@ public:
     // The string literals the effect stores, by their place after the
     // runtime's first literal slot.
     enum Literal : int { kFontFaceLiteral = 0 };
-    // The font slot the panel's text is drawn in.
+    // The font slot the panel's text is drawn in, and its size.
     static constexpr double kPanelFontSlot = 0;
+    static constexpr double kPanelFontSize = 11.05;
 
     // [audio thread] The set the sample chain runs on, and its output level.
     const Coefficients& ActiveCoefficients() const { return active_.k; }
@@ -226,10 +263,12 @@ private:
     struct PublishedSet {
         Coefficients k;
         std::uint32_t starts = 0;
+        std::uint32_t crossfades = 0;  // the count of crossfade_coefficients calls before it
     };
 
     Handover<PublishedSet> handover_;
     std::atomic<std::uint32_t> starts_{0};
+    std::atomic<std::uint32_t> crossfades_{0};
     // Audio thread only.
     PublishedSet active_;
     OutputLevel level_, input_level_, mute_level_;

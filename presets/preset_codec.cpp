@@ -15,7 +15,7 @@ constexpr std::uint32_t Tag(char a, char b, char c, char d) {
 constexpr std::uint32_t kRoot = Tag('C', 'c', 'n', 'K');
 constexpr std::uint32_t kChunkProgram = Tag('F', 'P', 'C', 'h');
 constexpr std::uint32_t kParamProgram = Tag('F', 'x', 'C', 'k');
-constexpr std::uint32_t kPreampId = Tag('K', 'Z', '4', '7');
+static_assert(kPreampId == Tag('K', 'Z', '4', '7'));
 constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::uint32_t kPreampVersion = 1000;
 constexpr std::uint32_t kParameterCount = 11;

@@ -15,6 +15,9 @@ namespace presets {
 constexpr std::size_t kStateBytes = 260;
 using State = std::array<unsigned char, kStateBytes>;
 
+// The preamp's unique ID, which its program files name it by ("KZ47").
+constexpr std::uint32_t kPreampId = 0x4B5A3437;
+
 // The longest name a program file holds (its 28-byte field, terminated).
 constexpr std::size_t kNameChars = 27;
 

@@ -6,10 +6,11 @@
 //
 // A format's wrapper offers the library through its format's own preset
 // mechanism: it lists Factory() (and ListUser(), for a format that shows
-// the user's presets), and to load one it restores the program's state
-// exactly as a host's state restore (effSetChunk on the effect record with
-// the 260 bytes, or TZandrelEffect::load_preset), names the program after
-// it (effSetProgramName), and tells its host that every parameter may have
+// the user's presets), and to load one it restores the program's state as
+// a host's state restore does but with the rig controls as they are
+// (TZandrelEffect::load_preset, or effSetChunk with the 260 bytes made by
+// state_slots::PresetOverRig), names the program after it
+// (effSetProgramName), and tells its host that every parameter may have
 // changed. StateSlot gives a preset's parameter values by slider slot
 // (effect/controls.h) for a format that wants values rather than a state.
 //

@@ -39,13 +39,15 @@ public:
         const std::uint64_t end = written_.load(std::memory_order_acquire);
         std::uint64_t start = from > end ? end : from;
         if (end - start > max) start = end - max;
+        // Each frame is loaded with acquire order, so the count read after
+        // the copy is not read before it (as a fence would keep it, but
+        // ThreadSanitizer follows no fences).
         for (std::uint64_t i = start; i < end; ++i) {
             const std::size_t k = static_cast<std::size_t>(i & (kFrames - 1));
-            if (left) left[i - start] = left_[k].load(std::memory_order_relaxed);
-            if (right) right[i - start] = right_[k].load(std::memory_order_relaxed);
+            if (left) left[i - start] = left_[k].load(std::memory_order_acquire);
+            if (right) right[i - start] = right_[k].load(std::memory_order_acquire);
         }
         // Frames the writer reached again while they were copied are lost.
-        std::atomic_thread_fence(std::memory_order_acquire);
         const std::uint64_t now = written_.load(std::memory_order_relaxed);
         std::uint64_t skip = now > start + kFrames ? now - kFrames - start : 0;
         if (skip > end - start) skip = end - start;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Rebuilds the panel artwork: res/skin2.png, res/knob2.png and res/switch.png
-# and their 2x variants (res/skin2_2x.png, res/knob2_2x.png,
-# res/switch_2x.png) from res/src/make_art.py. Installs rsvg-convert (Debian
+# Rebuilds the panel artwork: res/skin2.png, res/knob2.png, res/switch.png and
+# res/rig.png and their 2x variants (res/skin2_2x.png, res/knob2_2x.png,
+# res/switch_2x.png, res/rig_2x.png) from res/src/make_art.py. Installs rsvg-convert (Debian
 # package librsvg2-bin) first when it is missing. The build itself never runs
 # this; the PNGs are committed.
 #

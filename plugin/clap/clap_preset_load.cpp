@@ -1,10 +1,11 @@
 // The preset-load extension: the host loads a preset its indexer found, a
 // factory preset by its load key or a preset file by its path. Loading is
-// a state restore through the preamp's load_preset, which also names the
-// program after the preset; then the host is sent the new value of each
-// parameter that changed (a host without the params extension has no other
-// way to learn them), told every parameter's value and text may have
-// changed, and that the preset is loaded. A key or a file that finds no
+// a state restore through the preamp's load_preset, which keeps the rig
+// controls as they are and names the program after the preset; then the
+// host is sent the new value of each parameter that changed (a host without
+// the params extension has no other way to learn them), told every
+// parameter's value and text may have changed, and that the preset is
+// loaded. A key or a file that finds no
 // preset of the preamp is reported through the host's on_error, the
 // settings untouched: a file is read and checked whole before anything of
 // it is used. A preset the player picks in the editor is

@@ -5,8 +5,10 @@
 // its control port through the host (with touch around a drag), and a port
 // the host changes moves the knob. The window takes the editor's scale, which
 // a host may give as the scale-factor option, and its size reaches the host
-// through the resize feature.
+// through the resize feature. With the host's instance access, the rig
+// page's meters and tuner read the plug-in's own signal.
 #include <lv2/atom/atom.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -16,6 +18,8 @@
 #include <cstring>
 
 #include "effect/controls.h"
+#include "effect/zandrel_effect.h"
+#include "plugin/lv2/lv2_instance.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "plugin/session/preamp_session.h"
 
@@ -102,6 +106,8 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
             delete editor;
             return nullptr;
         }
+        if (auto* plugin = static_cast<Lv2Instance*>(const_cast<void*>(FeatureData(features, LV2_INSTANCE_ACCESS_URI))))
+            editor->preamp.effect()->rig_signal = plugin->effect.effect();
         editor->preamp.SetEditorScale(HostScale(features));
         if (!editor->preamp.OpenEditor(parent)) {
             Cleanup(editor);

@@ -1,7 +1,8 @@
 // Build-time tool: turns a factory preset (.fxp program holding the
 // preamp's state) into an LV2 preset of port values. The state is loaded
 // into the preamp exactly as the plug-ins load it, and each control port
-// takes its restored slider value.
+// of the sound takes its restored slider value. The rig's ports are not in
+// the preset: a host applying it leaves them as they are.
 //
 //   brumhold-lv2-preset IN.fxp OUT.ttl PRESET_URI
 //
@@ -60,12 +61,15 @@ int main(int argc, char** argv) {
                        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n<" +
                        uri + ">\n    a pset:Preset ;\n    lv2:appliesTo <" + lv2port::kPluginUri +
                        "> ;\n    rdfs:label \"" + turtle::Escaped(label) + "\" ;\n    lv2:port";
+    bool first = true;
     for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].rig) continue;
         char value[64];
         std::snprintf(value, sizeof value, "%.9g",
                       static_cast<double>(static_cast<float>(effect.Plain(static_cast<std::int32_t>(i)))));
-        text += std::string(i ? " , " : " ") + "[\n        lv2:symbol \"" + kControls[i].symbol +
+        text += std::string(first ? " " : " , ") + "[\n        lv2:symbol \"" + kControls[i].symbol +
                 "\" ;\n        pset:value " + value + "\n    ]";
+        first = false;
     }
     text += " .\n";
 

@@ -85,9 +85,16 @@ bool Parse(const Control& control, const char* text, double& value) {
     if (!text) return false;
     const std::string_view trimmed = Trimmed(text);
     if (trimmed.empty()) return false;
-    if (control.off_text && SameLetters(trimmed, control.off_text)) {
-        value = control.minimum;
-        return true;
+    if (control.off_text) {
+        // The off text, alone or with the unit as the VST module's host shows it.
+        const std::string_view off = control.off_text;
+        if (trimmed.size() >= off.size() && SameLetters(trimmed.substr(0, off.size()), off)) {
+            const std::string_view rest = Trimmed(trimmed.substr(off.size()));
+            if (rest.empty() || (control.label && SameLetters(rest, control.label))) {
+                value = control.minimum;
+                return true;
+            }
+        }
     }
     if (const std::size_t count = NameCount(control); count > 0) {
         for (std::size_t k = 0; k < count; ++k) {

@@ -22,7 +22,9 @@ void ProgramList::build() {
     std::vector<std::array<double, 64>> slots(made.size());
     for (std::size_t p = 0; p < made.size(); ++p)
         for (int slot = 1; slot <= kStateSlots; ++slot)
-            slots[p][static_cast<std::size_t>(slot - 1)] = state_slots::Value(made[p].state, slot);
+            // A rig control is left as it is (not a number), as a preset loads.
+            slots[p][static_cast<std::size_t>(slot - 1)] =
+                state_slots::IsRig(slot) ? std::nan("") : state_slots::Value(made[p].state, slot);
     programs_ = std::move(made);
     slots_ = std::move(slots);
     current_.store(-1);
@@ -46,7 +48,7 @@ double ProgramList::normalizedOf(std::int32_t index) const {
 
 std::int32_t ProgramList::findState(const presets::State& state) const {
     for (std::size_t p = 0; p < programs_.size(); ++p)
-        if (programs_[p].state == state) return static_cast<std::int32_t>(p);
+        if (state_slots::SameSound(programs_[p].state, state)) return static_cast<std::int32_t>(p);
     return -1;
 }
 
@@ -56,8 +58,9 @@ std::int32_t ProgramList::findName(const std::string& name) const {
     return -1;
 }
 
-// What the preamp's state restore does to the sliders (each saved slot a
-// finite value sets, then the slider section), without the state buffer.
+// What the preamp's preset load does to the sliders (each saved slot a
+// finite value sets, the rig's left, then the slider section), without the
+// state buffer.
 void ProgramList::chooseOnAudioThread(TZandrel& runtime, double normalized) noexcept {
     const std::int32_t index = indexOf(normalized);
     if (index < 0 || index == current()) return;

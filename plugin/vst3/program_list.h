@@ -8,12 +8,13 @@
 // part of what the host holds about it. A user preset saved later is
 // offered by the editor's preset bar and by instances made afterwards.
 //
-// Choosing a program on the host's thread restores its state as a state
-// restore does. Choosing one from the audio thread's parameter queue sets
-// the program's slider values and runs the slider section once, the part of
-// a state restore that is safe there (no allocation, no lock); the rest (the
-// program's name, the host's notice, the editor's reference) is finished on
-// the host's thread at its next call (finishAudioChoice).
+// Choosing a program on the host's thread loads it as the editor's preset
+// bar does: its state restored, the rig controls kept. Choosing one from the
+// audio thread's parameter queue sets the program's slider values but the
+// rig's and runs the slider section once, the part of a load that is safe
+// there (no allocation, no lock); the rest (the program's name, the host's
+// notice, the editor's reference) is finished on the host's thread at its
+// next call (finishAudioChoice).
 #pragma once
 
 #include <array>
@@ -45,7 +46,8 @@ public:
     // the nearest; clamped), or -1 for none (an empty list, not a number).
     std::int32_t indexOf(double normalized) const;
     double normalizedOf(std::int32_t index) const;
-    // [ui thread] The first program with exactly this state, or -1.
+    // [ui thread] The first program with exactly this state's sound (the
+    // rig controls aside), or -1.
     std::int32_t findState(const presets::State& state) const;
     // [ui thread] The first program with this name, or -1.
     std::int32_t findName(const std::string& name) const;

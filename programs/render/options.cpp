@@ -177,7 +177,9 @@ Options:
                           --preset
       --preset FILE|NAME  load a .fxp or .fxb preset first, or the preamp's
                           factory or user preset of that name (case ignored;
-                          it also names the program)
+                          it also names the program); a preset of the preamp
+                          sets its sound and leaves the rig (Oversample,
+                          Quality, Input, the gate, Tuner Mute) to -p
       --list-presets      list the factory presets and the user's presets by
                           name; takes no input files
       --save-preset FILE  write the settings (after --preset and -p) to FILE;

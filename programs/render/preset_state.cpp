@@ -1,7 +1,11 @@
 #include "programs/render/preset_state.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
+#include "effect/controls.h"
+#include "presets/preset_codec.h"
 #include "programs/render/failure.h"
 #include "programs/render/preset_checks.h"
 #include "programs/render/text.h"
@@ -25,6 +29,27 @@ std::vector<float> GetAll(host::PluginInstance& plugin) {
     return params;
 }
 
+// The preamp's own chunk sets its sound; every rig control (effect/controls.h)
+// keeps the value the instance holds, the tool's default (a -p comes after
+// the preset). Another plug-in's chunk is used as it is.
+std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std::vector<unsigned char>& chunk,
+                                         bool program) {
+    if (static_cast<std::uint32_t>(plugin.Effect()->uniqueID) != presets::kPreampId) return chunk;
+    const std::vector<unsigned char> current = plugin.GetChunk(program);
+    const presets::State marked = presets::MarkedState();
+    auto isState = [&](const std::vector<unsigned char>& bytes) {
+        return bytes.size() >= 4 && std::equal(marked.begin(), marked.begin() + 4, bytes.begin());
+    };
+    if (!isState(current) || !isState(chunk)) return chunk;
+    std::vector<unsigned char> kept = chunk;
+    for (const Control& c : kControls) {
+        const auto at = static_cast<std::size_t>(4 * c.slider);
+        if (c.rig && at + 4 <= kept.size() && at + 4 <= current.size())
+            std::memcpy(kept.data() + at, current.data() + at, 4);
+    }
+    return kept;
+}
+
 // A preset saved when the plug-in had fewer parameters sets those it holds;
 // the ones added since keep their values. More than the plug-in has is no
 // preset of it.
@@ -46,7 +71,7 @@ void ApplyPreset(host::PluginInstance& plugin, const PresetFile& preset) {
     CheckStateChunk(plugin, preset);
     if (preset.kind == PresetFile::Kind::Program) {
         if (preset.opaque) {
-            plugin.SetChunk(preset.chunk, true);
+            plugin.SetChunk(KeepingTheRig(plugin, preset.chunk, true), true);
         } else {
             CheckParamCount(effect, preset.params.size());
             SetAll(plugin, preset.params);
@@ -55,7 +80,7 @@ void ApplyPreset(host::PluginInstance& plugin, const PresetFile& preset) {
         return;
     }
     if (preset.opaque) {
-        plugin.SetChunk(preset.chunk, false);
+        plugin.SetChunk(KeepingTheRig(plugin, preset.chunk, false), false);
     } else {
         if (preset.programs.size() > static_cast<std::size_t>(std::max(effect.numPrograms, 1)))
             throw Failure("the preset holds " + std::to_string(preset.programs.size()) + " programs, the plug-in has " +

@@ -21,6 +21,8 @@ struct Settings {
 };
 
 // Throws Failure for a preset made for another plug-in or that does not fit.
+// A chunk of the preamp sets its sound and leaves its rig controls as the
+// instance holds them.
 void ApplyPreset(host::PluginInstance& plugin, const PresetFile& preset);
 void ApplySettings(host::PluginInstance& plugin, const Settings& settings);
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <jack/midiport.h>
+
 namespace standalone {
 
 namespace {
@@ -16,7 +18,8 @@ void Quiet(const char*) {}
 
 }  // namespace
 
-JackClient::JackClient(const std::string& name, EffectHost& effect) : effect_(effect) {
+JackClient::JackClient(const std::string& name, EffectHost& effect, Footswitch* footswitch)
+    : effect_(effect), footswitch_(footswitch) {
     jack_status_t status{};
     // The library's own lines about a missing server say less than ours.
     jack_set_error_function(&Quiet);
@@ -36,6 +39,13 @@ JackClient::JackClient(const std::string& name, EffectHost& effect) : effect_(ef
         if (!in_[i] || !out_[i]) {
             jack_client_close(client_);
             throw std::runtime_error("the JACK server refused the client's ports");
+        }
+    }
+    if (footswitch_) {
+        midi_ = jack_port_register(client_, kMidiPort, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!midi_) {
+            jack_client_close(client_);
+            throw std::runtime_error("the JACK server refused the client's MIDI port");
         }
     }
     jack_set_process_callback(client_, &JackClient::Process, this);
@@ -128,6 +138,14 @@ std::string JackClient::ShutdownReason() const { return gone_.load() ? std::stri
 
 int JackClient::Process(jack_nframes_t frames, void* data) {
     auto* self = static_cast<JackClient*>(data);
+    if (self->midi_) {
+        void* midi = jack_port_get_buffer(self->midi_, frames);
+        const jack_nframes_t count = midi ? jack_midi_get_event_count(midi) : 0;
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, midi, i) == 0) self->footswitch_->Receive(event.buffer, event.size);
+        }
+    }
     float* inputs[kChannels];
     float* outputs[kChannels];
     for (int i = 0; i < kChannels; ++i) {

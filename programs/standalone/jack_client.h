@@ -1,10 +1,11 @@
 // The JACK side of the standalone program: a client with two inputs and two
 // outputs that runs the effect in its process callback, follows the
 // server's sample rate and buffer size, and reports the effect's latency on
-// its ports.
+// its ports; and, unless the footswitch is off, a MIDI input for it.
 //
 // Threads: JACK's process thread only runs the effect (or writes silence
-// while the main thread reconfigures it) and counts xruns; every other
+// while the main thread reconfigures it), hands the MIDI input's messages
+// to the footswitch and counts xruns; every other
 // callback only records what happened in atomics. The main thread calls
 // Service() often; it does the reconfiguring and the latency updates.
 #pragma once
@@ -16,6 +17,7 @@
 #include <jack/jack.h>
 
 #include "programs/standalone/effect_host.h"
+#include "programs/standalone/footswitch.h"
 
 namespace standalone {
 
@@ -33,9 +35,13 @@ class JackClient {
 public:
     static constexpr int kChannels = 2;
 
+    // The footswitch's MIDI input port.
+    static constexpr char kMidiPort[] = "midi_in";
+
     // Throws std::runtime_error with one line for the user when there is no
-    // server or the client cannot be made.
-    JackClient(const std::string& name, EffectHost& effect);
+    // server or the client cannot be made. With a footswitch (which must
+    // outlive the client) the client has a MIDI input for it.
+    JackClient(const std::string& name, EffectHost& effect, Footswitch* footswitch = nullptr);
     ~JackClient();
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
@@ -67,9 +73,11 @@ private:
     void ConnectDefaults(unsigned long flags, bool ourInputs, std::vector<std::string>& messages);
 
     EffectHost& effect_;
+    Footswitch* footswitch_;
     jack_client_t* client_ = nullptr;
     jack_port_t* in_[kChannels] = {};
     jack_port_t* out_[kChannels] = {};
+    jack_port_t* midi_ = nullptr;  // with a footswitch
     bool active_ = false;
 
     // The hand-over with the process thread: it runs the effect only while

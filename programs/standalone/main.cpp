@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "programs/standalone/editor_window.h"
 #include "programs/standalone/effect_host.h"
+#include "programs/standalone/footswitch.h"
 #include "programs/standalone/jack_client.h"
 #include "programs/render/preset_names.h"
 #include "programs/standalone/options.h"
@@ -92,18 +94,25 @@ Running running;  // main thread only
 
 int Run(const standalone::Options& options) {
     standalone::EffectHost effect;
-    if (options.preset) standalone::ApplyPreset(effect, *options.preset);
+    // A preset is read and checked before the program joins the server, and
+    // loaded over the saved state, which gives the rig.
+    std::optional<standalone::StartupPreset> preset;
+    if (options.preset) preset = standalone::ReadPreset(effect, *options.preset);
 
     // Each instance keeps the state of its own client name.
-    standalone::JackClient client(standalone::kClientName, effect);
+    standalone::Footswitch footswitch(options.footswitch);
+    standalone::JackClient client(standalone::kClientName, effect,
+                                  options.footswitch.enabled ? &footswitch : nullptr);
     const standalone::StateStore store(standalone::StatePath(client.Name()));
     if (client.Name() != standalone::kClientName)
         Say(std::string("the JACK client name ") + standalone::kClientName + " is taken: running as " + client.Name() +
             ", with the settings in " + store.Path());
     std::vector<std::string> messages;
-    if (!options.preset) standalone::RestoreSaved(effect, store, messages);
+    standalone::RestoreSaved(effect, store, messages, !preset);
+    if (preset) standalone::ApplyPreset(effect, *preset);
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
+    messages.clear();
     std::string saveFailure;  // why the last save failed; empty after one that worked
     standalone::XrunReport xrunReport;
     running = {&store, &effect, &client, &saveFailure, &xrunReport};
@@ -136,6 +145,9 @@ int Run(const standalone::Options& options) {
         }
         auto now = Clock::now();
         if (auto line = xrunReport.Add(xruns, now)) Say(*line);
+        footswitch.Act(effect, messages);
+        for (const auto& message : messages) Say(message);
+        messages.clear();
         if (window && !window->Pump()) break;
         if (now >= nextPoll) {
             nextPoll = now + kPollEvery;

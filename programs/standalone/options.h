@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "programs/standalone/footswitch.h"
 #include "programs/standalone/jack_client.h"
 
 namespace standalone {
 
 struct Options {
     Connections connections;
+    FootswitchSettings footswitch;
     bool headless = false;
     std::optional<std::string> preset;  // a .fxp file, or a factory or user preset by name
     bool listPresets = false;

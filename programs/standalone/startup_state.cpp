@@ -1,44 +1,66 @@
 #include "programs/standalone/startup_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
+#include "effect/controls.h"
+#include "effect/state_slots.h"
 #include "programs/render/failure.h"
-#include "programs/render/preset_file.h"
 #include "programs/render/preset_names.h"
 
 namespace standalone {
 
-void ApplyPreset(EffectHost& effect, const std::string& path) {
-    render::PresetFile preset;
-    const bool named = !render::NamesPresetFile(path);
+StartupPreset ReadPreset(EffectHost& effect, const std::string& path) {
+    StartupPreset preset;
+    preset.named = !render::NamesPresetFile(path);
     try {
-        preset = named ? render::NamedPreset(path) : render::ReadPresetFile(path);
+        preset.file = preset.named ? render::NamedPreset(path) : render::ReadPresetFile(path);
     } catch (const render::Failure& failure) {
         throw std::runtime_error(failure.what());
     }
+    const render::PresetFile& file = preset.file;
     AEffect* record = effect.Effect();
-    if (preset.kind != render::PresetFile::Kind::Program)
+    if (file.kind != render::PresetFile::Kind::Program)
         throw std::runtime_error(path + ": a bank, not a program (.fxp)");
-    if (preset.fxID != record->uniqueID) throw std::runtime_error(path + ": a preset for another plug-in");
-    if (preset.opaque) {
-        if (!LooksLikeState(preset.chunk, effect.State()) || !effect.SetState(preset.chunk))
+    if (file.fxID != record->uniqueID) throw std::runtime_error(path + ": a preset for another plug-in");
+    if (file.opaque) {
+        if (!LooksLikeState(file.chunk, effect.State()))
             throw std::runtime_error(path + ": the preset's state does not fit this preamp");
-        if (named) {  // the program takes the preset's name, as in the editor
-            std::string name = preset.name.substr(0, kVstMaxProgNameLen - 1);
+        return preset;
+    }
+    if (file.params.size() != static_cast<std::size_t>(record->numParams))
+        throw std::runtime_error(path + ": the preset's parameter count does not fit this preamp");
+    for (float value : file.params)
+        if (!std::isfinite(value) || value < 0.0f || value > 1.0f)
+            throw std::runtime_error(path + ": a parameter value out of range");
+    return preset;
+}
+
+void ApplyPreset(EffectHost& effect, const StartupPreset& preset) {
+    const render::PresetFile& file = preset.file;
+    if (file.opaque) {
+        presets::State loaded{}, current{};
+        const std::vector<unsigned char> now = effect.State();
+        const bool fits = file.chunk.size() == loaded.size() && now.size() == current.size();
+        if (fits) {
+            std::copy(file.chunk.begin(), file.chunk.end(), loaded.begin());
+            std::copy(now.begin(), now.end(), current.begin());
+            loaded = state_slots::PresetOverRig(loaded, current);
+        }
+        if (!fits || !effect.SetState(std::vector<unsigned char>(loaded.begin(), loaded.end())))
+            throw std::runtime_error("the preset's state does not fit this preamp");
+        if (preset.named) {  // the program takes the preset's name, as in the editor
+            std::string name = file.name.substr(0, kVstMaxProgNameLen - 1);
             effect.Dispatch(effSetProgramName, 0, 0, name.data());
         }
         return;
     }
-    if (preset.params.size() != static_cast<std::size_t>(record->numParams))
-        throw std::runtime_error(path + ": the preset's parameter count does not fit this preamp");
-    for (std::size_t i = 0; i < preset.params.size(); ++i) {
-        float value = preset.params[i];
-        if (!std::isfinite(value) || value < 0.0f || value > 1.0f)
-            throw std::runtime_error(path + ": a parameter value out of range");
-        record->setParameter(record, static_cast<VstInt32>(i), value);
-    }
+    AEffect* record = effect.Effect();
+    for (std::size_t i = 0; i < file.params.size(); ++i)
+        if (i >= kControls.size() || !kControls[i].rig)
+            record->setParameter(record, static_cast<VstInt32>(i), file.params[i]);
 }
 
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults) {
@@ -52,12 +74,13 @@ bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<u
     return true;
 }
 
-void RestoreSaved(EffectHost& effect, const StateStore& store, std::vector<std::string>& messages) {
+void RestoreSaved(EffectHost& effect, const StateStore& store, std::vector<std::string>& messages, bool withNote) {
     auto saved = store.Load();
     if (!saved) return;
     if (LooksLikeState(*saved, effect.State()) && effect.SetState(*saved)) {
         // The preset's name and changed mark, as the editor showed them.
-        if (auto note = store.LoadNote(); note && LooksLikeState(note->reference, *saved)) effect.SetNote(*note);
+        if (auto note = withNote ? store.LoadNote() : std::nullopt; note && LooksLikeState(note->reference, *saved))
+            effect.SetNote(*note);
         return;
     }
     try {

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Generates Brumhold's front-panel artwork.
 
-Writes three SVG files (the panel, the knob film strip and the toggle-switch
-film strip) into a work folder and renders each one with rsvg-convert twice,
+Writes four SVG files (the panel, the rig page, the knob film strip and the
+toggle-switch film strip) into a work folder and renders each one with rsvg-convert twice,
 at the editor's own density and at twice that for high-density screens, into
 8-bit RGBA PNGs of exact size in res/:
 
     res/skin2.png      736 x 312   the front panel
     res/knob2.png       64 x 2048  32 knob frames of 64 x 64, frame 0 at the top
     res/switch.png      40 x 80    2 toggle frames of 40 x 40, lever up first
+    res/rig.png        736 x 312   the rig page: the same cabinet and grille
+                                   with the rig's faceplate
     res/skin2_2x.png  1472 x 624   the same images at twice the density:
     res/knob2_2x.png   128 x 4096  frame k of a strip is at 2 * k times the
     res/switch_2x.png   80 x 160   frame edge, exactly over its 1x frame
+    res/rig_2x.png    1472 x 624
 
 A 2x image is the same SVG rendered at twice the size: shapes, lines and
 text are drawn at twice the density, and the filter noise (tolex grain,
@@ -190,7 +193,24 @@ def group_caption(x0, x1, y, text):
     return "\n".join(out)
 
 
-def skin_svg():
+def switch_legend(frame_x, frame_y, up_text, down_text):
+    """What a toggle's lever up and down mean, right of its frame."""
+    b = []
+    hint_x = frame_x + SWITCH + 5
+    b.append(printed_text(hint_x, frame_y + 11, up_text, 8, SMALL_FONT, anchor="start", spacing=0.6))
+    b.append(printed_text(hint_x, frame_y + SWITCH - 5, down_text, 8, SMALL_FONT, anchor="start", spacing=0.6))
+    for (y, up) in ((frame_y + 17, True), (frame_y + 23, False)):
+        tip = y - 2.4 if up else y + 2.4
+        base = y + 1.6 if up else y - 1.6
+        b.append(f'<path d="M {f(hint_x + 1)} {f(base)} L {f(hint_x + 4)} {f(tip)} '
+                 f'L {f(hint_x + 7)} {f(base)} Z" fill="#1d170d"/>')
+    return b
+
+
+def panel_svg(details, extra_defs=()):
+    """The cabinet, the grille with the logo and the brushed faceplate with
+    its screws, with the faceplate's details (lettering, scales, fittings)
+    drawn on it."""
     W, H = PANEL_W, PANEL_H
     # Faceplate and grille rectangles.
     fx0, fy0, fx1, fy1 = 12, 146, W - 12, 290
@@ -277,6 +297,8 @@ def skin_svg():
   <stop offset="0.8" stop-color="#5d5d5d"/><stop offset="1" stop-color="#d0d0d0"/>
 </radialGradient>''')
 
+    defs.extend(extra_defs)
+
     b = []
     # Body: tolex everywhere.
     b.append(f'<rect width="{W}" height="{H}" fill="#151412"/>')
@@ -330,6 +352,21 @@ def skin_svg():
                                   (fx0 + 11, fy1 - 11), (fx1 - 11, fy1 - 11))):
         b.append(screw(sx, sy, (17, 62, 104, 151)[i]))
 
+    b.extend(details)
+
+    b.append(printed_text(W - 36, fy1 - 10.5, "BRUMHOLD", 7, SMALL_FONT, anchor="end", spacing=1.6))
+
+    # Overall lighting.
+    b.append(f'<rect width="{W}" height="{H}" fill="url(#vignette)"/>')
+    b.append(f'<rect x="0.5" y="0.5" width="{W - 1}" height="{H - 1}" fill="none" stroke="#000" '
+             f'stroke-width="1"/>')
+    return svg_doc(W, H, "\n".join(b) + "\n", "\n".join(defs) + "\n")
+
+
+def amp_details():
+    """The amp's faceplate: the pilot lamp, the group captions, the knob
+    scales and labels, and the stereo switch's legend."""
+    b = []
     # Pilot lamp on the left of the controls.
     jx, jy = 58, 224
     b.append(f'<circle cx="{jx}" cy="{jy}" r="20" fill="url(#jewelGlow)"/>')
@@ -367,22 +404,110 @@ def skin_svg():
     # The stereo switch: label, and what up and down mean.
     scx = (SWITCH_RECT[0] + SWITCH_RECT[1]) / 2
     b.append(centred_label(scx, "ST"))
-    hint_x = SWITCH_X + SWITCH + 5
-    b.append(printed_text(hint_x, SWITCH_Y + 11, "ON", 8, SMALL_FONT, anchor="start", spacing=0.6))
-    b.append(printed_text(hint_x, SWITCH_Y + SWITCH - 5, "OFF", 8, SMALL_FONT, anchor="start", spacing=0.6))
-    for (y, up) in ((SWITCH_Y + 17, True), (SWITCH_Y + 23, False)):
-        tip = y - 2.4 if up else y + 2.4
-        base = y + 1.6 if up else y - 1.6
-        b.append(f'<path d="M {f(hint_x + 1)} {f(base)} L {f(hint_x + 4)} {f(tip)} '
-                 f'L {f(hint_x + 7)} {f(base)} Z" fill="#1d170d"/>')
+    b.extend(switch_legend(SWITCH_X, SWITCH_Y, "ON", "OFF"))
+    return b
 
-    b.append(printed_text(W - 36, fy1 - 10.5, "BRUMHOLD", 7, SMALL_FONT, anchor="end", spacing=1.6))
 
-    # Overall lighting.
-    b.append(f'<rect width="{W}" height="{H}" fill="url(#vignette)"/>')
-    b.append(f'<rect x="0.5" y="0.5" width="{W - 1}" height="{H - 1}" fill="none" stroke="#000" '
-             f'stroke-width="1"/>')
-    return svg_doc(W, H, "\n".join(b) + "\n", "\n".join(defs) + "\n")
+def skin_svg():
+    return panel_svg(amp_details())
+
+
+# The rig page's faceplate, at the places of rig_layout in effect/controls.h,
+# with the meter scale of effect/peak_meter.h.
+RIG_KNOBS = [("INPUT", 40), ("GATE", 156), ("RELEASE", 220)]
+# (label, control rectangle left, lever up, lever down): 52 wide, y 184..252,
+# the frame drawn 6 in from the left at y 198.
+RIG_SWITCHES = [("MUTE", 440, "OFF", "ON"), ("QUALITY", 516, "STD", "HIGH")]
+RIG_SELECTOR = (596, 186, 632, 262)
+RIG_METERS = [(112, 186, 122, 262), (660, 186, 670, 262)]
+RIG_TUNER = (292, 170, 436, 264)
+MUTE_LAMP = (466, 256)
+# The meters' scale: dBFS against the depth down the well, in straight
+# pieces between these points; the nominal DI level's mark at -6.
+METER_SCALE = [(0, 0.0), (-6, 0.25), (-12, 0.5), (-24, 0.75), (-60, 1.0)]
+METER_MINOR = [-3, -9, -18, -36]
+NOMINAL_DB = -6
+
+
+def meter_depth(db):
+    """Depth down a meter's well, 0..1, of a level in dBFS."""
+    for (d0, f0), (d1, f1) in zip(METER_SCALE, METER_SCALE[1:]):
+        if d1 <= db <= d0:
+            return f0 + (f1 - f0) * (d0 - db) / (d0 - d1)
+    return 0.0 if db > 0 else 1.0
+
+
+def meter_art(x0, y0, x1, y1):
+    """A meter's recessed well, its scale to the right and the nominal mark
+    to the left."""
+    b = [f'<rect x="{f(x0 - 1.5)}" y="{f(y0 - 1.5)}" width="{f(x1 - x0 + 3)}" height="{f(y1 - y0 + 3)}" '
+         f'rx="1.5" fill="#fffaf0" fill-opacity="0.55"/>',
+         f'<rect x="{f(x0 - 1.5)}" y="{f(y0 - 1.5)}" width="{f(x1 - x0 + 2)}" height="{f(y1 - y0 + 2)}" '
+         f'rx="1.5" fill="#2a2114"/>',
+         f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" fill="#0d0a07"/>']
+    span = y1 - y0
+    for db, _ in METER_SCALE:
+        y = y0 + span * meter_depth(db)
+        b.append(f'<line x1="{f(x1 + 1.5)}" y1="{f(y)}" x2="{x1 + 5}" y2="{f(y)}" stroke="#1d170d" '
+                 f'stroke-width="1"/>')
+        b.append(printed_text(x1 + 7, y + 2.6, str(-db), 7, SMALL_FONT, anchor="start", spacing=0.2))
+    for db in METER_MINOR:
+        y = y0 + span * meter_depth(db)
+        b.append(f'<line x1="{f(x1 + 1.5)}" y1="{f(y)}" x2="{f(x1 + 3.5)}" y2="{f(y)}" stroke="#1d170d" '
+                 f'stroke-width="0.8"/>')
+    y = y0 + span * meter_depth(NOMINAL_DB)
+    b.append(f'<path d="M {f(x0 - 7)} {f(y - 3)} L {f(x0 - 2.5)} {f(y)} L {f(x0 - 7)} {f(y + 3)} Z" '
+             f'fill="#8a1a0a"/>')
+    b.append(printed_text((x0 + x1) / 2 + 4, LABEL_BASELINE, "PEAK", 8, SMALL_FONT, spacing=1.0))
+    return b
+
+
+def rig_details():
+    """The rig's faceplate: captions, the knobs' scales and labels, the
+    switches' legends, the meters' wells and scales, the tuner's window and
+    the mute lamp's bezel. What changes (the bars, the lamp, the readings,
+    the oversampling boxes) the editor draws over it."""
+    b = []
+    cap_y = 160
+    for text, x0, x1 in (("DI", 36, 148), ("NOISE GATE", 156, 284), ("TUNER", 290, 510),
+                         ("ENGINE", 516, 640), ("OUT", 648, 700)):
+        b.append(group_caption(x0, x1, cap_y, text))
+    for label, left in RIG_KNOBS:
+        cx, cy = left + KNOB / 2, KNOB_TOP + KNOB / 2
+        b.append(tick_ring(cx, cy))
+        b.append(centred_label(cx, label))
+    gx, gy = polar(156 + KNOB / 2, KNOB_TOP + KNOB / 2, 31, -SWEEP)
+    b.append(printed_text(gx - 3, gy + 10, "OFF", 7, SMALL_FONT, spacing=0.4))
+    for label, left, up_text, down_text in RIG_SWITCHES:
+        b.append(centred_label(left + 26, label))
+        b.extend(switch_legend(left + 6, SWITCH_Y, up_text, down_text))
+    x0, y0, x1, y1 = RIG_SELECTOR
+    b.append(printed_text((x0 + x1) / 2, LABEL_BASELINE, "OVERSAMPLE", 7, SMALL_FONT, spacing=0.3))
+    for meter in RIG_METERS:
+        b.extend(meter_art(*meter))
+    # The tuner's window: dark glass set into the plate.
+    x0, y0, x1, y1 = RIG_TUNER
+    w, h = x1 - x0, y1 - y0
+    b.append(f'<rect x="{x0 - 2}" y="{y0 - 2}" width="{w + 4}" height="{h + 4}" rx="4" fill="#fffaf0" '
+             f'fill-opacity="0.55"/>')
+    b.append(f'<rect x="{x0 - 2}" y="{y0 - 2}" width="{w + 3}" height="{h + 3}" rx="4" fill="#2a2114"/>')
+    b.append(f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="2.5" fill="url(#tunerGlass)"/>')
+    # The mute lamp's chrome bezel.
+    lx, ly = MUTE_LAMP
+    b.append(f'<circle cx="{f(lx + 0.6)}" cy="{ly + 1}" r="6.6" fill="#000" opacity="0.5" filter="url(#blur1)"/>')
+    b.append(f'<circle cx="{lx}" cy="{ly}" r="6.4" fill="url(#chromeRing)"/>')
+    b.append(f'<circle cx="{lx}" cy="{ly}" r="6.4" fill="none" stroke="#2a2a2a" stroke-width="0.6"/>')
+    b.append(f'<circle cx="{lx}" cy="{ly}" r="4.6" fill="#1a0402"/>')
+    return b
+
+
+RIG_DEFS = ['<linearGradient id="tunerGlass" x1="0" y1="0" x2="0" y2="1">\n'
+            '  <stop offset="0" stop-color="#1c1610"/><stop offset="0.5" stop-color="#0e0b08"/>'
+            '<stop offset="1" stop-color="#080604"/>\n</linearGradient>']
+
+
+def rig_svg():
+    return panel_svg(rig_details(), RIG_DEFS)
 
 
 # --------------------------------------------------------------------------
@@ -835,6 +960,7 @@ def main():
 
     os.makedirs(args.out_dir, exist_ok=True)
     jobs = [(skin_svg(), "skin2", PANEL_W, PANEL_H),
+            (rig_svg(), "rig", PANEL_W, PANEL_H),
             (knob_svg(), "knob2", KNOB, KNOB * KNOB_FRAMES),
             (switch_svg(), "switch", SWITCH, SWITCH * SWITCH_FRAMES)]
 
@@ -862,7 +988,7 @@ def main():
         check_frames_transparent(out("knob2" + suffix), knob, knob, KNOB_FRAMES)
         check_knob_pointers(out("knob2" + suffix), knob)
         check_frames_transparent(out("switch" + suffix), switch, switch, SWITCH_FRAMES)
-    for name in ("skin2", "knob2", "switch"):
+    for name in ("skin2", "rig", "knob2", "switch"):
         check_over_1x(out(name), out(name + "_2x"))
 
 

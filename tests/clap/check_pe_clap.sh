@@ -2,7 +2,7 @@
 # Checks the built Windows CLAP plug-in without running it: its machine
 # type, that it is a DLL exporting exactly clap_entry under its plain name,
 # that it imports from Windows' own libraries only, and that it carries the
-# six panel images (type "DATA") and no link timestamp.
+# eight panel images, 1x and 2x (type "DATA"), and no link timestamp.
 #
 #   check_pe_clap.sh OBJDUMP x86-64|i386 path/to/brumhold.clap
 set -uo pipefail
@@ -38,7 +38,7 @@ while read -r library; do
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$details")
 
 count=$(sed -n '/The .rsrc Resource Directory section/,/^$/p' <<<"$details" | grep -c 'Leaf:')
-((count == 6)) || fail "$count resources, expected the six panel images"
+((count == 8)) || fail "$count resources, expected the eight panel images"
 
 pe_offset=$(od -An -t u4 -j 60 -N 4 "$module" | tr -d ' ')
 stamp=$(od -An -t u4 -j $((pe_offset + 8)) -N 4 "$module" | tr -d ' ')

@@ -25,6 +25,7 @@
 
 #include "clap_test_host.h"
 #include "effect/controls.h"
+#include "effect/state_slots.h"
 #include "platform/gui/backend/x11_image.h"
 #include "presets/preset_library.h"
 #include "window/x_display.h"
@@ -313,7 +314,7 @@ void PickingAPresetReachesTheHost(EditorInHost& test) {
     std::vector<SentEvent> expected;
     for (const Control& control : kControls) {
         const auto id = static_cast<clap_id>(control.slider);
-        const double value = presets::StateSlot(first.state, control.slider);
+        const double value = state_slots::Value(first.state, control.slider);
         if (test.clap.Value(id) == value) continue;
         expected.push_back({CLAP_EVENT_PARAM_GESTURE_BEGIN, id, 0});
         expected.push_back({CLAP_EVENT_PARAM_VALUE, id, value});

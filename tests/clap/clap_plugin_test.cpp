@@ -19,7 +19,7 @@ namespace {
 using namespace claptest;
 
 constexpr std::size_t kCutoff = 0, kGain = 2, kStages = 3, kStereo = 4, kOutput = 8, kOversample = 9,
-                      kQuality = 10;
+                      kQuality = 10, kGateThreshold = 12, kGateRelease = 13, kTunerMute = 14;
 
 clap_id Id(std::size_t index) { return static_cast<clap_id>(kControls[index].slider); }
 
@@ -92,8 +92,9 @@ TEST(ClapParams, TheVstModulesParametersInTheirPlainRanges) {
     const clap_plugin_params_t* params = clap.Params();
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->count(clap.Plugin()), kControls.size());
-    const std::set<std::size_t> stepped = {kStages, kStereo, kOversample, kQuality};
-    const std::set<std::size_t> named = {kStereo, kOversample, kQuality};
+    const std::set<std::size_t> stepped = {kStages,        kStereo,      kOversample, kQuality,
+                                           kGateThreshold, kGateRelease, kTunerMute};
+    const std::set<std::size_t> named = {kStereo, kOversample, kQuality, kTunerMute};
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         clap_param_info_t info{};
         ASSERT_TRUE(params->get_info(clap.Plugin(), static_cast<std::uint32_t>(i), &info));
@@ -135,7 +136,8 @@ TEST(ClapParams, TextsAreTheVstModulesBothWays) {
             vst.Set(i, value);
             std::string expected = VstText(vst, effGetParamDisplay, i);
             const std::string unit = VstText(vst, effGetParamLabel, i);
-            if (!unit.empty()) expected += " " + unit;
+            // An off position reads alone, without the unit.
+            if (!unit.empty() && !(c.off_text && expected == c.off_text)) expected += " " + unit;
             char text[64];
             ASSERT_TRUE(params->value_to_text(clap.Plugin(), Id(i), value, text, sizeof text));
             EXPECT_EQ(text, expected) << c.name << " at " << value;
@@ -159,6 +161,8 @@ TEST(ClapParams, TextsAreTheVstModulesBothWays) {
         {kQuality, "High", true, 1},     {kStages, "7", true, 7},         {kGain, "0.75", true, 0.75},
         {kOutput, "6 Hz", false, 0},     {kGain, "loud", false, 0},       {kGain, "", false, 0},
         {kOversample, "16x", false, 0},  {kGain, "nan", false, 0},        {kGain, "1e999", false, 0},
+        {kGateThreshold, "off", true, kGateOff}, {kGateThreshold, "-60 dB", true, -60},
+        {kTunerMute, "On", true, 1},
     };
     for (const Parsed& p : cases) {
         double value = -100;

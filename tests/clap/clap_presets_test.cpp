@@ -16,10 +16,12 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "clap_preset_indexer.h"
 #include "clap_test_host.h"
+#include "effect/state_slots.h"
 #include "presets/preset_library.h"
 #include "vst_reference.h"
 
@@ -248,10 +250,59 @@ TEST(ClapPresetLoad, EveryListedKeyLoadsItsPresetAndSoundsAsTheVstModuleWithItsS
         EXPECT_TRUE(host.lastRescan & CLAP_PARAM_RESCAN_VALUES);
         EXPECT_TRUE(host.lastRescan & CLAP_PARAM_RESCAN_TEXT);
         for (const Control& control : kControls)
-            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), presets::StateSlot(program.state, control.slider))
+            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), state_slots::Value(program.state, control.slider))
                 << control.name;
         vst.Plugin().SetChunk(Bytes(program.state), false);
         EXPECT_EQ(clap.Run(signal.left, signal.right, 256), vst.Run(signal.left, signal.right, 256));
+    }
+}
+
+// The player's rig, set before a preset is loaded: Oversample 2x, Quality
+// High, Input -6 dB.
+constexpr std::pair<int, double> kRig[] = {{kOversampleSlider, 1}, {kQualitySlider, 1}, {kInputSlider, -6}};
+
+// A preset, by its key or as a file, sets the sound and keeps the rig as the
+// player set it; a state restore sets the rig the state holds.
+TEST(ClapPresetLoad, APresetKeepsTheRigAndAStateRestoreSetsIt) {
+    UserFiles user;
+    const presets::Program lead = presets::FindByName("Lead").value();
+    presets::State expected = lead.state;
+    for (auto [slider, value] : kRig) state_slots::SetValue(expected, slider, value);
+    struct Way {
+        std::uint32_t kind;
+        std::string location, key;
+    };
+    const fs::path file = user.folder / "Lead Copy.fxp";
+    std::string error;
+    ASSERT_TRUE(presets::SaveUser("Lead Copy", lead.state, error, user.folder)) << error;
+    for (const Way& way : {Way{CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "", lead.name},
+                           Way{CLAP_PRESET_DISCOVERY_LOCATION_FILE, Utf8(file), ""}}) {
+        SCOPED_TRACE(way.kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE ? "a file" : "a key");
+        TestHost host;
+        ClapPlugin clap(host);
+        ASSERT_TRUE(clap.Ready() && clap.Activate());
+        for (auto [slider, value] : kRig) clap.Set(static_cast<clap_id>(slider), value);
+        InputEvents none;
+        OutputEvents sent;
+        ASSERT_TRUE(Load(clap, way.kind, way.location.empty() ? nullptr : way.location.c_str(),
+                         way.key.empty() ? nullptr : way.key.c_str()));
+        EXPECT_EQ(clap.SavedState(), Bytes(expected));
+        for (const Control& control : kControls)
+            EXPECT_EQ(clap.Value(static_cast<clap_id>(control.slider)), state_slots::Value(expected, control.slider))
+                << control.name;
+        // The host hears of the sound's changes, none of the rig's.
+        clap.Flush(none, &sent);
+        for (const SentEvent& event : sent.events)
+            EXPECT_FALSE(state_slots::IsRig(static_cast<int>(event.param))) << event.param;
+
+        // A state restore is the whole state, the rig's values with it.
+        presets::State other = presets::Factory()[2].state;
+        for (auto [slider, value] : {std::pair{kOversampleSlider, 2.0}, {kQualitySlider, 0.0}, {kInputSlider, 3.0}})
+            state_slots::SetValue(other, slider, value);
+        ByteStreams stream;
+        stream.bytes = Bytes(other);
+        ASSERT_TRUE(clap.State()->load(clap.Plugin(), stream.In()));
+        EXPECT_EQ(clap.SavedState(), Bytes(other));
     }
 }
 
@@ -275,7 +326,7 @@ TEST(ClapPresetLoad, ALoadedPresetsValuesReachHostsWithAndWithoutTheParamsExtens
             std::vector<SentEvent> expected;
             for (const Control& control : kControls) {
                 const auto id = static_cast<clap_id>(control.slider);
-                const double value = presets::StateSlot(program.state, control.slider);
+                const double value = state_slots::Value(program.state, control.slider);
                 if (clap.Value(id) == value) continue;
                 expected.push_back({CLAP_EVENT_PARAM_GESTURE_BEGIN, id, 0});
                 expected.push_back({CLAP_EVENT_PARAM_VALUE, id, value});
@@ -308,8 +359,8 @@ TEST(ClapPresetLoad, ValuesDroppedOnAFullQueueAreResentWhole) {
     const std::vector<presets::Program>& factory = presets::Factory();
     const presets::Program &a = factory[0], &b = factory[1], &last = factory.back();
     ASSERT_TRUE(std::any_of(kControls.begin(), kControls.end(), [&](const Control& control) {
-        const double value = presets::StateSlot(last.state, control.slider);
-        return value != presets::StateSlot(a.state, control.slider) && value != presets::StateSlot(b.state, control.slider);
+        const double value = state_slots::Value(last.state, control.slider);
+        return value != state_slots::Value(a.state, control.slider) && value != state_slots::Value(b.state, control.slider);
     }));
     TestHost host(false);
     ClapPlugin clap(host);
@@ -332,7 +383,7 @@ TEST(ClapPresetLoad, ValuesDroppedOnAFullQueueAreResentWhole) {
             if (event.type == CLAP_EVENT_PARAM_VALUE) heard[event.param] = event.value;
     }
     for (const Control& control : kControls)
-        EXPECT_EQ(heard[static_cast<clap_id>(control.slider)], presets::StateSlot(last.state, control.slider))
+        EXPECT_EQ(heard[static_cast<clap_id>(control.slider)], state_slots::Value(last.state, control.slider))
             << control.name;
 }
 

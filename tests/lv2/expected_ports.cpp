@@ -52,6 +52,7 @@ std::string ControlLine(std::uint32_t i) {
     for (std::size_t k = 0; k < names; ++k)
         points += G(c.minimum + static_cast<double>(k) * (c.maximum - c.minimum) / static_cast<double>(names - 1)) +
                   "=" + c.names[k] + " ";
+    if (c.off_text) points += G(c.minimum) + "=" + c.off_text;
     if (!points.empty()) line += " " + SortedWords(points);
     return line;
 }

@@ -6,6 +6,8 @@
 // knob the drag starts from.
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -13,6 +15,8 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,6 +31,7 @@
 #include <stb_image.h>
 
 #include "effect/controls.h"
+#include "effect/state_slots.h"
 #include "plugin/lv2/lv2_ports.h"
 #include "platform/gui/backend/x11_image.h"
 #include "presets/preset_library.h"
@@ -92,8 +97,9 @@ struct Lv2Editor : ::testing::Test {
         if (library) dlclose(library);
     }
 
-    // scale: the scale-factor option to give, none for 0.
-    LV2UI_Handle Open(bool withParent = true, float scale = 0) {
+    // scale: the scale-factor option to give, none for 0; extra: one more
+    // feature, or null.
+    LV2UI_Handle Open(bool withParent = true, float scale = 0, const LV2_Feature* extra = nullptr) {
         touch = {&host, Touch};
         resize = {&host, Resize};
         map = {&uris, MapUri};
@@ -106,8 +112,13 @@ struct Lv2Editor : ::testing::Test {
         const LV2_Feature resizeFeature = {LV2_UI__resize, &resize};
         const LV2_Feature mapFeature = {LV2_URID__map, &map};
         const LV2_Feature optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-        const LV2_Feature* features[] = {withParent ? &parentFeature : &touchFeature, &touchFeature, &resizeFeature,
-                                         scale > 0 ? &mapFeature : nullptr, &optionsFeature, nullptr};
+        const LV2_Feature* features[] = {withParent ? &parentFeature : &touchFeature,
+                                         &touchFeature,
+                                         &resizeFeature,
+                                         &optionsFeature,
+                                         extra ? extra : &optionsFeature,
+                                         scale > 0 ? &mapFeature : nullptr,
+                                         nullptr};
         return descriptor->instantiate(descriptor, "urn:brumhold:preamp", "", Write, &host, &widget, features);
     }
     void Idle(int times = 20) {
@@ -245,7 +256,7 @@ TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
     std::vector<float> ports(kControls.size());
     auto setPorts = [&](const presets::State& state) {
         for (std::size_t i = 0; i < kControls.size(); ++i) {
-            ports[i] = static_cast<float>(presets::StateSlot(state, kControls[i].slider));
+            ports[i] = static_cast<float>(state_slots::Value(state, kControls[i].slider));
             descriptor->port_event(handle, lv2port::ControlPort(static_cast<std::uint32_t>(i)), sizeof(float), 0,
                                    &ports[i]);
         }
@@ -266,10 +277,66 @@ TEST_F(Lv2Editor, PortsThatEqualAPresetShowItsName) {
     click(618, 57);  // next
     for (const auto& [port, value] : host.writes) ports.at(lv2port::ControlIndex(port)) = value;
     for (std::size_t i = 0; i < kControls.size(); ++i)
-        EXPECT_FLOAT_EQ(ports[i], static_cast<float>(presets::StateSlot(factory.at(3).state, kControls[i].slider))) << kControls[i].name;
+        EXPECT_FLOAT_EQ(ports[i], static_cast<float>(state_slots::Value(factory.at(3).state, kControls[i].slider))) << kControls[i].name;
     click(330, 57);  // and back, chosen on the bar
     Idle(20);
     EXPECT_EQ(shown, nameBox()) << "the name shown for the ports is not the preset's";
+}
+
+// With the host's instance access the rig page's meters read the plug-in's
+// own signal (the editor runs on a private instance, whose taps stay
+// silent): a tone of -6 dBFS peak through the plug-in fills the input
+// meter's bar up to the nominal mark.
+TEST_F(Lv2Editor, WithInstanceAccessTheRigMetersShowThePluginsSignal) {
+    auto entry = reinterpret_cast<const LV2_Descriptor* (*)(std::uint32_t)>(dlsym(library, "lv2_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    const LV2_Descriptor* plugin = entry(0);
+    ASSERT_NE(plugin, nullptr);
+    const LV2_Feature* none[] = {nullptr};
+    LV2_Handle dsp = plugin->instantiate(plugin, 48000, "", none);
+    ASSERT_NE(dsp, nullptr);
+    std::vector<float> in(480), out_left(480), out_right(480);
+    float controls[lv2port::kControlCount];
+    for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) {
+        controls[i] = static_cast<float>(kControls[i].default_value);
+        plugin->connect_port(dsp, lv2port::ControlPort(i), &controls[i]);
+    }
+    float latency = 0;
+    plugin->connect_port(dsp, lv2port::kInLeft, in.data());
+    plugin->connect_port(dsp, lv2port::kInRight, in.data());
+    plugin->connect_port(dsp, lv2port::kOutLeft, out_left.data());
+    plugin->connect_port(dsp, lv2port::kOutRight, out_right.data());
+    plugin->connect_port(dsp, lv2port::kLatency, &latency);
+    plugin->activate(dsp);
+    long frame = 0;
+    auto play = [&] {
+        for (float& x : in)
+            x = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(frame++) / 48000));
+        plugin->run(dsp, 480);
+    };
+
+    const LV2_Feature access = {LV2_INSTANCE_ACCESS_URI, dsp};
+    handle = Open(true, 0, &access);
+    ASSERT_NE(handle, nullptr);
+    Idle();
+    Pointer(672, 91);  // RIG
+    Button(true);
+    Button(false);
+    Pointer(2, 2);
+    for (int i = 0; i < 40; ++i) {
+        play();
+        Idle(1);
+    }
+    // The well of the input meter (x 112..122, y 186..262): a quarter of
+    // the way down is -6 dBFS.
+    const Window window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+    const auto at = [&](int y) { return x11_image::ReadWindow(display, window, 117, y, 1, 1).at(0) & 0xFFFFFFu; };
+    EXPECT_NE(at(215), at(195)) << "the bar below the nominal mark, the well empty above it";
+    EXPECT_EQ(at(195), at(190));
+    descriptor->cleanup(handle);
+    handle = nullptr;
+    plugin->deactivate(dsp);
+    plugin->cleanup(dsp);
 }
 
 }  // namespace

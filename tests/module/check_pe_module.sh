@@ -2,8 +2,8 @@
 # Checks a built Windows module without running it: its machine type, that
 # it exports exactly VSTPluginMain, main (at the same address) and MAIN under
 # undecorated names, that it imports from Windows' own libraries only, that
-# it carries the three panel images as resources of type "DATA" numbered 0,
-# 1 and 2 and their 2x variants numbered 1000, 1001 and 1002, and that no
+# it carries the four panel images as resources of type "DATA" numbered 0
+# to 3 and their 2x variants numbered 1000 to 1003, and that no
 # link timestamp was written into it.
 #
 #   check_pe_module.sh OBJDUMP x86-64|i386 path/to/brumhold.dll
@@ -13,8 +13,9 @@ objdump=${1:?usage: check_pe_module.sh OBJDUMP MACHINE MODULE}
 machine=${2:?usage: check_pe_module.sh OBJDUMP MACHINE MODULE}
 module=${3:?usage: check_pe_module.sh OBJDUMP MACHINE MODULE}
 res=$(dirname "$0")/../../res
-declare -A images=([0]=$res/skin2.png [1]=$res/knob2.png [2]=$res/switch.png
-                   [1000]=$res/skin2_2x.png [1001]=$res/knob2_2x.png [1002]=$res/switch_2x.png)
+declare -A images=([0]=$res/skin2.png [1]=$res/knob2.png [2]=$res/switch.png [3]=$res/rig.png
+                   [1000]=$res/skin2_2x.png [1001]=$res/knob2_2x.png [1002]=$res/switch_2x.png
+                   [1003]=$res/rig_2x.png)
 failures=0
 
 fail() {
@@ -73,7 +74,7 @@ while read -r library; do
     esac
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$details")
 
-# Resources of type "DATA": numbers 0, 1, 2 and 1000, 1001, 1002 with the
+# Resources of type "DATA": numbers 0 to 3 and 1000 to 1003 with the
 # images' sizes.
 declare -A resource_size=()
 in_data=0
@@ -87,7 +88,7 @@ while IFS= read -r line; do
         resource_size[$id]=$((16#${BASH_REMATCH[1]}))
     fi
 done < <(sed -n '/The .rsrc Resource Directory section/,/^$/p' <<<"$details")
-for number in 0 1 2 1000 1001 1002; do
+for number in 0 1 2 3 1000 1001 1002 1003; do
     image=${images[$number]}
     expected=$(stat -c %s "$image" 2>/dev/null || echo missing)
     if [[ -z ${resource_size[$number]:-} ]]; then

@@ -1,6 +1,6 @@
 # Static checks of the Windows module: machine type, the three exports with
 # main an alias, imports from Windows' own libraries only, the "DATA"
-# resources (the three panel images and their 2x variants), and no
+# resources (the four panel images and their 2x variants), and no
 # timestamps. They need no Windows to run.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(brumhold_pe_machine x86-64)

@@ -74,7 +74,7 @@ TEST(Presets, SavedProgramAndBankHaveTheLayoutAndRestore) {
         EXPECT_EQ(BigEndianAt(bytes, 8), bank ? Magic("FBCh") : Magic("FPCh"));
         EXPECT_EQ(BigEndianAt(bytes, 16), kBrumholdId);
         EXPECT_EQ(BigEndianAt(bytes, 20), 1000);  // the vendor version
-        EXPECT_EQ(BigEndianAt(bytes, 24), bank ? 1 : 11);
+        EXPECT_EQ(BigEndianAt(bytes, 24), bank ? 1 : 15);
         EXPECT_EQ(BigEndianAt(bytes, header - 4), 260);
         if (!bank) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[28])), "Edge");
@@ -185,6 +185,48 @@ TEST(Presets, ValuesOutsideTheirRangeAreWarnedAbout) {
     FreshPlugin plugin;
     plugin.Restore(dir / "copy.fxp");
     EXPECT_EQ(plugin.Display(kStages), "9.00");
+}
+
+// A preset of the preamp sets its sound; the rig (Quality, Oversample, ...)
+// is the tool's own setting: the default, or -p, before or after --preset.
+TEST(Presets, APresetKeepsTheToolsRig) {
+    TempDir dir;
+    const fs::path lead = fs::path(FACTORY_PRESETS) / "lead.fxp";
+    std::vector<unsigned char> withRig = ReadBytes(lead);
+    SetChunkValue(withRig, 20, 1.0f);  // Oversample 2x
+    SetChunkValue(withRig, 21, 1.0f);  // Quality High
+    WriteBytes(dir / "lead_rig.fxp", withRig);
+    WriteAudio(dir / "take.wav", Tone(48000, 1, 0.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    auto render = [&](const std::string& out, std::vector<std::string> args) {
+        args.insert(args.end(), {"-q", "--tail", "0", "-o", (dir / out).string(), (dir / "take.wav").string()});
+        RunResult run = RunTool(args);
+        EXPECT_EQ(run.status, 0) << out << ": " << run.err;
+        return ReadAudio(dir / out).samples;
+    };
+    const std::string rig = (dir / "lead_rig.fxp").string(), plain = lead.string();
+    const auto standard = render("standard.wav", {"--preset", plain});
+    const auto high = render("high.wav", {"--preset", plain, "-p", "Quality=High"});
+    ASSERT_NE(standard, high);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const std::vector<double>& expected;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"the preset's rig is not used", {"--preset", rig}, standard},
+                          Case{"-p after --preset", {"--preset", rig, "-p", "Quality=High"}, high},
+                          Case{"-p before --preset", {"-p", "Quality=High", "--preset", rig}, high}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(render("out" + std::to_string(++n) + ".wav", c.args) == c.expected);
+    }
+    // The settings rendered: the preset's chunk with the tool's rig.
+    std::vector<unsigned char> expected = ReadBytes(lead);
+    SetChunkValue(expected, 21, 1.0f);
+    const fs::path savedFile = dir / "saved.fxp";
+    ASSERT_EQ(RunTool({"-p", "Quality=High", "--preset", rig, "--save-preset", savedFile.string()}).status, 0);
+    std::vector<unsigned char> saved = ReadBytes(savedFile);
+    EXPECT_EQ(std::vector<unsigned char>(saved.end() - 260, saved.end()),
+              std::vector<unsigned char>(expected.end() - 260, expected.end()));
 }
 
 TEST(Presets, FactoryPresetsHoldTheirSounds) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <jack/jack.h>
@@ -169,6 +170,33 @@ TEST_F(Standalone, KeepsItsStateAcrossRestarts) {
     EXPECT_NE(ProgramLog().find("missing.fxp"), std::string::npos) << ProgramLog();
 }
 
+// A preset named on the command line sets the sound over the saved state,
+// whose rig (Oversample 2x, Quality High, Input -6 dB here) stays.
+TEST_F(Standalone, APresetKeepsTheRigOfTheSavedState) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    auto setSlot = [](std::vector<unsigned char>& state, std::size_t slot, float value) {
+        std::memcpy(state.data() + 4 * slot, &value, 4);
+    };
+    const auto file = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/lead.fxp");
+    ASSERT_GT(file.size(), 260u);
+    const std::vector<unsigned char> lead(file.end() - 260, file.end());
+    std::vector<unsigned char> saved = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/clean.fxp");
+    saved.erase(saved.begin(), saved.end() - 260);
+    std::vector<unsigned char> expected = lead;
+    for (auto* state : {&saved, &expected}) {
+        setSlot(*state, 20, 1.0f);   // Oversample 2x
+        setSlot(*state, 21, 1.0f);   // Quality High
+        setSlot(*state, 22, -6.0f);  // Input, as its difference from 0 dB
+    }
+    WriteBytes(StatePath(), saved);
+    Child program = StartProgram({"--headless", "--no-connect", "--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"});
+    ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+    EXPECT_EQ(ReadBytes(StatePath()), expected);
+}
+
 // A closed terminal and SIGQUIT end the program as Ctrl-C and SIGTERM do.
 TEST_F(Standalone, SavesAndQuitsOnEveryQuitSignal) {
     Observer observer;
@@ -310,14 +338,25 @@ TEST_F(StandaloneUnderXruns, ReportsThemAtMostOnceASecondAndTheTotalAtTheEnd) {
     EXPECT_GE(total, 100) << "the slow client brought too few xruns to tell";
 }
 
-// More ports than the program has is a mistake, not a wrap-around.
-TEST(StandaloneCommandLine, RefusesMoreConnectionsThanPorts) {
+// More ports than the program has is a mistake, not a wrap-around; so is
+// a footswitch setting MIDI has no such number for.
+TEST(StandaloneCommandLine, RefusesWhatItCannotDo) {
     auto dir = std::filesystem::path(BRUMHOLD_TEST_WORK) / ("command-line-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto log = (dir / "program.log").string();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--in", "a:1", "--in", "a:2", "--in", "a:3"}, "more --in than the two inputs"},
         {{"--out", "a:1", "--out", "a:2", "--out", "a:3"}, "more --out than the two outputs"},
+        {{"--midi-channel", "0"}, "--midi-channel takes omni or a channel 1 to 16, not 0"},
+        {{"--midi-channel", "17"}, "--midi-channel takes omni or a channel 1 to 16, not 17"},
+        {{"--midi-channel", "all"}, "--midi-channel takes omni or a channel 1 to 16, not all"},
+        {{"--next-cc", "120"}, "--next-cc takes a controller number 0 to 119, not 120"},
+        {{"--previous-cc", "-1"}, "--previous-cc takes a controller number 0 to 119, not -1"},
+        {{"--mute-cc", "1e2"}, "--mute-cc takes a controller number 0 to 119, not 1e2"},
+        {{"--mute-cc", ""}, "--mute-cc takes a controller number 0 to 119, not "},
+        {{"--next-cc"}, "--next-cc needs a value"},
+        {{"--mute-cc", "80"}, "--next-cc, --previous-cc and --mute-cc need three different controllers (now 81, 80 and 80)"},
+        {{"--no-midi", "--next-cc", "20"}, "--no-midi cannot be combined with --midi-channel or the --*-cc options"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<std::string> argv{BRUMHOLD_STANDALONE, "--headless"};

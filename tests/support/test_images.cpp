@@ -40,7 +40,9 @@ void RegisterTestPanelImages() {
     });
     os::RegisterEmbeddedResource(0, skin.data(), skin.size());
     os::RegisterEmbeddedResource(1, knob.data(), knob.size());
+    static const std::vector<unsigned char> rig = Png(736, 312, [](int, int) { return 0xFF000000u | kRigColour; });
     os::RegisterEmbeddedResource(2, lever.data(), lever.size());
+    os::RegisterEmbeddedResource(3, rig.data(), rig.size());
 }
 
 }  // namespace testing_support

@@ -250,6 +250,29 @@ TEST_F(Preamp, DefaultStateChunkHoldsSlots1To64) {
     }
 }
 
+// The controls added after the design's are saved as their difference from
+// the default: a state saved before they existed (0 in their slots) brings
+// them back at their defaults, whatever they were set to.
+TEST_F(Preamp, AStateFromBeforeTheRigControlsRestoresThemAtTheirDefaults) {
+    const std::vector<unsigned char> before = instance->GetChunk(false);  // the defaults: 0 in slots 22 to 25
+    const struct {
+        int slot;
+        double value, saved;
+    } rig[] = {{kInputSlider, -6, -6}, {kGateThresholdSlider, -60, 37}, {kGateReleaseSlider, 400, 250},
+               {kTunerMuteSlider, 1, 1}};
+    for (const auto& r : rig) effect().slider_values[r.slot] = r.value;
+    std::vector<unsigned char> saved = instance->GetChunk(false);
+    for (const auto& r : rig) {
+        float value = 0;
+        std::memcpy(&value, &saved[4 * r.slot], 4);
+        EXPECT_EQ(value, r.saved) << r.slot;
+    }
+    instance->SetChunk(before, false);
+    for (const Control& c : kControls) EXPECT_EQ(effect().slider_values[c.slider].load(), c.default_value) << c.name;
+    instance->SetChunk(saved, false);
+    for (const auto& r : rig) EXPECT_EQ(effect().slider_values[r.slot].load(), r.value) << r.slot;
+}
+
 TEST_F(Preamp, RestoredStateTakesValuesUnclampedButNeverNonFinite) {
     std::vector<unsigned char> chunk = instance->GetChunk(false);
     auto put = [&](int slot, float v) { std::memcpy(&chunk[4 * slot], &v, 4); };

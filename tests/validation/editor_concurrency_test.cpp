@@ -1,6 +1,6 @@
 // A host's audio thread processing while its user-interface thread does
 // everything a user and the host do at once: parameter sets, state saves and
-// restores, editor paints and knob drags. Run in-process on the headless
+// restores, editor paints and knob drags, on both pages. Run in-process on the headless
 // window backend so ThreadSanitizer (the tsan tree) sees both threads.
 #include <gtest/gtest.h>
 
@@ -62,6 +62,11 @@ TEST(EditorConcurrency, AudioThreadRunsCleanlyWhileTheEditorIsDriven) {
             if (round % 10 == 0) {
                 frame->platformMouseDown(CPoint{640, 200}, kLButton);  // the stereo switch
                 frame->platformMouseUp(CPoint{640, 200}, 0);
+                frame->paint();
+            }
+            if (round % 25 == 0) {  // the other page: on the rig the meters and the tuner read the taps
+                frame->platformMouseDown(CPoint{672, 91}, kLButton);
+                frame->platformMouseUp(CPoint{672, 91}, 0);
                 frame->paint();
             }
             instance->SetParameter(round % 10, static_cast<float>(round % 7) / 6.0f);

@@ -13,8 +13,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "effect/controls.h"
+#include "effect/state_slots.h"
 #include "platform/vst3/units.h"
 #include "presets/preset_library.h"
 #include "vst3_test_host.h"
@@ -27,7 +30,7 @@ using vst3test::Vst2Reference;
 using vst3test::Vst3Plugin;
 
 constexpr vst3::ParamID kProgram = 1001;
-constexpr std::int32_t kEffectParameters = 11;  // then bypass, then the program change
+constexpr std::int32_t kEffectParameters = 15;  // then bypass, then the program change
 
 std::string Ascii(const char16_t* text) {
     std::string ascii;
@@ -331,6 +334,52 @@ TEST(Vst3Programs, AStateRestoreShowsTheProgramItIs) {
     // Another one loads.
     ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, ProgramValue(7, factory.size())), vst3::kResultOk);
     EXPECT_EQ(plugin.Chunk(), Bytes(factory[7].state));
+}
+
+// The player's rig, set as host parameters before a program is chosen:
+// Oversample 2x, Quality High, Input -6 dB.
+struct RigSetting {
+    vst3::ParamID id;
+    int slider;
+    double normalized, value;
+};
+constexpr RigSetting kRig[] = {
+    {9, kOversampleSlider, 1.0 / 3, 1}, {10, kQualitySlider, 1, 1}, {11, kInputSlider, 0.375, -6}};
+
+// A program chosen on the host's thread or from the queue sets the sound
+// and keeps the rig; a state restore sets the rig it holds, and the program
+// shown is the one whose sound it is.
+TEST(Vst3Programs, AProgramKeepsTheRigAndAStateRestoreSetsIt) {
+    UserFolder folder;
+    const std::vector<presets::Program>& factory = presets::Factory();
+    const std::size_t chosen = 4, restored = 7;
+    presets::State expected = factory[chosen].state;
+    for (const RigSetting& r : kRig) state_slots::SetValue(expected, r.slider, r.value);
+    presets::State other = factory[restored].state;
+    for (auto [slider, value] : {std::pair{kOversampleSlider, 2.0}, {kQualitySlider, 0.0}, {kInputSlider, 3.0}})
+        state_slots::SetValue(other, slider, value);
+    const TestSignal signal(512);
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "from the queue" : "on the host's thread");
+        Vst3Plugin plugin;
+        ASSERT_TRUE(plugin.Ready());
+        plugin.Start();
+        for (const RigSetting& r : kRig)
+            ASSERT_EQ(plugin.controller->setParamNormalized(r.id, r.normalized), vst3::kResultOk);
+        const double program = ProgramValue(chosen, factory.size());
+        if (queued)
+            plugin.Run(signal.left, signal.right, 256, {{0, {{kProgram, {0, program}}}}});
+        else
+            ASSERT_EQ(plugin.controller->setParamNormalized(kProgram, program), vst3::kResultOk);
+        NextHostCall(plugin);
+        EXPECT_EQ(plugin.Chunk(), Bytes(expected));
+        for (const RigSetting& r : kRig) EXPECT_DOUBLE_EQ(plugin.controller->getParamNormalized(r.id), r.normalized);
+        EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), factory[chosen].name);
+
+        ASSERT_EQ(plugin.Restore(Bytes(other)), vst3::kResultOk);
+        EXPECT_EQ(plugin.Chunk(), Bytes(other));
+        EXPECT_EQ(plugin.Text(kProgram, plugin.controller->getParamNormalized(kProgram)), factory[restored].name);
+    }
 }
 
 // Programs chosen from the queue while the host's thread chooses others,

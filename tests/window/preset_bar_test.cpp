@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "effect/controls.h"
+#include "effect/state_slots.h"
 #include "presets/preset_library.h"
 #include "window/editor_window.h"
 #include "window/extra_keys.h"
@@ -195,6 +198,85 @@ TEST_F(PresetBar, AAndBSwitchAndCopy) {
     Click(kCopyX, kSlotY);  // B into A
     Click(kAX, kSlotY);
     EXPECT_EQ(State(), b);
+}
+
+// Rig settings as the host sets them: parameter index, normalised value and
+// the value a state's slot holds.
+struct RigSetting {
+    int index, slider;
+    float normalized;
+    double value;
+};
+using Rig = std::vector<RigSetting>;
+// Oversample 2x, Quality High, Input -6 dB; then 4x, Standard, 0 dB.
+const Rig kRig = {{9, kOversampleSlider, 1.0f / 3, 1}, {10, kQualitySlider, 1, 1}, {11, kInputSlider, 0.375f, -6}};
+const Rig kOtherRig = {{9, kOversampleSlider, 2.0f / 3, 2}, {10, kQualitySlider, 0, 0}, {11, kInputSlider, 0.5f, 0}};
+
+std::vector<unsigned char> WithRig(presets::State state, const Rig& rig) {
+    for (const RigSetting& r : rig) state_slots::SetValue(state, r.slider, r.value);
+    return {state.begin(), state.end()};
+}
+
+// However the bar loads a preset (its arrows, its list, A and B), the sound
+// is the preset's and the rig stays as the player set it; the name shows
+// unchanged, also when a rig control moves afterwards. A state restore sets
+// the rig it holds, and is named after the preset whose sound it is.
+TEST_F(PresetBar, LoadingAPresetKeepsTheRig) {
+    auto setRig = [&](const Rig& rig) {
+        for (const RigSetting& r : rig) plugin->SetParameter(r.index, r.normalized);
+        Idle(8);
+    };
+    setRig(kRig);
+    struct Way {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks;
+        std::size_t preset;
+    };
+    const std::vector<Way> ways = {
+        {"next, nothing loaded yet", {{kNextX, kRowY}}, 0},
+        {"a row of the list", {{kNameX, kRowY}, {kNameX, ListRowY(5)}}, 5},
+        {"previous", {{kPreviousX, kRowY}}, 4},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        for (auto [x, y] : way.clicks) Click(x, y);
+        EXPECT_EQ(ProgramName(), Factory(way.preset).name);
+        EXPECT_EQ(State(), WithRig(Factory(way.preset).state, kRig));
+    }
+    // Unchanged: a rig control moved leaves the name as it shows; a sound
+    // control moved marks it.
+    Idle(20);
+    const auto clean = NameBox();
+    setRig(kOtherRig);
+    Idle(20);
+    EXPECT_EQ(NameBox(), clean) << "a rig control marks the preset changed";
+    Pointer(kOutputX, 220);
+    Tap(5);
+    Idle(20);
+    EXPECT_NE(NameBox(), clean);
+    Pointer(kOutputX, 220);
+    Tap(4);
+    Idle(20);
+    setRig(kRig);
+
+    // A and B: each slot's sound comes back with the rig in use.
+    Click(kBX, kSlotY);
+    Click(kNextX, kRowY);
+    EXPECT_EQ(State(), WithRig(Factory(5).state, kRig));
+    setRig(kOtherRig);
+    Click(kAX, kSlotY);
+    EXPECT_EQ(State(), WithRig(Factory(4).state, kOtherRig));
+    setRig(kRig);
+    Click(kBX, kSlotY);
+    EXPECT_EQ(State(), WithRig(Factory(5).state, kRig));
+
+    // A state restore: the rig it holds, and the preset its sound is named.
+    const std::vector<unsigned char> restored = WithRig(Factory(7).state, kOtherRig);
+    plugin->SetChunk(restored, false);
+    EXPECT_EQ(State(), restored);
+    EXPECT_EQ(NameAfterIdle(Factory(7).name), Factory(7).name);
+    plugin->SetChunk(WithRig(Factory(8).state, kRig), false);
+    EXPECT_EQ(NameAfterIdle(Factory(8).name), Factory(8).name);
 }
 
 TEST_F(PresetBar, SavingWritesAUserPresetThatListsAndLoadsBack) {

@@ -74,6 +74,32 @@ TEST_F(ModuleEditor, ThePanelFromTheEmbeddedImagesIsShownInTheHostsWindow) {
     skin->forget();
 }
 
+// RIG in the header shows the rig page from the module's embedded rig
+// image (resource 3), and its gate knob reaches the host.
+TEST_F(ModuleEditor, TheRigPageIsShownFromItsEmbeddedImage) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    Post(WM_MOUSEMOVE, 0, 672, 91);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 672, 91);
+    Post(WM_LBUTTONUP, 0, 672, 91);
+    Post(WM_MOUSEMOVE, 0, 2, 2);
+    Idle(20);
+    CBitmap* rig = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/rig.png");
+    ASSERT_NE(rig, nullptr);
+    // The tuner's glass (the amp's faceplate there), and the grille.
+    for (auto [x, y] : {std::pair{300, 175}, std::pair{430, 258}, std::pair{30, 30}}) {
+        const std::uint32_t expected = rig->pixels()[y * kWidth + x] & 0xFFFFFFu;
+        EXPECT_EQ(window_testing::ShownPixel(Child(), x, y), expected) << x << "," << y;
+    }
+    rig->forget();
+    Post(WM_MOUSEMOVE, 0, 180, 220);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 180, 220);
+    Post(WM_MOUSEMOVE, MK_LBUTTON, 205, 220);  // 25 pixels from Off: -97 + 25 x 97 / 250, truncated
+    Post(WM_LBUTTONUP, 0, 205, 220);
+    Idle(60);
+    EXPECT_EQ(plugin->Text(effGetParamDisplay, 12), "-86.00");
+}
+
 TEST_F(ModuleEditor, PostedMouseMessagesTurnAKnob) {
     ASSERT_TRUE(OpenEditor());
     Idle();

@@ -46,14 +46,14 @@ assert(again, "the session does not load")
 local restored = again:route_by_name("Guitar"):nth_plugin(0)
 print(string.format("check restored %g|%g|%g|%d", value(restored, "Gain"), value(restored, "Oversample"),
                     value(restored, "Quality"), restored:signal_latency()))
--- A factory preset chosen as from Ardour's preset menu: its values, and
--- Standard quality's latency again.
+-- A factory preset chosen as from Ardour's preset menu: its sound's values,
+-- with the rig (Quality High and its latency) kept.
 local restoredPlugin = restored:to_insert():plugin(0)
 assert(restoredPlugin:load_preset(restoredPlugin:preset_by_label("Tight Rhythm")), "the preset does not load")
 again:request_transport_speed(1.0, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep(300000)
 again:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep(200000)
-print(string.format("check preset-loaded %g|%g|%d", value(restored, "Gain"), value(restored, "Quality"),
-                    restored:signal_latency()))
+print(string.format("check preset-loaded %g|%g|%g|%d", value(restored, "Gain"), value(restored, "Oversample"),
+                    value(restored, "Quality"), restored:signal_latency()))
 close_session()
