@@ -43,9 +43,10 @@ public:
     // [any thread] Derives a complete coefficient set from the sliders and
     // hands it to the audio thread, which adopts it at the start of its next
     // processing call and goes on from the memories it has; a changed output
-    // level glides. Only a set that starts the signal over (the first after
-    // open or resume, or one at a new sample rate) clears the high-pass and
-    // tone-stack memories and takes its level at once.
+    // level, input trim or mute glides. Only a set that starts the signal
+    // over (the first after open or resume, or one at a new sample rate)
+    // clears the high-pass, tone-stack and gate memories and takes its
+    // levels at once.
     void update_coefficients();
     // [ui thread] update_coefficients for settings that change all at once
     // (a preset chosen while the signal runs): the audio thread crossfades

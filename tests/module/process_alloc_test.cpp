@@ -283,6 +283,16 @@ int main() {
                 if (arm) Check("double blocks, " + what, allocatorCalls == 0 && lockCalls == 0);
             }
 
+    // The rig on, set from outside the audio path: the gate at -50 dBFS, the
+    // input trim at -3 dB (gliding there) and the mute gliding down.
+    plugin->SetParameter(12, 47.0f / 97);
+    plugin->SetParameter(11, 21.0f / 48);
+    plugin->SetParameter(14, 1.0f);
+    for (bool arm : {false, true}) {
+        RunBlocks<double>(*plugin, true, true, arm ? 50 : 4, arm);
+        if (arm) Check("double blocks with the gate, the trim and the mute", allocatorCalls == 0 && lockCalls == 0);
+    }
+
     plugin->Suspend();
     plugin->Close();
 #ifdef BRUMHOLD_LV2_BINARY
