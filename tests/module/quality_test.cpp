@@ -21,7 +21,7 @@ using Complex = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 constexpr double kRate = 44100;
 constexpr int kWindow = 65536;
-constexpr VstInt32 kGainParam = 2, kOversampleParam = 9, kQualityParam = 10;
+constexpr VstInt32 kGainParam = 2, kOversampleParam = 9, kQualityParam = 10, kGateThresholdParam = 12;
 
 struct Quality : testing_support::LoadedModule<Quality> {
     // A fresh instance at 44.1 kHz and 8x with the given quality (0 or 1)
@@ -190,7 +190,8 @@ TEST_F(Quality, HighPassbandIsFlatAndLinesUpWithStandard) {
 // nearly clean), in small blocks: the output fades from one chain to the
 // other with no step, gap or burst, so it never turns sharper or louder
 // than the steady tone does; also when a switch comes back while a fade
-// runs (in its warm-up, in its middle, twice in a row).
+// runs (in its warm-up, in its middle, twice in a row), and with the gate
+// on (at -40 dBFS, open on the tone).
 struct Switch {
     int frame;
     float quality;
@@ -199,6 +200,7 @@ struct Switch {
 struct Schedule {
     const char* name;
     std::vector<Switch> switches;
+    float gate_threshold = 0;  // normalised; 0 is Off
 };
 
 void PrintTo(const Schedule& s, std::ostream* os) { *os << s.name; }
@@ -212,6 +214,7 @@ TEST_P(QualitySwitching, WhileRunningIsClean) {
     plugin->SetSampleRate(static_cast<float>(kRate));
     plugin->SetBlockSize(64);
     plugin->SetParameter(kGainParam, 0.0f);
+    plugin->SetParameter(kGateThresholdParam, GetParam().gate_threshold);
     plugin->Resume();
     constexpr int kFrames = 688 * 64, kBlock = 64;
     std::vector<double> out(kFrames), left(kBlock), right(kBlock);
@@ -239,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Schedules, QualitySwitching,
                          testing::Values(Schedule{"OnceEachWay", {{16384, 1}, {28672, 0}}},
                                          Schedule{"BackInTheWarmUp", {{16384, 1}, {16384 + 64, 0}}},
                                          Schedule{"BackMidFade", {{16384, 1}, {16384 + 448, 0}}},
-                                         Schedule{"BackAndForth", {{16384, 1}, {16384 + 320, 0}, {16384 + 640, 1}}}),
+                                         Schedule{"BackAndForth", {{16384, 1}, {16384 + 320, 0}, {16384 + 640, 1}}},
+                                         Schedule{"OnceEachWayGated", {{16384, 1}, {28672, 0}}, 57.0f / 97}),
                          [](const testing::TestParamInfo<Schedule>& p) { return p.param.name; });
 
 // A state saved before Quality existed holds 0 in its slot: Standard. A
