@@ -36,6 +36,16 @@ constexpr double kSineSteps[] = {SineStep(1),  SineStep(2),  SineStep(3),  SineS
                                  SineStep(6),  SineStep(7),  SineStep(8),  SineStep(9), SineStep(10),
                                  SineStep(11), SineStep(12), SineStep(13)};
 
+// 1 / k^2 for k = 0 to 63 (0 unused): I0's term k is term k - 1 times q / k^2.
+struct BesselSteps {
+    double step[64] = {};
+    constexpr BesselSteps() {
+        for (int k = 1; k < 64; ++k) step[k] = 1.0 / (static_cast<double>(k) * static_cast<double>(k));
+    }
+    constexpr double operator[](int k) const { return step[k]; }
+};
+constexpr BesselSteps kBesselSteps;
+
 bool RateInRange(double rate) { return rate >= kLowestRate && rate <= kHighestRate; }
 
 // The kernel, d input samples from the output's position: the cutoff's
@@ -82,11 +92,12 @@ double SinPi(double x) {
 }
 
 double BesselI0(double x) {
-    // I0(x) = sum of ((x/2)^2)^k / (k!)^2, every term positive.
+    // I0(x) = sum of ((x/2)^2)^k / (k!)^2, every term positive; to x = 30
+    // the terms fall under 1e-17 of the sum before k = 64.
     const double q = 0.25 * x * x;
     double term = 1.0, sum = 1.0;
-    for (int k = 1; k < 500 && term > 1e-17 * sum; ++k) {
-        term = term * q / (static_cast<double>(k) * static_cast<double>(k));
+    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
+        term = term * q * kBesselSteps[k];
         sum += term;
     }
     return sum;

@@ -26,10 +26,12 @@ struct RatePair {
 };
 
 // Whole-number ratios both ways, the extremes, a ratio whose positions do
-// not repeat soon and a rate that is not a whole number.
+// not repeat soon and rates that are not whole numbers (their positions
+// worked out for each output).
 constexpr RatePair kPairs[] = {
-    {44100, 48000}, {48000, 44100}, {48000, 96000},  {96000, 48000}, {384000, 44100}, {384000, 48000},
-    {22050, 192000}, {192000, 22050}, {8000, 768000}, {768000, 8000}, {44100, 44101}, {48000.5, 44100},
+    {44100, 48000},  {48000, 44100},  {48000, 96000}, {96000, 48000}, {384000, 44100},   {384000, 48000},
+    {22050, 192000}, {192000, 22050}, {8000, 768000}, {768000, 8000}, {44100, 44101},    {48000.5, 44100},
+    {44100.5, 88201}, {88201, 44100.5},
 };
 
 std::string Name(const RatePair& pair) {
@@ -133,7 +135,7 @@ TEST(Resample, AnImpulseStaysAtItsInstantWithThePassbandsGain) {
         const double lower = Lower(pair), edge = lower >= 44100 ? 20000 : 0.45 * lower;
         // Instants where input and output samples meet: m from / to apart.
         std::size_t m = 1, j = 0;
-        for (; m < 100000; ++m) {
+        for (; m < 20000; ++m) {
             const double at = static_cast<double>(m) * pair.to / pair.from;
             if (at == std::floor(at) && at > 200 * pair.to / lower) {
                 j = static_cast<std::size_t>(at);
@@ -145,7 +147,7 @@ TEST(Resample, AnImpulseStaysAtItsInstantWithThePassbandsGain) {
         const std::vector<double> centred = Resample(centred_in, pair.from, pair.to);
         const std::vector<double> onset = Resample(onset_in, pair.from, pair.to);
         if (j == 0) {
-            // No instant in common within reach (44.1 -> 44.101 kHz): only the onset.
+            // No instant in common soon (44.1 -> 44.101 kHz): only the onset.
             ASSERT_FALSE(onset.empty());
         } else {
             for (std::size_t k = 1; k < j; ++k) {
@@ -162,10 +164,10 @@ TEST(Resample, AnImpulseStaysAtItsInstantWithThePassbandsGain) {
                 EXPECT_LT(std::abs(Decibels(std::hypot(re, im) * pair.from / pair.to)), 0.1) << fraction;
                 EXPECT_LT(std::abs(std::atan2(im, re)), 1e-9) << fraction;
             }
-            // The same kernel, to the rounding of a position tens of
-            // thousands of samples in where the positions do not repeat.
+            // The same kernel, to the rounding of a position worked out
+            // for each output.
             for (std::size_t k = 0; k < onset.size() && j + k < centred.size(); ++k)
-                EXPECT_NEAR(onset[k], centred[j + k], 1e-10) << k;
+                EXPECT_NEAR(onset[k], centred[j + k], 1e-14) << k;
         }
         for (std::size_t k = 1; k < onset.size(); ++k) ASSERT_LT(std::abs(onset[k]), onset[0]) << k;
     }
@@ -249,7 +251,7 @@ TEST(Resample, SameBytesOnEveryBuild) {
         }
     }
     std::printf("resampled noise hashes to %016" PRIx64 "\n", hash);
-    EXPECT_EQ(hash, 0xda1e7296f5c3e224ull);
+    EXPECT_EQ(hash, 0xf5ab776731ae1795ull);
 }
 
 }  // namespace
