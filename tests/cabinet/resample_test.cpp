@@ -113,6 +113,7 @@ TEST(Resample, SinesAboveTheOutputsNyquistComeOut100DbDown) {
         if (pair.to > pair.from) continue;
         SCOPED_TRACE(Name(pair));
         const Take take = TakeFor(pair);
+        double worst = 0;
         // From the lower rate's Nyquist to just under the input's.
         for (double frequency : {0.501 * pair.to, 0.55 * pair.to, 0.75 * pair.to, 0.49 * pair.from}) {
             if (frequency >= 0.49 * pair.from && frequency != 0.49 * pair.from) continue;
@@ -121,7 +122,9 @@ TEST(Resample, SinesAboveTheOutputsNyquistComeOut100DbDown) {
             double peak = 0;
             for (std::size_t j = take.first; j < take.last; ++j) peak = std::max(peak, std::abs(y[j]));
             EXPECT_LT(Decibels(peak), -100);
+            worst = std::max(worst, peak);
         }
+        std::printf("%-18s above the output's Nyquist at %.1f dB\n", Name(pair).c_str(), Decibels(worst));
     }
 }
 
