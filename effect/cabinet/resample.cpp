@@ -11,11 +11,13 @@
 // Between whole-number rates the positions repeat after P = to / gcd
 // outputs, so the P rows of weights are made once; otherwise each output's
 // row is made where it is used. The arithmetic runs in one fixed order on
-// every build.
+// every build. Measured (cabinet_tests, resample_bench): the passband within
+// 3e-5 dB, sines above the output's Nyquist at -115 dB or lower, images
+// -118 dB or lower; a 2 s response from 384 to 48 kHz in about 55 ms.
 #include "effect/cabinet/resample.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 
