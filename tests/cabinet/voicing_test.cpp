@@ -8,7 +8,7 @@
 //     power together) of each cabinet differ from every other cabinet's by
 //     at least 3 dB in some band;
 //   - top: the power above 12 kHz at least 30 dB below the loudest octave
-//     band.
+//     band, on the renders and on the response alone.
 // The figures are printed as a table.
 #include <gtest/gtest.h>
 
@@ -70,7 +70,25 @@ struct Figures {
     std::vector<std::vector<double>> lufs;  // [phrase][preset]
     std::vector<double> band_power = std::vector<double>(kBands, 0.0);
     double top_power = 0;
+    double own_top_db = 0;  // the response alone: above 12 kHz against its loudest octave band
 };
+
+// Power above 12 kHz against the loudest octave band, dB.
+double TopAgainstPeakDb(const double* band_power, double top_power) {
+    return 10 * std::log10(top_power / *std::max_element(band_power, band_power + kBands));
+}
+
+// A spectrum's power by octave band and above 12 kHz.
+void AddBands(const Spectrum& y, double* band_power, double& top_power) {
+    const std::size_t size = y.size();
+    for (std::size_t k = 1; k < size / 2; ++k) {
+        const double f = static_cast<double>(k) * kRate / static_cast<double>(size);
+        const double p = std::norm(y[k]);
+        if (f >= kTopHz) top_power += p;
+        for (std::size_t b = 0; b < kBands; ++b)
+            if (f >= kBandsHz[b] / M_SQRT2 && f < kBandsHz[b] * M_SQRT2) band_power[b] += p;
+    }
+}
 
 // The render through every cabinet: one product of spectra each, its
 // power by band, and the loudness of its convolution back in time.
@@ -83,13 +101,7 @@ bool Convolve(const std::vector<float>& out, const std::vector<Spectrum>& respon
         Take& take = takes[c];
         Spectrum y(size);
         for (std::size_t k = 0; k < size; ++k) y[k] = x[k] * responses[c][k];
-        for (std::size_t k = 1; k < size / 2; ++k) {
-            const double f = static_cast<double>(k) * kRate / static_cast<double>(size);
-            const double p = std::norm(y[k]);
-            if (f >= kTopHz) take.top_power += p;
-            for (std::size_t b = 0; b < kBands; ++b)
-                if (f >= kBandsHz[b] / M_SQRT2 && f < kBandsHz[b] * M_SQRT2) take.band_power[b] += p;
-        }
+        AddBands(y, take.band_power, take.top_power);
         Fft(y, true);
         const std::size_t length = out.size() + cabinet::BuiltinCabinetAt(c)->length - 1;
         std::vector<float> wet(length);
@@ -158,6 +170,9 @@ struct CabinetVoicing : testing_support::LoadedModule<CabinetVoicing> {
                 for (std::size_t b = 0; b < kBands; ++b) f.band_power[b] += take.band_power[b];
                 f.top_power += take.top_power;
             }
+            double own[kBands] = {}, own_top = 0;
+            AddBands(responses[c], own, own_top);
+            f.own_top_db = TopAgainstPeakDb(own, own_top);
         }
         Print(phrases);
     }
@@ -168,6 +183,7 @@ struct CabinetVoicing : testing_support::LoadedModule<CabinetVoicing> {
         return sum / static_cast<double>(v.size());
     }
     static double Db(double power) { return 10 * std::log10(power); }
+    static double TopDb(const Figures& f) { return TopAgainstPeakDb(f.band_power.data(), f.top_power); }
     static double PeakBandDb(const Figures& f) {
         return Db(*std::max_element(f.band_power.begin(), f.band_power.end()));
     }
@@ -176,7 +192,7 @@ struct CabinetVoicing : testing_support::LoadedModule<CabinetVoicing> {
         std::printf("| Cabinet |");
         for (const voicing::Phrase& p : phrases) std::printf(" %s (LUFS) |", p.name.c_str());
         for (double b : kBandsHz) std::printf(" %g Hz |", b < 100 ? 63 : b);
-        std::printf(" > 12 kHz |\n");
+        std::printf(" > 12 kHz | > 12 kHz, the IR alone |\n");
         std::printf("| (none) |");
         for (double l : dry_lufs) std::printf(" %.1f |", l);
         std::printf("\n");
@@ -186,7 +202,7 @@ struct CabinetVoicing : testing_support::LoadedModule<CabinetVoicing> {
             std::printf("| %s |", cabinet::BuiltinCabinetAt(c)->name);
             for (const auto& phrase : f.lufs) std::printf(" %.1f |", Mean(phrase));
             for (double p : f.band_power) std::printf(" %.1f |", Db(p) - top);
-            std::printf(" %.1f |\n", Db(f.top_power) - top);
+            std::printf(" %.1f | %.1f |\n", TopDb(f), f.own_top_db);
         }
     }
 
@@ -225,9 +241,13 @@ TEST_F(CabinetVoicing, EachCabinetSoundsDifferentFromEveryOther) {
         }
 }
 
+// On the renders, and on the response alone (flat input), which the
+// preamp's own top end does not hide.
 TEST_F(CabinetVoicing, NoCabinetPassesMuchAbove12kHz) {
-    for (std::size_t c = 0; c < figures.size(); ++c)
-        EXPECT_LE(Db(figures[c].top_power) - PeakBandDb(figures[c]), -30) << cabinet::BuiltinCabinetAt(c)->name;
+    for (std::size_t c = 0; c < figures.size(); ++c) {
+        EXPECT_LE(TopDb(figures[c]), -30) << cabinet::BuiltinCabinetAt(c)->name;
+        EXPECT_LE(figures[c].own_top_db, -30) << cabinet::BuiltinCabinetAt(c)->name << ", the response alone";
+    }
 }
 
 }  // namespace
