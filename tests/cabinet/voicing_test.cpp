@@ -94,6 +94,8 @@ void AddBands(const Spectrum& y, double* band_power, double& top_power) {
 // power by band, and the loudness of its convolution back in time.
 bool Convolve(const std::vector<float>& out, const std::vector<Spectrum>& responses, Take* takes) {
     const std::size_t size = responses[0].size();
+    for (std::size_t c = 0; c < responses.size(); ++c)
+        if (out.size() + cabinet::BuiltinCabinetAt(c)->length - 1 > size) return false;  // it would wrap round
     Spectrum x(size);
     for (std::size_t n = 0; n < out.size(); ++n) x[n] = out[n];
     Fft(x, false);
@@ -121,10 +123,12 @@ struct CabinetVoicing : testing_support::LoadedModule<CabinetVoicing> {
         const std::vector<presets::Program>& programs = presets::Factory();
         const std::size_t cabinets = cabinet::BuiltinCabinetCount();
         ASSERT_GT(cabinets, 0u);
-        std::size_t longest = 0, size = 1;
+        // One transform holds the longest render convolved with the longest
+        // response, with no wrap-around.
+        std::size_t longest = 0, response = 0, size = 1;
         for (const voicing::Phrase& p : phrases) longest = std::max(longest, p.samples.size());
-        for (std::size_t c = 0; c < cabinets; ++c) longest += cabinet::BuiltinCabinetAt(c)->length;
-        while (size < longest) size *= 2;
+        for (std::size_t c = 0; c < cabinets; ++c) response = std::max(response, cabinet::BuiltinCabinetAt(c)->length);
+        while (size < longest + response) size *= 2;
         std::vector<Spectrum> responses(cabinets, Spectrum(size));
         for (std::size_t c = 0; c < cabinets; ++c) {
             const cabinet::BuiltinCabinet& cab = *cabinet::BuiltinCabinetAt(c);
