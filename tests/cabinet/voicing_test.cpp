@@ -233,6 +233,7 @@ TEST_F(CabinetVoicing, EveryCabinetAsLoudAsTheOthersOnEveryPhrase) {
 }
 
 TEST_F(CabinetVoicing, EachCabinetSoundsDifferentFromEveryOther) {
+    ASSERT_GE(figures.size(), 4u);
     for (std::size_t a = 0; a < figures.size(); ++a)
         for (std::size_t b = a + 1; b < figures.size(); ++b) {
             // Compared with each cabinet's bands taken from its own loudest.
@@ -248,6 +249,7 @@ TEST_F(CabinetVoicing, EachCabinetSoundsDifferentFromEveryOther) {
 // On the renders, and on the response alone (flat input), which the
 // preamp's own top end does not hide.
 TEST_F(CabinetVoicing, NoCabinetPassesMuchAbove12kHz) {
+    ASSERT_GE(figures.size(), 4u);
     for (std::size_t c = 0; c < figures.size(); ++c) {
         EXPECT_LE(TopDb(figures[c]), -30) << cabinet::BuiltinCabinetAt(c)->name;
         EXPECT_LE(figures[c].own_top_db, -30) << cabinet::BuiltinCabinetAt(c)->name << ", the response alone";
