@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effect/cabinet/ir_file.h"
@@ -229,7 +230,11 @@ TEST(ImpulseFile, LongerThanTwoSecondsIsCutWithARaisedCosineFade) {
         EXPECT_NEAR(audio.left[16000 - fade + n], 0.5 * gain, 1e-15) << n;
     }
     EXPECT_EQ(audio.left.back(), 0.0);
-    EXPECT_GT(audio.left[16000 - fade], audio.left[16000 - fade + 1]);
+    // The same bits in every build (the fade uses no system maths library).
+    const std::pair<std::size_t, double> exact[] = {{15920, 0x1.ffcd795fde14cp-2}, {15940, 0x1.adc5e2ba907ccp-2},
+                                                    {15960, 0x1.ebe6232e891f2p-3}, {15979, 0x1.2bec333018868p-4},
+                                                    {15998, 0x1.9435010f5a4p-13}};
+    for (const auto& [i, value] : exact) EXPECT_EQ(audio.left[i], value) << i;
 }
 
 struct TempFile {
