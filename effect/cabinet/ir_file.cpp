@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -342,20 +343,26 @@ bool Decode(const SampleLayout& layout, ImpulseAudio& out, std::string& reason) 
         frames = longest;
     }
     const bool stereo = layout.channels >= 2;
-    std::vector<double> left(frames), right(stereo ? frames : 0);
     const std::size_t frame_bytes = static_cast<std::size_t>(layout.channels) * layout.container_bytes;
-    bool finite = true, silent = true;
-    for (std::size_t i = 0; i < frames; ++i) {
+    // Float samples that are not numbers anywhere in the used channels (not
+    // only in the part kept) mark a broken file.
+    bool finite = true;
+    for (std::size_t i = 0; i < layout.available_frames && finite && layout.coding == Coding::Float; ++i) {
         const unsigned char* frame = layout.frames + i * frame_bytes;
-        left[i] = DecodeSample(frame, layout);
-        if (stereo) right[i] = DecodeSample(frame + layout.container_bytes, layout);
-        // Written so that a NaN fails it.
-        finite = finite && left[i] - left[i] == 0 && (!stereo || right[i] - right[i] == 0);
+        const double l = DecodeSample(frame, layout), r = stereo ? DecodeSample(frame + layout.container_bytes, layout) : 0;
+        finite = l - l == 0 && r - r == 0;  // false for infinities and NaNs
     }
     if (!finite) {
         reason = "the file holds samples that are not numbers";
         return false;
     }
+    std::vector<double> left(frames), right(stereo ? frames : 0);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const unsigned char* frame = layout.frames + i * frame_bytes;
+        left[i] = DecodeSample(frame, layout);
+        if (stereo) right[i] = DecodeSample(frame + layout.container_bytes, layout);
+    }
+    bool silent = true;
     if (cut) {
         // A raised-cosine fade over the last 10 ms, down to zero at the last frame.
         std::size_t fade = static_cast<std::size_t>(kImpulseFadeSeconds * layout.sample_rate + 0.5);
@@ -400,5 +407,10 @@ bool ReadImpulse(const unsigned char* bytes, std::size_t size, ImpulseAudio& out
         reason = "not a WAV or AIFF file";
         return false;
     }
-    return read && Decode(layout, out, reason);
+    try {
+        return read && Decode(layout, out, reason);
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory to load the impulse response";
+        return false;
+    }
 }

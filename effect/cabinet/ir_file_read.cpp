@@ -1,6 +1,7 @@
 // The impulse-response file from disk: read whole, up to the size cap, then
 // decoded from memory. Paths are UTF-8 on every system.
 #include <cstdio>
+#include <new>
 
 #include "effect/cabinet/ir_file.h"
 
@@ -39,21 +40,25 @@ bool ReadImpulseFile(const std::string& path, ImpulseAudio& out, std::string& re
     // Read in pieces up to one byte past the cap, so that no size the system
     // reports (or fails to report, for a pipe) is trusted.
     std::vector<unsigned char> bytes;
-    bool failed = false;
-    while (bytes.size() <= kImpulseMaxFileBytes) {
-        const std::size_t at = bytes.size();
-        const std::size_t piece = std::size_t{1} << 20;
-        bytes.resize(at + piece);
-        const std::size_t got = std::fread(bytes.data() + at, 1, piece, file);
-        bytes.resize(at + got);
-        if (got < piece) {
-            failed = std::ferror(file) != 0;
-            break;
+    bool failed = false, short_of_memory = false;
+    try {
+        while (bytes.size() <= kImpulseMaxFileBytes) {
+            const std::size_t at = bytes.size();
+            const std::size_t piece = std::size_t{1} << 20;
+            bytes.resize(at + piece);
+            const std::size_t got = std::fread(bytes.data() + at, 1, piece, file);
+            bytes.resize(at + got);
+            if (got < piece) {
+                failed = std::ferror(file) != 0;
+                break;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        short_of_memory = true;
     }
     std::fclose(file);
-    if (failed) {
-        reason = "the file cannot be read";
+    if (failed || short_of_memory) {
+        reason = failed ? "the file cannot be read" : "not enough memory to read the file";
         return false;
     }
     if (bytes.size() > kImpulseMaxFileBytes) {

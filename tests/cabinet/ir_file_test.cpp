@@ -235,6 +235,14 @@ TEST(ImpulseFile, LongerThanTwoSecondsIsCutWithARaisedCosineFade) {
                                                     {15960, 0x1.ebe6232e891f2p-3}, {15979, 0x1.2bec333018868p-4},
                                                     {15998, 0x1.9435010f5a4p-13}};
     for (const auto& [i, value] : exact) EXPECT_EQ(audio.left[i], value) << i;
+
+    // A sample that is not a number past the cut still marks the file broken.
+    Bytes floats;
+    for (int i = 0; i < 16000; ++i) Append(floats, Float32({0.5f}));
+    Append(floats, Float32({std::numeric_limits<float>::infinity()}));
+    const Bytes broken = Wave(Cat({Fmt(3, 1, rate, 32), Chunk("data", floats)}));
+    EXPECT_FALSE(ReadImpulse(broken.data(), broken.size(), audio, reason));
+    EXPECT_EQ(reason, "the file holds samples that are not numbers");
 }
 
 struct TempFile {
