@@ -74,6 +74,7 @@ def main():
                               chunk(b"data", struct.pack("<%df" % len(stereo), *stereo))),
         "float64.wav": wave(fmt(3, 1, 384000, 64), chunk(b"data", struct.pack("<%dd" % len(p), *p))),
         "six_channels.wav": wave(fmt(1, 6, 48000, 16), chunk(b"data", ints([v for v in p for _ in range(6)], 16))),
+        "longer_than_2s.wav": wave(fmt(1, 1, 8000, 8), chunk(b"data", bytes(128 + int(v * 127) for v in pulse(16800)))),
         "pcm16.aiff": aiff(2, len(p), 16, 44100, ints(stereo, 16, True)),
         "pcm24.aiff": aiff(1, len(p), 24, 48000, ints(p, 24, True)),
         "sowt.aifc": aiff(1, len(p), 16, 44100, ints(p, 16), b"sowt"),
