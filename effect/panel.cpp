@@ -123,20 +123,14 @@ void TZandrelEffect::selector_control(const Control& control, double& drag_flag,
     constexpr double kEdgeRgb[3] = {0.62, 0.52, 0.33}, kBoxRgb[3] = {0.08, 0.06, 0.04};
     constexpr double kLitRgb[3] = {0.45, 0.33, 0.14}, kTextRgb[3] = {0.96, 0.86, 0.62};
     constexpr double kHoverRgb[3] = {0.20, 0.15, 0.09};  // the preset bar's
-    auto colour = [&](const double (&rgb)[3]) {
-        color_r = rgb[0];
-        color_g = rgb[1];
-        color_b = rgb[2];
-        color_a = 1;
-    };
     for (int k = 0; k < count; ++k) {
         const double top = r.top + k * box, bottom = top + box - 1;  // a pixel apart
-        colour(kEdgeRgb);
+        SetColor(kEdgeRgb);
         FillRect(r.left, top, r.right, bottom);
         const bool hovered = r.contains(snap_x, snap_y) && snap_y >= top && snap_y < top + box;
-        colour(IsEqual(value, control.minimum + k) ? kLitRgb : hovered ? kHoverRgb : kBoxRgb);
+        SetColor(IsEqual(value, control.minimum + k) ? kLitRgb : hovered ? kHoverRgb : kBoxRgb);
         FillRect(r.left + 1, top + 1, r.right - 1, bottom - 1);
-        colour(kTextRgb);
+        SetColor(kTextRgb);
         const char* name = control.names[static_cast<std::size_t>(k)];
         DrawTextInRect(name ? name : "", r.left, top, r.right, bottom, 1);
     }

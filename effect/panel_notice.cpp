@@ -103,14 +103,8 @@ void TZandrelEffect::draw_preset_notice() {
         bar.status.clear();
         return;
     }
-    auto colour = [&](const double (&rgb)[3]) {
-        color_r = rgb[0];
-        color_g = rgb[1];
-        color_b = rgb[2];
-        color_a = 1;
-    };
     if (bar_text_width(bar.status) <= kStatus.right - kStatus.left - 2 * kInset) {
-        colour(kTextRgb);
+        SetColor(kTextRgb);
         DrawTextInRect(bar.status.c_str(), kStatus.left + kInset, kStatus.top, kStatus.right - kInset, kStatus.bottom, 0);
         return;
     }
@@ -121,11 +115,11 @@ void TZandrelEffect::draw_preset_notice() {
     }
     const double bottom = kNoticeTop + 4 + kNoticeLine * static_cast<double>(lines.size());
     bar.notice = {kNoticeLeft, kNoticeTop, kNoticeRight, bottom};
-    colour(kEdgeRgb);
+    SetColor(kEdgeRgb);
     FillRect(kNoticeLeft, kNoticeTop, kNoticeRight, bottom);
-    colour(kBoxRgb);
+    SetColor(kBoxRgb);
     FillRect(kNoticeLeft + 1, kNoticeTop + 1, kNoticeRight - 1, bottom - 1);
-    colour(kTextRgb);
+    SetColor(kTextRgb);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const double top = kNoticeTop + 2 + kNoticeLine * static_cast<double>(k);
         DrawTextInRect(lines[k].c_str(), kNoticeLeft + kInset, top, kNoticeRight - kInset, top + kNoticeLine, 0);

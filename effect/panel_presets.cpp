@@ -121,12 +121,7 @@ namespace {
 struct Painter {
     TZandrelEffect& fx;
 
-    void Colour(const double (&rgb)[3], double alpha = 1) {
-        fx.color_r = rgb[0];
-        fx.color_g = rgb[1];
-        fx.color_b = rgb[2];
-        fx.color_a = alpha;
-    }
+    void Colour(const double (&rgb)[3], double alpha = 1) { fx.SetColor(rgb, alpha); }
     // A dark box with a one-pixel trim, as the panel's readout.
     void Box(const PanelRect& r, const double (&fill)[3]) {
         Colour(kEdgeRgb);

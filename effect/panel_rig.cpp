@@ -36,12 +36,7 @@ constexpr PanelRect kFrequencyBox = {kTuner.left, kTuner.top + 70, kTuner.right,
 
 struct Brush {
     TZandrelEffect& fx;
-    void Colour(const double (&rgb)[3], double alpha = 1) {
-        fx.color_r = rgb[0];
-        fx.color_g = rgb[1];
-        fx.color_b = rgb[2];
-        fx.color_a = alpha;
-    }
+    void Colour(const double (&rgb)[3], double alpha = 1) { fx.SetColor(rgb, alpha); }
     void Fill(const double (&rgb)[3], double left, double top, double right, double bottom) {
         Colour(rgb);
         fx.FillRect(left, top, right, bottom);

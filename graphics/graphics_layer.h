@@ -49,6 +49,14 @@ public:
     // below 0 when the font cannot be measured.
     double TextWidth(const char* text);
 
+    // The drawing colour as red, green and blue (each 0..1) and alpha.
+    void SetColor(const double (&rgb)[3], double alpha = 1.0) {
+        color_r = rgb[0];
+        color_g = rgb[1];
+        color_b = rgb[2];
+        color_a = alpha;
+    }
+
     double color_r = 0.0, color_g = 0.0, color_b = 0.0, color_a = 0.0;
     double surface_width = 0.0, surface_height = 0.0;
     double clear_color = 0.0;  // packed red + 256 green + 65536 blue; 0 = no fill
