@@ -78,7 +78,7 @@ if [[ ${trees[0]} == quick ]]; then
         exit 2
     fi
     trees=(default)
-    quick_labels=(-L '^(unit|module|format)$')
+    quick_labels=(-L '^(unit|cabinet|module|format)$')
 fi
 for tree in "${trees[@]}"; do
     if ! sanitizer_of "$tree" >/dev/null; then

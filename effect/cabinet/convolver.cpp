@@ -1,0 +1,246 @@
+#include "effect/cabinet/convolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cabinet {
+namespace {
+
+constexpr int kLevels = 6;  // partitions of 64 to 65536 taps (transforms up to 2^17)
+
+int LevelSize(int level) { return 64 << (2 * level); }
+// Where a partition size starts in the IR: the first right after the head,
+// every other at twice its size, which leaves one block for its work.
+std::size_t LevelStart(int level) {
+    return level == 0 ? std::size_t{64} : std::size_t{2} * static_cast<std::size_t>(LevelSize(level));
+}
+// Where it would hand over to the next size.
+std::size_t LevelEnd(int level) { return LevelStart(level + 1); }
+
+int PartitionsFor(int level, std::size_t taps) {
+    const std::size_t size = static_cast<std::size_t>(LevelSize(level));
+    return static_cast<int>((taps - LevelStart(level) + size - 1) / size);
+}
+
+// A rough count of operations per frame of a partition size: two
+// transforms of twice its length per block, and a complex product per bin
+// and partition.
+double LevelCost(int level, int partitions) {
+    const double log2n = 7 + 2 * level;
+    return 10 * log2n + 8 * partitions;
+}
+
+// The cheapest number of partition sizes from `level` on for an IR of
+// `taps` taps: a size either takes the rest of the IR or hands over.
+double BestCost(int level, std::size_t taps, int& last) {
+    const double stay = LevelCost(level, PartitionsFor(level, taps));
+    if (level + 1 >= kLevels || taps <= LevelEnd(level)) {
+        last = level;
+        return stay;
+    }
+    int deeper = level;
+    const double go = LevelCost(level, PartitionsFor(level, LevelEnd(level))) + BestCost(level + 1, taps, deeper);
+    if (go < stay) {
+        last = deeper;
+        return go;
+    }
+    last = level;
+    return stay;
+}
+
+}  // namespace
+
+std::shared_ptr<const ConvolverIr> ConvolverIr::Make(const std::vector<double>& taps) {
+    std::shared_ptr<ConvolverIr> ir(new ConvolverIr);
+    ir->taps_ = std::min(taps.size(), kMaxTaps);
+    std::vector<double> h(taps.begin(), taps.begin() + static_cast<std::ptrdiff_t>(ir->taps_));
+    for (double& t : h)
+        if (!std::isfinite(t)) t = 0;
+    // Trailing zeros change nothing; leaving them out saves partitions.
+    while (!h.empty() && h.back() == 0) h.pop_back();
+    const std::size_t length = h.size();
+
+    ir->head_.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(length, kHeadTaps)));
+    ir->tail_ = ir->head_.size();
+    if (length > kHeadTaps) {
+        int last = 0;
+        BestCost(0, length, last);
+        for (int l = 0; l <= last; ++l) {
+            Level level;
+            level.size = LevelSize(l);
+            level.start = LevelStart(l);
+            level.partitions = PartitionsFor(l, l == last ? length : std::min(length, LevelEnd(l)));
+            level.spread = l > 0;
+            int log2n = 1;
+            while ((1 << log2n) < 2 * level.size) ++log2n;
+            level.fft = std::make_unique<RealFft>(log2n);
+            const std::size_t p = static_cast<std::size_t>(level.size), bins = level.fft->Bins();
+            level.spectra.assign(static_cast<std::size_t>(level.partitions) * 2 * bins, 0.0);
+            std::vector<double> frame(2 * p), wr(level.fft->WorkSize()), wi(level.fft->WorkSize());
+            // The inverse transform is unscaled: 1 / 2p, a power of two, goes
+            // into the partitions exactly.
+            const double scale = 1.0 / static_cast<double>(2 * p);
+            for (int k = 0; k < level.partitions; ++k) {
+                std::fill(frame.begin(), frame.end(), 0.0);
+                const std::size_t from = level.start + static_cast<std::size_t>(k) * p;
+                for (std::size_t t = 0; t < p && from + t < length; ++t) frame[t] = h[from + t] * scale;
+                double* re = level.spectra.data() + static_cast<std::size_t>(k) * 2 * bins;
+                level.fft->Forward(frame.data(), re, re + bins, wr.data(), wi.data());
+            }
+            // The last input block that reaches the history plays out
+            // partitions + 2 blocks later, one more if its work is spread.
+            ir->tail_ = std::max(ir->tail_, (static_cast<std::size_t>(level.partitions) + 3) * p);
+            ir->levels_.push_back(std::move(level));
+        }
+    }
+    return ir;
+}
+
+void Convolver::Bind(std::shared_ptr<const ConvolverIr> ir) {
+    ir_ = std::move(ir);
+    levels_.clear();
+    ring_size_ = 128;
+    if (ir_) {
+        for (const ConvolverIr::Level& level : ir_->Levels()) {
+            const std::size_t p = static_cast<std::size_t>(level.size), bins = level.fft->Bins();
+            LevelState s;
+            s.history.assign(static_cast<std::size_t>(level.partitions) * 2 * bins, 0.0);
+            s.sum.assign(2 * bins, 0.0);
+            s.work_re.assign(level.fft->WorkSize(), 0.0);
+            s.work_im.assign(level.fft->WorkSize(), 0.0);
+            s.time.assign(2 * p, 0.0);
+            s.play.assign(p, 0.0);
+            s.next.assign(p, 0.0);
+            s.units = 2 * level.fft->Steps() + level.partitions + 1;
+            levels_.push_back(std::move(s));
+            ring_size_ = std::max(ring_size_, 2 * p);
+        }
+    }
+    ring_.assign(2 * ring_size_, 0.0);
+    pos_ = 0;
+}
+
+void Convolver::Reset() noexcept {
+    for (LevelState& s : levels_) {
+        std::fill(s.history.begin(), s.history.end(), 0.0);
+        std::fill(s.play.begin(), s.play.end(), 0.0);
+        std::fill(s.next.begin(), s.next.end(), 0.0);
+    }
+    std::fill(ring_.begin(), ring_.end(), 0.0);
+    pos_ = 0;
+}
+
+// Block `block` of a partition size (its input frames block*P to (block+1)*P
+// - 1, all in the ring) goes through: the transform of its last 2P input
+// frames into the history, one product per partition, the inverse
+// transform, and the second half of the result into the output to play.
+void Convolver::RunUnit(const ConvolverIr::Level& level, LevelState& s, int unit, std::int64_t block) noexcept {
+    const RealFft& fft = *level.fft;
+    const int steps = fft.Steps();
+    const std::size_t bins = fft.Bins(), p = static_cast<std::size_t>(level.size);
+    const std::int64_t partitions = level.partitions;
+    auto slot = [&](std::int64_t j) {
+        const std::int64_t r = j % partitions;
+        return s.history.data() + static_cast<std::size_t>(r < 0 ? r + partitions : r) * 2 * bins;
+    };
+    if (unit < steps) {
+        const std::size_t mask = ring_size_ - 1;
+        const double* frame = ring_.data() + (static_cast<std::size_t>((block - 1) * level.size) & mask);
+        double* x = slot(block);
+        fft.ForwardStep(unit, frame, x, x + bins, s.work_re.data(), s.work_im.data());
+        return;
+    }
+    unit -= steps;
+    if (unit < level.partitions) {
+        const double* x = slot(block - unit);
+        const double* h = level.spectra.data() + static_cast<std::size_t>(unit) * 2 * bins;
+        const double* __restrict xr = x;
+        const double* __restrict xi = x + bins;
+        const double* __restrict hr = h;
+        const double* __restrict hi = h + bins;
+        double* __restrict yr = s.sum.data();
+        double* __restrict yi = s.sum.data() + bins;
+        if (unit == 0) {
+            for (std::size_t k = 0; k < bins; ++k) {
+                yr[k] = xr[k] * hr[k] - xi[k] * hi[k];
+                yi[k] = xr[k] * hi[k] + xi[k] * hr[k];
+            }
+        } else {
+            for (std::size_t k = 0; k < bins; ++k) {
+                yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+                yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
+            }
+        }
+        return;
+    }
+    unit -= level.partitions;
+    if (unit < steps) {
+        fft.InverseStep(unit, s.sum.data(), s.sum.data() + bins, s.time.data(), s.work_re.data(), s.work_im.data());
+        return;
+    }
+    std::vector<double>& out = level.spread ? s.next : s.play;
+    std::copy(s.time.begin() + static_cast<std::ptrdiff_t>(p), s.time.end(), out.begin());
+}
+
+// At every 64th frame: each partition size whose block just ended starts
+// on it, and each busy one does its share of the block's work.
+void Convolver::Tick() noexcept {
+    const std::vector<ConvolverIr::Level>& levels = ir_->Levels();
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        const ConvolverIr::Level& level = levels[l];
+        LevelState& s = levels_[l];
+        if (pos_ < level.size) continue;
+        const std::int64_t block = pos_ / level.size - 1;
+        if (!level.spread) {
+            for (int u = 0; u < s.units; ++u) RunUnit(level, s, u, block);
+            continue;
+        }
+        const int ticks = level.size / kTick, tick = static_cast<int>(pos_ % level.size) / kTick;
+        if (tick == 0) s.play.swap(s.next);
+        // Rounded up, so the first tick always reads the block's input
+        // before new frames overwrite it.
+        const int from = (tick * s.units + ticks - 1) / ticks, to = ((tick + 1) * s.units + ticks - 1) / ticks;
+        for (int u = from; u < to; ++u) RunUnit(level, s, u, block);
+    }
+}
+
+void Convolver::Process(const double* in, double* out, int frames) noexcept {
+    if (frames <= 0 || !in || !out) return;
+    if (!ir_ || ir_->Head().empty()) {
+        std::fill(out, out + frames, 0.0);
+        return;
+    }
+    const std::vector<double>& head = ir_->Head();
+    const std::size_t taps = head.size(), mask = ring_size_ - 1;
+    while (frames > 0) {
+        const int phase = static_cast<int>(pos_ & (kTick - 1));
+        if (phase == 0) Tick();
+        const int count = std::min(frames, kTick - phase);
+        for (int n = 0; n < count; ++n) {
+            const std::size_t at = static_cast<std::size_t>(pos_ + n) & mask;
+            ring_[at] = ring_[at + ring_size_] = in[n];
+        }
+        // The head, tap by tap over the frames: each output adds its
+        // products in tap order, however the frames were cut.
+        double acc[kTick];
+        const double* window = ring_.data() + (static_cast<std::size_t>(pos_ - (kTick - 1)) & mask) + (kTick - 1);
+        for (int n = 0; n < count; ++n) acc[n] = head[0] * window[n];
+        for (std::size_t m = 1; m < taps; ++m) {
+            const double hm = head[m];
+            const double* x = window - m;
+            for (int n = 0; n < count; ++n) acc[n] += hm * x[n];
+        }
+        for (std::size_t l = 0; l < levels_.size(); ++l) {
+            const double* play = levels_[l].play.data();
+            const std::size_t pmask = levels_[l].play.size() - 1;
+            for (int n = 0; n < count; ++n) acc[n] += play[static_cast<std::size_t>(pos_ + n) & pmask];
+        }
+        std::copy(acc, acc + count, out);
+        pos_ += count;
+        in += count;
+        out += count;
+        frames -= count;
+    }
+}
+
+}  // namespace cabinet

@@ -1,0 +1,197 @@
+#include "effect/cabinet/fft.h"
+
+#include <algorithm>
+
+namespace cabinet {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// sin x and cos x for 0 <= x <= pi/4 from their Taylor series, to x^23 and
+// x^22: the first term left out is below 1e-25. Horner's scheme in a fixed
+// order, so every build gives the same doubles.
+void SinCosSeries(double x, double& s, double& c) {
+    const double x2 = x * x;
+    double ps = 1.0, pc = 1.0;
+    for (int k = 11; k >= 1; --k) {
+        ps = 1.0 - ps * x2 / static_cast<double>((2 * k) * (2 * k + 1));
+        pc = 1.0 - pc * x2 / static_cast<double>((2 * k - 1) * (2 * k));
+    }
+    s = x * ps;
+    c = pc;
+}
+
+// cos and sin of 2 pi k / n through the octant and quadrant symmetries, so
+// the series only ever sees [0, pi/4]; exact at the multiples of pi/2.
+void Turn(std::size_t k, std::size_t n, double& c, double& s) {
+    if (n < 8) {
+        k *= 8 / n;
+        n = 8;
+    }
+    k &= n - 1;
+    const std::size_t quarter = n / 4, eighth = n / 8;
+    const std::size_t q = k / quarter, r = k % quarter;
+    double cq, sq;
+    if (r <= eighth) {
+        SinCosSeries(static_cast<double>(r) * (kTwoPi / static_cast<double>(n)), sq, cq);
+    } else {
+        SinCosSeries(static_cast<double>(quarter - r) * (kTwoPi / static_cast<double>(n)), cq, sq);
+    }
+    switch (q) {
+        case 0: c = cq; s = sq; break;
+        case 1: c = -sq; s = cq; break;
+        case 2: c = -cq; s = -sq; break;
+        default: c = sq; s = -cq; break;
+    }
+}
+
+}  // namespace
+
+double CosTurn(std::size_t k, std::size_t n) {
+    double c, s;
+    Turn(k, n, c, s);
+    return c;
+}
+
+double SinTurn(std::size_t k, std::size_t n) {
+    double c, s;
+    Turn(k, n, c, s);
+    return s;
+}
+
+RealFft::RealFft(int log2n) {
+    log2n = std::clamp(log2n, kMinLog2, kMaxLog2);
+    n_ = std::size_t{1} << log2n;
+    m_ = n_ / 2;
+    stages_ = log2n - 1;
+    reverse_.resize(m_);
+    for (std::size_t i = 0; i < m_; ++i) {
+        std::size_t r = 0;
+        for (int b = 0; b < stages_; ++b) r |= ((i >> b) & 1u) << (stages_ - 1 - b);
+        reverse_[i] = r;
+    }
+    // Stage h's factors e^(-2 pi i j / 2h), j < h, are the n-point turns at
+    // j * n / 2h.
+    stage_cos_.resize(m_);
+    stage_sin_.resize(m_);
+    for (std::size_t h = 1; h < m_; h *= 2) {
+        for (std::size_t j = 0; j < h; ++j) {
+            double c, s;
+            Turn(j * (n_ / (2 * h)), n_, c, s);
+            stage_cos_[h - 1 + j] = c;
+            stage_sin_[h - 1 + j] = -s;
+        }
+    }
+    split_cos_.resize(m_ / 2 + 1);
+    split_sin_.resize(m_ / 2 + 1);
+    for (std::size_t k = 0; k <= m_ / 2; ++k) Turn(k, n_, split_cos_[k], split_sin_[k]);
+}
+
+// One radix-2 pass over the bit-reversed complex array: butterflies of span
+// 2h, h = 2^stage. Each output is one complex multiply and one add or
+// subtract, the same in a vector lane as in a scalar.
+void RealFft::Stage(int stage, double* wr, double* wi) const noexcept {
+    const std::size_t h = std::size_t{1} << stage;
+    if (h == 1) {
+        for (std::size_t g = 0; g < m_; g += 2) {
+            const double ar = wr[g], ai = wi[g], br = wr[g + 1], bi = wi[g + 1];
+            wr[g] = ar + br;
+            wi[g] = ai + bi;
+            wr[g + 1] = ar - br;
+            wi[g + 1] = ai - bi;
+        }
+        return;
+    }
+    const double* tc = stage_cos_.data() + (h - 1);
+    const double* ts = stage_sin_.data() + (h - 1);
+    for (std::size_t g = 0; g < m_; g += 2 * h) {
+        double* __restrict ar = wr + g;
+        double* __restrict ai = wi + g;
+        double* __restrict br = wr + g + h;
+        double* __restrict bi = wi + g + h;
+        for (std::size_t j = 0; j < h; ++j) {
+            const double tr = br[j] * tc[j] - bi[j] * ts[j];
+            const double ti = br[j] * ts[j] + bi[j] * tc[j];
+            const double xr = ar[j], xi = ai[j];
+            ar[j] = xr + tr;
+            ai[j] = xi + ti;
+            br[j] = xr - tr;
+            bi[j] = xi - ti;
+        }
+    }
+}
+
+// Forward: step 0 packs the even and odd samples as one complex signal of
+// m points in bit-reversed order, steps 1 .. stages transform it, and the
+// last step splits it into the spectrum of the n real points.
+void RealFft::ForwardStep(int step, const double* x, double* re, double* im, double* wr,
+                          double* wi) const noexcept {
+    if (step == 0) {
+        for (std::size_t i = 0; i < m_; ++i) {
+            const std::size_t r = reverse_[i];
+            wr[i] = x[2 * r];
+            wi[i] = x[2 * r + 1];
+        }
+    } else if (step <= stages_) {
+        Stage(step - 1, wr, wi);
+    } else if (step == stages_ + 1) {
+        // Z[k] = E[k] + i O[k] (the transforms of the even and the odd
+        // samples); X[k] = E[k] + W^k O[k], X[m - k] = conj(E[k]) - W^-k conj(O[k]).
+        for (std::size_t k = 0; k <= m_ / 2; ++k) {
+            const std::size_t mk = (m_ - k) & (m_ - 1);
+            const double a = wr[k], b = wi[k], c = wr[mk], d = wi[mk];
+            const double er = 0.5 * (a + c), ei = 0.5 * (b - d);
+            const double orr = 0.5 * (b + d), oi = 0.5 * (c - a);
+            const double cr = split_cos_[k], sr = split_sin_[k];
+            const double tr = cr * orr + sr * oi, ti = cr * oi - sr * orr;
+            re[k] = er + tr;
+            im[k] = ei + ti;
+            re[m_ - k] = er - tr;
+            im[m_ - k] = ti - ei;
+        }
+    }
+}
+
+// Inverse: step 0 joins the spectrum's even and odd halves into the
+// conjugated complex spectrum in bit-reversed order, the stages transform
+// it, and the last step unpacks (and conjugates) the samples.
+void RealFft::InverseStep(int step, const double* re, const double* im, double* x, double* wr,
+                          double* wi) const noexcept {
+    if (step == 0) {
+        {
+            const double p = re[0], q = im[0], r = re[m_], s = im[m_];
+            const double er = p + r, ei = q - s, orr = p - r, oi = q + s;
+            wr[0] = er - oi;
+            wi[0] = -(ei + orr);
+        }
+        for (std::size_t k = 1; k <= m_ / 2; ++k) {
+            const double p = re[k], q = im[k], r = re[m_ - k], s = im[m_ - k];
+            const double er = p + r, ei = q - s, dr = p - r, di = q + s;
+            const double cr = split_cos_[k], sr = split_sin_[k];
+            const double orr = cr * dr - sr * di, oi = cr * di + sr * dr;
+            wr[reverse_[k]] = er - oi;
+            wi[reverse_[k]] = -(ei + orr);
+            if (k != m_ - k) {
+                wr[reverse_[m_ - k]] = er + oi;
+                wi[reverse_[m_ - k]] = -(orr - ei);
+            }
+        }
+    } else if (step <= stages_) {
+        Stage(step - 1, wr, wi);
+    } else if (step == stages_ + 1) {
+        for (std::size_t t = 0; t < m_; ++t) {
+            x[2 * t] = wr[t];
+            x[2 * t + 1] = -wi[t];
+        }
+    }
+}
+
+void RealFft::Forward(const double* x, double* re, double* im, double* wr, double* wi) const noexcept {
+    for (int step = 0; step < Steps(); ++step) ForwardStep(step, x, re, im, wr, wi);
+}
+
+void RealFft::Inverse(const double* re, const double* im, double* x, double* wr, double* wi) const noexcept {
+    for (int step = 0; step < Steps(); ++step) InverseStep(step, re, im, x, wr, wi);
+}
+
+}  // namespace cabinet
