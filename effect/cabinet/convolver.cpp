@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/cabinet/kernels.h"
+
 namespace cabinet {
 namespace {
 
@@ -154,23 +156,7 @@ void Convolver::RunUnit(const ConvolverIr::Level& level, LevelState& s, int unit
     if (unit < level.partitions) {
         const double* x = slot(block - unit);
         const double* h = level.spectra.data() + static_cast<std::size_t>(unit) * 2 * bins;
-        const double* __restrict xr = x;
-        const double* __restrict xi = x + bins;
-        const double* __restrict hr = h;
-        const double* __restrict hi = h + bins;
-        double* __restrict yr = s.sum.data();
-        double* __restrict yi = s.sum.data() + bins;
-        if (unit == 0) {
-            for (std::size_t k = 0; k < bins; ++k) {
-                yr[k] = xr[k] * hr[k] - xi[k] * hi[k];
-                yi[k] = xr[k] * hi[k] + xi[k] * hr[k];
-            }
-        } else {
-            for (std::size_t k = 0; k < bins; ++k) {
-                yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
-                yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
-            }
-        }
+        ActiveKernels().multiply_add(x, x + bins, h, h + bins, s.sum.data(), s.sum.data() + bins, bins, unit == 0);
         return;
     }
     unit -= level.partitions;
@@ -212,6 +198,7 @@ void Convolver::Process(const double* in, double* out, int frames) noexcept {
     }
     const std::vector<double>& head = ir_->Head();
     const std::size_t taps = head.size(), mask = ring_size_ - 1;
+    const Kernels& kernels = ActiveKernels();
     while (frames > 0) {
         const int phase = static_cast<int>(pos_ & (kTick - 1));
         if (phase == 0) Tick();
@@ -224,12 +211,7 @@ void Convolver::Process(const double* in, double* out, int frames) noexcept {
         // products in tap order, however the frames were cut.
         double acc[kTick];
         const double* window = ring_.data() + (static_cast<std::size_t>(pos_ - (kTick - 1)) & mask) + (kTick - 1);
-        for (int n = 0; n < count; ++n) acc[n] = head[0] * window[n];
-        for (std::size_t m = 1; m < taps; ++m) {
-            const double hm = head[m];
-            const double* x = window - m;
-            for (int n = 0; n < count; ++n) acc[n] += hm * x[n];
-        }
+        kernels.head(head.data(), taps, window, acc, count);
         for (std::size_t l = 0; l < levels_.size(); ++l) {
             const double* play = levels_[l].play.data();
             const std::size_t pmask = levels_[l].play.size() - 1;

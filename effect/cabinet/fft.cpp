@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "effect/cabinet/kernels.h"
+
 namespace cabinet {
 namespace {
 
@@ -64,6 +66,7 @@ RealFft::RealFft(int log2n) {
     n_ = std::size_t{1} << log2n;
     m_ = n_ / 2;
     stages_ = log2n - 1;
+    passes_ = m_ < 4 ? 1 : stages_ - 1;
     reverse_.resize(m_);
     for (std::size_t i = 0; i < m_; ++i) {
         std::size_t r = 0;
@@ -87,42 +90,28 @@ RealFft::RealFft(int log2n) {
     for (std::size_t k = 0; k <= m_ / 2; ++k) Turn(k, n_, split_cos_[k], split_sin_[k]);
 }
 
-// One radix-2 pass over the bit-reversed complex array: butterflies of span
-// 2h, h = 2^stage. Each output is one complex multiply and one add or
-// subtract, the same in a vector lane as in a scalar.
-void RealFft::Stage(int stage, double* wr, double* wi) const noexcept {
-    const std::size_t h = std::size_t{1} << stage;
-    if (h == 1) {
-        for (std::size_t g = 0; g < m_; g += 2) {
-            const double ar = wr[g], ai = wi[g], br = wr[g + 1], bi = wi[g + 1];
-            wr[g] = ar + br;
-            wi[g] = ai + bi;
-            wr[g + 1] = ar - br;
-            wi[g + 1] = ai - bi;
-        }
+// One pass over the bit-reversed complex array: the first two radix-2
+// passes as one radix-4 pass, then radix-2 passes of span 2h, h = 4, 8 ...
+void RealFft::Stage(int pass, double* wr, double* wi) const noexcept {
+    if (m_ < 4) {  // a single radix-2 pass
+        const double ar = wr[0], ai = wi[0], br = wr[1], bi = wi[1];
+        wr[0] = ar + br;
+        wi[0] = ai + bi;
+        wr[1] = ar - br;
+        wi[1] = ai - bi;
         return;
     }
-    const double* tc = stage_cos_.data() + (h - 1);
-    const double* ts = stage_sin_.data() + (h - 1);
-    for (std::size_t g = 0; g < m_; g += 2 * h) {
-        double* __restrict ar = wr + g;
-        double* __restrict ai = wi + g;
-        double* __restrict br = wr + g + h;
-        double* __restrict bi = wi + g + h;
-        for (std::size_t j = 0; j < h; ++j) {
-            const double tr = br[j] * tc[j] - bi[j] * ts[j];
-            const double ti = br[j] * ts[j] + bi[j] * tc[j];
-            const double xr = ar[j], xi = ai[j];
-            ar[j] = xr + tr;
-            ai[j] = xi + ti;
-            br[j] = xr - tr;
-            bi[j] = xi - ti;
-        }
+    const Kernels& kernels = ActiveKernels();
+    if (pass == 0) {
+        kernels.first_passes(wr, wi, m_);
+        return;
     }
+    const std::size_t h = std::size_t{2} << pass;
+    kernels.pass(stage_cos_.data() + (h - 1), stage_sin_.data() + (h - 1), wr, wi, m_, h);
 }
 
 // Forward: step 0 packs the even and odd samples as one complex signal of
-// m points in bit-reversed order, steps 1 .. stages transform it, and the
+// m points in bit-reversed order, steps 1 .. passes transform it, and the
 // last step splits it into the spectrum of the n real points.
 void RealFft::ForwardStep(int step, const double* x, double* re, double* im, double* wr,
                           double* wi) const noexcept {
@@ -132,9 +121,9 @@ void RealFft::ForwardStep(int step, const double* x, double* re, double* im, dou
             wr[i] = x[2 * r];
             wi[i] = x[2 * r + 1];
         }
-    } else if (step <= stages_) {
+    } else if (step <= passes_) {
         Stage(step - 1, wr, wi);
-    } else if (step == stages_ + 1) {
+    } else if (step == passes_ + 1) {
         // Z[k] = E[k] + i O[k] (the transforms of the even and the odd
         // samples); X[k] = E[k] + W^k O[k], X[m - k] = conj(E[k]) - W^-k conj(O[k]).
         for (std::size_t k = 0; k <= m_ / 2; ++k) {
@@ -153,7 +142,7 @@ void RealFft::ForwardStep(int step, const double* x, double* re, double* im, dou
 }
 
 // Inverse: step 0 joins the spectrum's even and odd halves into the
-// conjugated complex spectrum in bit-reversed order, the stages transform
+// conjugated complex spectrum in bit-reversed order, the passes transform
 // it, and the last step unpacks (and conjugates) the samples.
 void RealFft::InverseStep(int step, const double* re, const double* im, double* x, double* wr,
                           double* wi) const noexcept {
@@ -176,9 +165,9 @@ void RealFft::InverseStep(int step, const double* re, const double* im, double* 
                 wi[reverse_[m_ - k]] = -(orr - ei);
             }
         }
-    } else if (step <= stages_) {
+    } else if (step <= passes_) {
         Stage(step - 1, wr, wi);
-    } else if (step == stages_ + 1) {
+    } else if (step == passes_ + 1) {
         for (std::size_t t = 0; t < m_; ++t) {
             x[2 * t] = wr[t];
             x[2 * t + 1] = -wi[t];

@@ -32,7 +32,7 @@ public:
     std::size_t Bins() const { return m_ + 1; }
     // The length of each of the two work arrays a transform needs.
     std::size_t WorkSize() const { return m_; }
-    int Steps() const { return stages_ + 2; }
+    int Steps() const { return passes_ + 2; }
 
     // X[k] = sum x[t] e^(-2 pi i k t / n) for k = 0 .. n/2. The work arrays
     // hold the state between steps; none of the arrays may overlap.
@@ -48,10 +48,11 @@ public:
                      double* work_im) const noexcept;
 
 private:
-    void Stage(int stage, double* wr, double* wi) const noexcept;
+    void Stage(int pass, double* wr, double* wi) const noexcept;
 
     std::size_t n_ = 0, m_ = 0;  // real points, complex points (n / 2)
     int stages_ = 0;             // log2(m)
+    int passes_ = 0;             // over the complex array: radix-4 first, then radix-2
     std::vector<std::size_t> reverse_;        // bit reversal of log2(m) bits
     std::vector<double> stage_cos_, stage_sin_;  // per stage h: h factors from offset h - 1
     std::vector<double> split_cos_, split_sin_;  // e^(-2 pi i k / n) for k <= m / 2, unsigned

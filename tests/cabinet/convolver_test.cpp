@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cabinet/test_signals.h"
+#include "effect/cabinet/kernels.h"
 
 namespace {
 
@@ -164,20 +165,27 @@ TEST(CabinetConvolver, ASecondConvolverIsBoundWhileTheFirstRuns) {
     EXPECT_EQ(ranOn, Convolve(waiting, x, {128}));
 }
 
-// The same doubles on every build: the checksum of two renders is a
-// constant, here, under Wine and on i386.
+// The same doubles on every build and instruction set: the checksum of two
+// renders is a constant, here, under Wine and on i386.
 TEST(CabinetConvolver, RendersTheSameDoublesOnEveryBuild) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t taps : {std::size_t{8192}, std::size_t{96000}}) {
-        const std::vector<double> y = Convolve(DecayingIr(taps, 3), Noise(120000, 8), {37, 512});
-        for (double v : y) {
-            std::uint64_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            for (int b = 0; b < 8; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xff)) * 1099511628211ull;
+    const cabinet::KernelSet chosen = cabinet::SelectedKernelSet();
+    for (cabinet::KernelSet set : {cabinet::KernelSet::kSse2, cabinet::KernelSet::kAvx2, cabinet::KernelSet::kAvx512}) {
+        if (!cabinet::KernelSetAvailable(set)) continue;
+        cabinet::SelectKernelSet(set);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (std::size_t taps : {std::size_t{8192}, std::size_t{96000}}) {
+            const std::vector<double> y = Convolve(DecayingIr(taps, 3), Noise(120000, 8), {37, 512});
+            for (double v : y) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                for (int b = 0; b < 8; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xff)) * 1099511628211ull;
+            }
         }
+        std::printf("render checksum with kernel set %d: %016llx\n", static_cast<int>(set),
+                    static_cast<unsigned long long>(hash));
+        EXPECT_EQ(hash, 0xd8275e8c6957215full) << "kernel set " << static_cast<int>(set);
     }
-    std::printf("render checksum %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0xd8275e8c6957215full);
+    cabinet::SelectKernelSet(chosen);
 }
 
 }  // namespace
