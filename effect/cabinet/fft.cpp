@@ -66,7 +66,7 @@ RealFft::RealFft(int log2n) {
     n_ = std::size_t{1} << log2n;
     m_ = n_ / 2;
     stages_ = log2n - 1;
-    passes_ = m_ < 4 ? 1 : stages_ - 1;
+    passes_ = m_ < 4 ? 1 : (stages_ + 1) / 2;
     reverse_.resize(m_);
     for (std::size_t i = 0; i < m_; ++i) {
         std::size_t r = 0;
@@ -91,7 +91,8 @@ RealFft::RealFft(int log2n) {
 }
 
 // One pass over the bit-reversed complex array: the first two radix-2
-// passes as one radix-4 pass, then radix-2 passes of span 2h, h = 4, 8 ...
+// passes as one radix-4 pass, then the others two at a time (spans 8 and
+// 16, 32 and 64 ...), the last alone if their number is odd.
 void RealFft::Stage(int pass, double* wr, double* wi) const noexcept {
     if (m_ < 4) {  // a single radix-2 pass
         const double ar = wr[0], ai = wi[0], br = wr[1], bi = wi[1];
@@ -106,8 +107,13 @@ void RealFft::Stage(int pass, double* wr, double* wi) const noexcept {
         kernels.first_passes(wr, wi, m_);
         return;
     }
-    const std::size_t h = std::size_t{2} << pass;
-    kernels.pass(stage_cos_.data() + (h - 1), stage_sin_.data() + (h - 1), wr, wi, m_, h);
+    const std::size_t h = std::size_t{1} << (2 * pass);
+    const double* tc = stage_cos_.data() + (h - 1);
+    const double* ts = stage_sin_.data() + (h - 1);
+    if (4 * h <= m_)
+        kernels.pass_pair(tc, ts, tc + h, ts + h, wr, wi, m_, h);
+    else
+        kernels.pass(tc, ts, wr, wi, m_, h);
 }
 
 // Forward: step 0 packs the even and odd samples as one complex signal of

@@ -15,6 +15,10 @@ struct Kernels {
     // A radix-2 pass of span 2h (h >= 4) with h factors (cos, -sin).
     void (*pass)(const double* tc, const double* ts, double* wr, double* wi, std::size_t m, std::size_t h) noexcept;
     // y = x * h (first) or y += x * h over bins complex values.
+    // The passes of span 2h and 4h (h >= 4) together, with the factors of
+    // span 2h (h of them) and of span 4h (2h).
+    void (*pass_pair)(const double* tc, const double* ts, const double* uc, const double* us, double* wr,
+                      double* wi, std::size_t m, std::size_t h) noexcept;
     void (*multiply_add)(const double* xr, const double* xi, const double* hr, const double* hi, double* yr,
                          double* yi, std::size_t bins, bool first) noexcept;
     // acc[n] = sum over m < taps of head[m] * x[n - m], n < count, in tap
