@@ -11,43 +11,50 @@ namespace {
 constexpr int kLevels = 6;  // partitions of 64 to 65536 taps (transforms up to 2^17)
 
 int LevelSize(int level) { return 64 << (2 * level); }
-// Where a partition size starts in the IR: the first right after the head,
-// every other at twice its size, which leaves one block for its work.
+// Where a partition size's partitions count from: the first right after the
+// head, every other at twice its size, which leaves one block for its work.
+// Partitions before the taps it is given are zero and never multiplied.
 std::size_t LevelStart(int level) {
     return level == 0 ? std::size_t{64} : std::size_t{2} * static_cast<std::size_t>(LevelSize(level));
 }
-// Where it would hand over to the next size.
-std::size_t LevelEnd(int level) { return LevelStart(level + 1); }
 
-int PartitionsFor(int level, std::size_t taps) {
+std::size_t Blocks(std::size_t taps, int level) {
     const std::size_t size = static_cast<std::size_t>(LevelSize(level));
-    return static_cast<int>((taps - LevelStart(level) + size - 1) / size);
+    return (taps + size - 1) / size;
 }
 
-// A rough count of operations per frame of a partition size: two
-// transforms of twice its length per block, and a complex product per bin
-// and partition.
-double LevelCost(int level, int partitions) {
+// A measured model of the cost per frame of a partition size: its two
+// transforms per block, and a complex product per bin and partition.
+double LevelCost(int level, std::size_t partitions) {
     const double log2n = 7 + 2 * level;
-    return 10 * log2n + 8 * partitions;
+    return 20 * log2n + 8 * static_cast<double>(partitions);
 }
 
-// The cheapest number of partition sizes from `level` on for an IR of
-// `taps` taps: a size either takes the rest of the IR or hands over.
-double BestCost(int level, std::size_t taps, int& last) {
-    const double stay = LevelCost(level, PartitionsFor(level, taps));
-    if (level + 1 >= kLevels || taps <= LevelEnd(level)) {
-        last = level;
-        return stay;
+// Which taps each partition size takes: size l from the end of size l - 1
+// (size 0 from the head's end) to ends[l]. The cheapest plan for the taps
+// from `from` on, where each size takes the rest or hands over to the next
+// at a multiple of the next's size, no earlier than where the next starts.
+struct Plan {
+    int levels = 0;
+    std::size_t ends[kLevels] = {};
+};
+
+double Cheapest(int level, std::size_t from, std::size_t taps, Plan& plan) {
+    double best = LevelCost(level, Blocks(taps - from, level));
+    plan.levels = level + 1;
+    plan.ends[level] = taps;
+    if (level + 1 >= kLevels) return best;
+    for (std::size_t hand = LevelStart(level + 1); hand < taps; hand *= 2) {
+        if (hand <= from) continue;
+        Plan rest;
+        const double cost = LevelCost(level, Blocks(hand - from, level)) + Cheapest(level + 1, hand, taps, rest);
+        if (cost < best) {
+            best = cost;
+            plan = rest;
+            plan.ends[level] = hand;
+        }
     }
-    int deeper = level;
-    const double go = LevelCost(level, PartitionsFor(level, LevelEnd(level))) + BestCost(level + 1, taps, deeper);
-    if (go < stay) {
-        last = deeper;
-        return go;
-    }
-    last = level;
-    return stay;
+    return best;
 }
 
 }  // namespace
@@ -65,28 +72,31 @@ std::shared_ptr<const ConvolverIr> ConvolverIr::Make(const std::vector<double>& 
     ir->head_.assign(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(length, kHeadTaps)));
     ir->tail_ = ir->head_.size();
     if (length > kHeadTaps) {
-        int last = 0;
-        BestCost(0, length, last);
-        for (int l = 0; l <= last; ++l) {
+        Plan plan;
+        Cheapest(0, kHeadTaps, length, plan);
+        std::size_t from = kHeadTaps;
+        for (int l = 0; l < plan.levels; ++l) {
             Level level;
             level.size = LevelSize(l);
             level.start = LevelStart(l);
-            level.partitions = PartitionsFor(l, l == last ? length : std::min(length, LevelEnd(l)));
+            level.first = static_cast<int>((from - level.start) / static_cast<std::size_t>(level.size));
+            level.partitions = level.first + static_cast<int>(Blocks(plan.ends[l] - from, l));
             level.spread = l > 0;
+            from = plan.ends[l];
             int log2n = 1;
             while ((1 << log2n) < 2 * level.size) ++log2n;
             level.fft = std::make_unique<RealFft>(log2n);
             const std::size_t p = static_cast<std::size_t>(level.size), bins = level.fft->Bins();
-            level.spectra.assign(static_cast<std::size_t>(level.partitions) * 2 * bins, 0.0);
+            level.spectra.assign(static_cast<std::size_t>(level.partitions - level.first) * 2 * bins, 0.0);
             std::vector<double> frame(2 * p), wr(level.fft->WorkSize()), wi(level.fft->WorkSize());
             // The inverse transform is unscaled: 1 / 2p, a power of two, goes
             // into the partitions exactly.
             const double scale = 1.0 / static_cast<double>(2 * p);
-            for (int k = 0; k < level.partitions; ++k) {
+            for (int k = level.first; k < level.partitions; ++k) {
                 std::fill(frame.begin(), frame.end(), 0.0);
-                const std::size_t from = level.start + static_cast<std::size_t>(k) * p;
-                for (std::size_t t = 0; t < p && from + t < length; ++t) frame[t] = h[from + t] * scale;
-                double* re = level.spectra.data() + static_cast<std::size_t>(k) * 2 * bins;
+                const std::size_t tap = level.start + static_cast<std::size_t>(k) * p;
+                for (std::size_t t = 0; t < p && tap + t < length; ++t) frame[t] = h[tap + t] * scale;
+                double* re = level.spectra.data() + static_cast<std::size_t>(k - level.first) * 2 * bins;
                 level.fft->Forward(frame.data(), re, re + bins, wr.data(), wi.data());
             }
             // The last input block that reaches the history plays out
@@ -113,7 +123,7 @@ void Convolver::Bind(std::shared_ptr<const ConvolverIr> ir) {
             s.time.assign(2 * p, 0.0);
             s.play.assign(p, 0.0);
             s.next.assign(p, 0.0);
-            s.units = 2 * level.fft->Steps() + level.partitions + 1;
+            s.units = 2 * level.fft->Steps() + (level.partitions - level.first + 3) / 4 + 1;
             levels_.push_back(std::move(s));
             ring_size_ = std::max(ring_size_, 2 * p);
         }
@@ -153,13 +163,28 @@ void Convolver::RunUnit(const ConvolverIr::Level& level, LevelState& s, int unit
         return;
     }
     unit -= steps;
-    if (unit < level.partitions) {
-        const double* x = slot(block - unit);
-        const double* h = level.spectra.data() + static_cast<std::size_t>(unit) * 2 * bins;
-        ActiveKernels().multiply_add(x, x + bins, h, h + bins, s.sum.data(), s.sum.data() + bins, bins, unit == 0);
+    // The products four partitions at a time, in partition order.
+    const int used = level.partitions - level.first, groups = (used + 3) / 4;
+    if (unit < groups) {
+        const Kernels& kernels = ActiveKernels();
+        const int from = 4 * unit, to = std::min(used, from + 4);
+        const double* x[4];
+        const double* h[4];
+        for (int k = from; k < to; ++k) {
+            x[k - from] = slot(block - level.first - k);
+            h[k - from] = level.spectra.data() + static_cast<std::size_t>(k) * 2 * bins;
+        }
+        double* yr = s.sum.data();
+        double* yi = s.sum.data() + bins;
+        if (to - from == 4) {
+            kernels.multiply_add4(x, h, yr, yi, bins, from == 0);
+        } else {
+            for (int k = 0; k < to - from; ++k)
+                kernels.multiply_add(x[k], x[k] + bins, h[k], h[k] + bins, yr, yi, bins, from + k == 0);
+        }
         return;
     }
-    unit -= level.partitions;
+    unit -= groups;
     if (unit < steps) {
         fft.InverseStep(unit, s.sum.data(), s.sum.data() + bins, s.time.data(), s.work_re.data(), s.work_im.data());
         return;

@@ -45,14 +45,16 @@ public:
     std::size_t TailFrames() const { return tail_; }
 
     // One partition size: partitions of `size` taps from IR tap `start`,
-    // each the transform of 2 * size points (bins re then im, size + 1 each).
+    // each the transform of 2 * size points (bins re then im, size + 1
+    // each); those before `first` are zero (a smaller size has their taps)
+    // and are neither kept nor multiplied.
     struct Level {
         int size = 0;
         std::size_t start = 0;
-        int partitions = 0;
+        int first = 0, partitions = 0;
         bool spread = false;  // its work is spread over the next block
         std::unique_ptr<RealFft> fft;
-        std::vector<double> spectra;  // partitions x (2 x bins)
+        std::vector<double> spectra;  // (partitions - first) x (2 x bins)
     };
     const std::vector<double>& Head() const { return head_; }
     const std::vector<Level>& Levels() const { return levels_; }

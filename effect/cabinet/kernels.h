@@ -21,6 +21,10 @@ struct Kernels {
                       double* wi, std::size_t m, std::size_t h) noexcept;
     void (*multiply_add)(const double* xr, const double* xi, const double* hr, const double* hi, double* yr,
                          double* yi, std::size_t bins, bool first) noexcept;
+    // Four of multiply_add in one sweep (the same sums): x[p] and h[p]
+    // each point to bins real parts followed by bins imaginary parts.
+    void (*multiply_add4)(const double* const* x, const double* const* h, double* yr, double* yi, std::size_t bins,
+                          bool first) noexcept;
     // acc[n] = sum over m < taps of head[m] * x[n - m], n < count, in tap
     // order, x[n] at window[n].
     void (*head)(const double* head, std::size_t taps, const double* window, double* acc, int count) noexcept;

@@ -183,7 +183,7 @@ TEST(CabinetConvolver, RendersTheSameDoublesOnEveryBuild) {
         }
         std::printf("render checksum with kernel set %d: %016llx\n", static_cast<int>(set),
                     static_cast<unsigned long long>(hash));
-        EXPECT_EQ(hash, 0xd8275e8c6957215full) << "kernel set " << static_cast<int>(set);
+        EXPECT_EQ(hash, 0xd4b11b7a0bedcdfaull) << "kernel set " << static_cast<int>(set);
     }
     cabinet::SelectKernelSet(chosen);
 }
