@@ -1,6 +1,6 @@
 // The cabinet's convolver beside the sample chain in one run: nanoseconds
-// per mono frame for an IR of 8192 taps (170 ms at 48 kHz) and one of 96000
-// (2 s), in host blocks of 512 and of 64 frames, and Standard 8x with 9
+// per mono frame for an IR of 8192 taps (170 ms at 48 kHz), one of 96000
+// (2 s) and one of 384000 (2 s at 192 kHz), in host blocks of 512 and of 64 frames, and Standard 8x with 9
 // stages (mono) through the block chain as chain_bench times it. The
 // longest single call of 64 frames shows how evenly the large partitions'
 // work is spread. A summary against the goals follows the table.
@@ -97,7 +97,7 @@ void Convolver(benchmark::State& state) {
 }
 BENCHMARK(Convolver)
     ->ArgNames({"taps", "block"})
-    ->ArgsProduct({{8192, 96000}, {512, 64}})
+    ->ArgsProduct({{8192, 96000, 384000}, {512, 64}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -139,9 +139,11 @@ void Summary() {
                 fast_chain::IsaName(fast_chain::SelectedIsa()));
     for (const auto& [key, res] : ConvResults()) {
         const auto [taps, block] = key;
-        const double goal = taps <= 8192 ? 1.0 : 3.0;
-        std::printf("  %6d taps, blocks of %3d: %6.1f ns, %.2f times Standard 8x (goal %.0f)  %s", taps, block, res.ns,
-                    res.ns / chain, goal, res.ns <= goal * chain ? "met" : "NOT met");
+        std::printf("  %6d taps, blocks of %3d: %6.1f ns, %.2f times Standard 8x", taps, block, res.ns, res.ns / chain);
+        if (taps <= 96000) {
+            const double goal = taps <= 8192 ? 1.0 : 3.0;
+            std::printf(" (goal %.0f)  %s", goal, res.ns <= goal * chain ? "met" : "NOT met");
+        }
         if (block == 64) std::printf("; longest call %.1f us", res.worst_call_us);
         std::printf("\n");
     }

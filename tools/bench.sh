@@ -10,7 +10,7 @@
 #   peer_bench    the module beside a peer tube preamp, 60 s of guitar each
 #   paint_bench   the canvas's blits and text alone
 #   tuner_bench   the tuner's pitch search and an editor pass's update
-#   cabinet_bench the convolver at IRs of 8192 and 96000 taps beside
+#   cabinet_bench the convolver at IRs of 8192, 96000 and 384000 taps beside
 #                 Standard 8x, and a summary against the goals
 #
 #   tools/bench.sh                      everything
