@@ -123,9 +123,15 @@ void Convolver::Bind(std::shared_ptr<const ConvolverIr> ir) {
             s.time.assign(2 * p, 0.0);
             s.play.assign(p, 0.0);
             s.next.assign(p, 0.0);
-            s.units = 2 * level.fft->Steps() + (level.partitions - level.first + 3) / 4 + 1;
+            // Each step and each group of products in as many parts as make
+            // about one unit of work per tick of the block.
+            const int steps = level.fft->Steps(), groups = (level.partitions - level.first + 3) / 4;
+            const int ticks = level.size / kTick;
+            s.parts = level.spread ? std::max(1, ticks / (2 * steps + groups)) : 1;
+            s.units = (2 * steps + groups) * s.parts + 1;
             levels_.push_back(std::move(s));
-            ring_size_ = std::max(ring_size_, 2 * p);
+            // A block's input stays in the ring for the whole block after it.
+            ring_size_ = std::max(ring_size_, 4 * p);
         }
     }
     ring_.assign(2 * ring_size_, 0.0);
@@ -148,45 +154,50 @@ void Convolver::Reset() noexcept {
 // transform, and the second half of the result into the output to play.
 void Convolver::RunUnit(const ConvolverIr::Level& level, LevelState& s, int unit, std::int64_t block) noexcept {
     const RealFft& fft = *level.fft;
-    const int steps = fft.Steps();
+    const int steps = fft.Steps(), parts = s.parts;
     const std::size_t bins = fft.Bins(), p = static_cast<std::size_t>(level.size);
     const std::int64_t partitions = level.partitions;
     auto slot = [&](std::int64_t j) {
         const std::int64_t r = j % partitions;
         return s.history.data() + static_cast<std::size_t>(r < 0 ? r + partitions : r) * 2 * bins;
     };
-    if (unit < steps) {
+    if (unit < steps * parts) {
         const std::size_t mask = ring_size_ - 1;
         const double* frame = ring_.data() + (static_cast<std::size_t>((block - 1) * level.size) & mask);
         double* x = slot(block);
-        fft.ForwardStep(unit, frame, x, x + bins, s.work_re.data(), s.work_im.data());
+        fft.ForwardStep(unit / parts, unit % parts, parts, frame, x, x + bins, s.work_re.data(), s.work_im.data());
         return;
     }
-    unit -= steps;
-    // The products four partitions at a time, in partition order.
+    unit -= steps * parts;
+    // The products four partitions at a time, in partition order, each
+    // group over its share of the bins.
     const int used = level.partitions - level.first, groups = (used + 3) / 4;
-    if (unit < groups) {
+    if (unit < groups * parts) {
         const Kernels& kernels = ActiveKernels();
-        const int from = 4 * unit, to = std::min(used, from + 4);
+        const int group = unit / parts, part = unit % parts;
+        const std::size_t b0 = bins * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+        const std::size_t b1 = bins * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+        const int from = 4 * group, to = std::min(used, from + 4);
         const double* x[4];
         const double* h[4];
         for (int k = from; k < to; ++k) {
-            x[k - from] = slot(block - level.first - k);
-            h[k - from] = level.spectra.data() + static_cast<std::size_t>(k) * 2 * bins;
+            x[k - from] = slot(block - level.first - k) + b0;
+            h[k - from] = level.spectra.data() + static_cast<std::size_t>(k) * 2 * bins + b0;
         }
-        double* yr = s.sum.data();
-        double* yi = s.sum.data() + bins;
+        double* yr = s.sum.data() + b0;
+        double* yi = s.sum.data() + bins + b0;
         if (to - from == 4) {
-            kernels.multiply_add4(x, h, yr, yi, bins, from == 0);
+            kernels.multiply_add4(x, h, yr, yi, bins, b1 - b0, from == 0);
         } else {
             for (int k = 0; k < to - from; ++k)
-                kernels.multiply_add(x[k], x[k] + bins, h[k], h[k] + bins, yr, yi, bins, from + k == 0);
+                kernels.multiply_add(x[k], x[k] + bins, h[k], h[k] + bins, yr, yi, b1 - b0, from + k == 0);
         }
         return;
     }
-    unit -= groups;
-    if (unit < steps) {
-        fft.InverseStep(unit, s.sum.data(), s.sum.data() + bins, s.time.data(), s.work_re.data(), s.work_im.data());
+    unit -= groups * parts;
+    if (unit < steps * parts) {
+        fft.InverseStep(unit / parts, unit % parts, parts, s.sum.data(), s.sum.data() + bins, s.time.data(),
+                        s.work_re.data(), s.work_im.data());
         return;
     }
     std::vector<double>& out = level.spread ? s.next : s.play;
@@ -208,8 +219,6 @@ void Convolver::Tick() noexcept {
         }
         const int ticks = level.size / kTick, tick = static_cast<int>(pos_ % level.size) / kTick;
         if (tick == 0) s.play.swap(s.next);
-        // Rounded up, so the first tick always reads the block's input
-        // before new frames overwrite it.
         const int from = (tick * s.units + ticks - 1) / ticks, to = ((tick + 1) * s.units + ticks - 1) / ticks;
         for (int u = from; u < to; ++u) RunUnit(level, s, u, block);
     }

@@ -96,6 +96,7 @@ private:
         std::vector<double> sum;       // their sum of products with the partitions
         std::vector<double> work_re, work_im, time;
         std::vector<double> play, next;  // the output being played and the one being made
+        int parts = 1;                 // the parts each transform step and group of products is done in
         int units = 0;                 // work items per input block
     };
 

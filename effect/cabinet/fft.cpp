@@ -47,6 +47,15 @@ void Turn(std::size_t k, std::size_t n, double& c, double& s) {
     }
 }
 
+// Part `part` of `parts` of the items 0 .. count - 1.
+struct Range {
+    std::size_t from, to;
+};
+Range Slice(std::size_t count, int part, int parts) {
+    const std::size_t p = static_cast<std::size_t>(part), n = static_cast<std::size_t>(parts);
+    return {count * p / n, count * (p + 1) / n};
+}
+
 }  // namespace
 
 double CosTurn(std::size_t k, std::size_t n) {
@@ -93,8 +102,9 @@ RealFft::RealFft(int log2n) {
 // One pass over the bit-reversed complex array: the first two radix-2
 // passes as one radix-4 pass, then the others two at a time (spans 8 and
 // 16, 32 and 64 ...), the last alone if their number is odd.
-void RealFft::Stage(int pass, double* wr, double* wi) const noexcept {
+void RealFft::Stage(int pass, int part, int parts, double* wr, double* wi) const noexcept {
     if (m_ < 4) {  // a single radix-2 pass
+        if (part != 0) return;
         const double ar = wr[0], ai = wi[0], br = wr[1], bi = wi[1];
         wr[0] = ar + br;
         wi[0] = ai + bi;
@@ -104,35 +114,53 @@ void RealFft::Stage(int pass, double* wr, double* wi) const noexcept {
     }
     const Kernels& kernels = ActiveKernels();
     if (pass == 0) {
-        kernels.first_passes(wr, wi, m_);
+        const Range g = Slice(m_ / 4, part, parts);
+        kernels.first_passes(wr + 4 * g.from, wi + 4 * g.from, 4 * (g.to - g.from));
         return;
     }
     const std::size_t h = std::size_t{1} << (2 * pass);
+    const bool pair = 4 * h <= m_;
+    const std::size_t span = pair ? 4 * h : 2 * h, groups = m_ / span;
+    // Whole groups to a part where there are enough of them, else a share
+    // of every group's butterflies.
+    std::size_t at = 0, length = m_, j0 = 0, jn = h;
+    if (groups >= static_cast<std::size_t>(parts)) {
+        const Range g = Slice(groups, part, parts);
+        at = g.from * span;
+        length = (g.to - g.from) * span;
+    } else {
+        const Range j = Slice(h, part, parts);
+        j0 = j.from;
+        jn = j.to - j.from;
+    }
+    if (jn == 0 || length == 0) return;
     const double* tc = stage_cos_.data() + (h - 1);
     const double* ts = stage_sin_.data() + (h - 1);
-    if (4 * h <= m_)
-        kernels.pass_pair(tc, ts, tc + h, ts + h, wr, wi, m_, h);
+    if (pair)
+        kernels.pass_pair(tc + j0, ts + j0, tc + h + j0, ts + h + j0, wr + at + j0, wi + at + j0, length, h, jn);
     else
-        kernels.pass(tc, ts, wr, wi, m_, h);
+        kernels.pass(tc + j0, ts + j0, wr + at + j0, wi + at + j0, length, h, jn);
 }
 
 // Forward: step 0 packs the even and odd samples as one complex signal of
 // m points in bit-reversed order, steps 1 .. passes transform it, and the
 // last step splits it into the spectrum of the n real points.
-void RealFft::ForwardStep(int step, const double* x, double* re, double* im, double* wr,
+void RealFft::ForwardStep(int step, int part, int parts, const double* x, double* re, double* im, double* wr,
                           double* wi) const noexcept {
     if (step == 0) {
-        for (std::size_t i = 0; i < m_; ++i) {
+        const Range share = Slice(m_, part, parts);
+        for (std::size_t i = share.from; i < share.to; ++i) {
             const std::size_t r = reverse_[i];
             wr[i] = x[2 * r];
             wi[i] = x[2 * r + 1];
         }
     } else if (step <= passes_) {
-        Stage(step - 1, wr, wi);
+        Stage(step - 1, part, parts, wr, wi);
     } else if (step == passes_ + 1) {
         // Z[k] = E[k] + i O[k] (the transforms of the even and the odd
         // samples); X[k] = E[k] + W^k O[k], X[m - k] = conj(E[k]) - W^-k conj(O[k]).
-        for (std::size_t k = 0; k <= m_ / 2; ++k) {
+        const Range r = Slice(m_ / 2 + 1, part, parts);
+        for (std::size_t k = r.from; k < r.to; ++k) {
             const std::size_t mk = (m_ - k) & (m_ - 1);
             const double a = wr[k], b = wi[k], c = wr[mk], d = wi[mk];
             const double er = 0.5 * (a + c), ei = 0.5 * (b - d);
@@ -150,16 +178,17 @@ void RealFft::ForwardStep(int step, const double* x, double* re, double* im, dou
 // Inverse: step 0 joins the spectrum's even and odd halves into the
 // conjugated complex spectrum in bit-reversed order, the passes transform
 // it, and the last step unpacks (and conjugates) the samples.
-void RealFft::InverseStep(int step, const double* re, const double* im, double* x, double* wr,
+void RealFft::InverseStep(int step, int part, int parts, const double* re, const double* im, double* x, double* wr,
                           double* wi) const noexcept {
     if (step == 0) {
-        {
+        if (part == 0) {
             const double p = re[0], q = im[0], r = re[m_], s = im[m_];
             const double er = p + r, ei = q - s, orr = p - r, oi = q + s;
             wr[0] = er - oi;
             wi[0] = -(ei + orr);
         }
-        for (std::size_t k = 1; k <= m_ / 2; ++k) {
+        const Range share = Slice(m_ / 2, part, parts);
+        for (std::size_t k = share.from + 1; k <= share.to; ++k) {
             const double p = re[k], q = im[k], r = re[m_ - k], s = im[m_ - k];
             const double er = p + r, ei = q - s, dr = p - r, di = q + s;
             const double cr = split_cos_[k], sr = split_sin_[k];
@@ -172,9 +201,10 @@ void RealFft::InverseStep(int step, const double* re, const double* im, double* 
             }
         }
     } else if (step <= passes_) {
-        Stage(step - 1, wr, wi);
+        Stage(step - 1, part, parts, wr, wi);
     } else if (step == passes_ + 1) {
-        for (std::size_t t = 0; t < m_; ++t) {
+        const Range r = Slice(m_, part, parts);
+        for (std::size_t t = r.from; t < r.to; ++t) {
             x[2 * t] = wr[t];
             x[2 * t + 1] = -wi[t];
         }
@@ -182,11 +212,11 @@ void RealFft::InverseStep(int step, const double* re, const double* im, double* 
 }
 
 void RealFft::Forward(const double* x, double* re, double* im, double* wr, double* wi) const noexcept {
-    for (int step = 0; step < Steps(); ++step) ForwardStep(step, x, re, im, wr, wi);
+    for (int step = 0; step < Steps(); ++step) ForwardStep(step, 0, 1, x, re, im, wr, wi);
 }
 
 void RealFft::Inverse(const double* re, const double* im, double* x, double* wr, double* wi) const noexcept {
-    for (int step = 0; step < Steps(); ++step) InverseStep(step, re, im, x, wr, wi);
+    for (int step = 0; step < Steps(); ++step) InverseStep(step, 0, 1, re, im, x, wr, wi);
 }
 
 }  // namespace cabinet

@@ -5,8 +5,10 @@
 // may be shared by any number of threads; the caller owns all buffers.
 //
 // The transform runs whole (Forward, Inverse) or one step at a time
-// (ForwardStep, InverseStep, Steps() of each, each O(n)), so that a caller
-// can spread a large transform over several audio blocks.
+// (ForwardStep, InverseStep, Steps() of each, each O(n)), and each step in
+// as many equal parts as wanted, so that a caller can spread a large
+// transform over several audio blocks. The parts give the same doubles as
+// the whole.
 #pragma once
 
 #include <cstddef>
@@ -37,18 +39,20 @@ public:
     // X[k] = sum x[t] e^(-2 pi i k t / n) for k = 0 .. n/2. The work arrays
     // hold the state between steps; none of the arrays may overlap.
     void Forward(const double* x, double* re, double* im, double* work_re, double* work_im) const noexcept;
-    void ForwardStep(int step, const double* x, double* re, double* im, double* work_re,
+    // Part `part` of `parts` of a step; the parts of a step in any order,
+    // all of them before the next step.
+    void ForwardStep(int step, int part, int parts, const double* x, double* re, double* im, double* work_re,
                      double* work_im) const noexcept;
 
     // The unscaled inverse: x[t] = sum over all n bins of X[k] e^(2 pi i k t / n),
     // the upper bins taken as the conjugates of the lower ones; that is, n
     // times the signal Forward was given.
     void Inverse(const double* re, const double* im, double* x, double* work_re, double* work_im) const noexcept;
-    void InverseStep(int step, const double* re, const double* im, double* x, double* work_re,
+    void InverseStep(int step, int part, int parts, const double* re, const double* im, double* x, double* work_re,
                      double* work_im) const noexcept;
 
 private:
-    void Stage(int pass, double* wr, double* wi) const noexcept;
+    void Stage(int pass, int part, int parts, double* wr, double* wi) const noexcept;
 
     std::size_t n_ = 0, m_ = 0;  // real points, complex points (n / 2)
     int stages_ = 0;             // log2(m)

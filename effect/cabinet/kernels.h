@@ -12,19 +12,23 @@ struct Kernels {
     // The first two radix-2 passes of a complex transform of m >= 4 points
     // as one radix-4 pass (their factors are 1 and -i).
     void (*first_passes)(double* wr, double* wi, std::size_t m) noexcept;
-    // A radix-2 pass of span 2h (h >= 4) with h factors (cos, -sin).
-    void (*pass)(const double* tc, const double* ts, double* wr, double* wi, std::size_t m, std::size_t h) noexcept;
+    // A radix-2 pass of span 2h (h >= 4) with h factors (cos, -sin), over
+    // the first jn (<= h) butterflies of each span: a caller slices a pass
+    // by offsetting the arrays and the factors.
+    void (*pass)(const double* tc, const double* ts, double* wr, double* wi, std::size_t m, std::size_t h,
+                 std::size_t jn) noexcept;
     // y = x * h (first) or y += x * h over bins complex values.
     // The passes of span 2h and 4h (h >= 4) together, with the factors of
-    // span 2h (h of them) and of span 4h (2h).
+    // span 2h (h of them) and of span 4h (2h); jn as for pass.
     void (*pass_pair)(const double* tc, const double* ts, const double* uc, const double* us, double* wr,
-                      double* wi, std::size_t m, std::size_t h) noexcept;
+                      double* wi, std::size_t m, std::size_t h, std::size_t jn) noexcept;
     void (*multiply_add)(const double* xr, const double* xi, const double* hr, const double* hi, double* yr,
                          double* yi, std::size_t bins, bool first) noexcept;
-    // Four of multiply_add in one sweep (the same sums): x[p] and h[p]
-    // each point to bins real parts followed by bins imaginary parts.
-    void (*multiply_add4)(const double* const* x, const double* const* h, double* yr, double* yi, std::size_t bins,
-                          bool first) noexcept;
+    // Four of multiply_add in one sweep (the same sums) over count bins:
+    // x[p] and h[p] each point to real parts, their imaginary parts stride
+    // further on.
+    void (*multiply_add4)(const double* const* x, const double* const* h, double* yr, double* yi, std::size_t stride,
+                          std::size_t count, bool first) noexcept;
     // acc[n] = sum over m < taps of head[m] * x[n - m], n < count, in tap
     // order, x[n] at window[n].
     void (*head)(const double* head, std::size_t taps, const double* window, double* acc, int count) noexcept;
