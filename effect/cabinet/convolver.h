@@ -4,10 +4,13 @@
 //
 // The IR is split at fixed boundaries: its first kHeadTaps taps are applied
 // directly, sample by sample; the rest in partitions of growing size (64,
-// 256, 1024 ... taps), each size convolved through the transform of twice
-// its length. A partition of P taps starts no earlier than 2P into the IR,
-// so the work of each of its input blocks can be spread evenly over the
-// 64-frame ticks of the next P frames: no call does a whole large transform.
+// 256, 1024 ... taps; how many of each, by their cost), each size convolved
+// through the transform of twice its length. A partition of P taps starts
+// no earlier than 2P into the IR, so the work of each of its input blocks
+// is cut into parts spread evenly over the 64-frame ticks of the next P
+// frames: no call does more than a share of a large transform. The memory
+// is about four times the IR's length in doubles for the prepared IR and as
+// much again for each convolver bound to it.
 //
 // Threads: a ConvolverIr is made on any thread but the audio thread and is
 // immutable afterwards, so any number of convolvers on any threads may use
@@ -79,7 +82,8 @@ public:
     void Unbind() { Bind(nullptr); }
     const ConvolverIr* Ir() const { return ir_.get(); }
 
-    // [audio thread] The signal so far forgotten, as after Bind.
+    // [audio thread] The signal so far forgotten, as after Bind (it clears
+    // memory in proportion to the IR's length).
     void Reset() noexcept;
 
     // [audio thread] Convolves frames of input into out; in and out may be
