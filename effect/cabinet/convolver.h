@@ -9,7 +9,7 @@
 // no earlier than 2P into the IR, so the work of each of its input blocks
 // is cut into parts spread evenly over the 64-frame ticks of the next P
 // frames: no call does more than a share of a large transform. The memory
-// is about four times the IR's length in doubles for the prepared IR and as
+// is about twice the IR's length in doubles for the prepared IR and as
 // much again for each convolver bound to it.
 //
 // Threads: a ConvolverIr is made on any thread but the audio thread and is
