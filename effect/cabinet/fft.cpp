@@ -160,18 +160,20 @@ void RealFft::ForwardStep(int step, int part, int parts, const double* x, double
         // Z[k] = E[k] + i O[k] (the transforms of the even and the odd
         // samples); X[k] = E[k] + W^k O[k], X[m - k] = conj(E[k]) - W^-k conj(O[k]).
         const Range r = Slice(m_ / 2 + 1, part, parts);
-        for (std::size_t k = r.from; k < r.to; ++k) {
-            const std::size_t mk = (m_ - k) & (m_ - 1);
-            const double a = wr[k], b = wi[k], c = wr[mk], d = wi[mk];
-            const double er = 0.5 * (a + c), ei = 0.5 * (b - d);
-            const double orr = 0.5 * (b + d), oi = 0.5 * (c - a);
-            const double cr = split_cos_[k], sr = split_sin_[k];
+        if (r.from == 0 && r.to > 0) {  // DC and Nyquist, from Z[0] alone
+            const double a = wr[0], b = wi[0];
+            const double er = 0.5 * (a + a), ei = 0.5 * (b - b);
+            const double orr = 0.5 * (b + b), oi = 0.5 * (a - a);
+            const double cr = split_cos_[0], sr = split_sin_[0];
             const double tr = cr * orr + sr * oi, ti = cr * oi - sr * orr;
-            re[k] = er + tr;
-            im[k] = ei + ti;
-            re[m_ - k] = er - tr;
-            im[m_ - k] = ti - ei;
+            re[0] = er + tr;
+            im[0] = ei + ti;
+            re[m_] = er - tr;
+            im[m_] = ti - ei;
         }
+        const std::size_t k0 = std::max<std::size_t>(r.from, 1);
+        if (k0 < r.to)
+            ActiveKernels().split(wr, wi, split_cos_.data(), split_sin_.data(), re, im, m_, k0, r.to);
     }
 }
 

@@ -22,6 +22,11 @@ struct Kernels {
     // span 2h (h of them) and of span 4h (2h); jn as for pass.
     void (*pass_pair)(const double* tc, const double* ts, const double* uc, const double* us, double* wr,
                       double* wi, std::size_t m, std::size_t h, std::size_t jn) noexcept;
+    // The spectrum of 2m real points from the complex transform of their
+    // m pairs, bins k and m - k for 1 <= k0 <= k < k1 <= m / 2 + 1, with the
+    // factors cos and sin of 2 pi k / 2m.
+    void (*split)(const double* wr, const double* wi, const double* sc, const double* ss, double* re, double* im,
+                  std::size_t m, std::size_t k0, std::size_t k1) noexcept;
     void (*multiply_add)(const double* xr, const double* xi, const double* hr, const double* hi, double* yr,
                          double* yi, std::size_t bins, bool first) noexcept;
     // Four of multiply_add in one sweep (the same sums) over count bins:
