@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "effect/cabinet/fft.h"
 
 namespace {
 
@@ -32,83 +33,37 @@ constexpr double kRefineFloor = 0.6;
 
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-// The twiddle factors of a real transform of n points, e^(-2 pi i k / n)
-// for k < n / 2: the complex transform of n / 2 points takes every other
-// one, the passes between real and complex spectra all of them.
+// The transform of n points and its buffers, made again only when n changes.
 void Prepare(PitchScratch& s, std::size_t n) {
     if (s.size == n) return;
     s.size = n;
-    s.cosines.resize(n / 2);
-    s.sines.resize(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k) {
-        const double angle = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
-        s.cosines[k] = std::cos(angle);
-        s.sines[k] = -std::sin(angle);
-    }
-    s.re.resize(n / 2);
-    s.im.resize(n / 2);
-    s.power.resize(n / 2 + 1);
-}
-
-// An in-place complex transform of m points (m a power of two, m <= n / 2),
-// forward or inverse (unscaled), with the twiddles of n points.
-void Transform(const PitchScratch& s, double* re, double* im, std::size_t m, bool inverse) {
-    for (std::size_t i = 1, j = 0; i < m; ++i) {
-        std::size_t bit = m >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(re[i], re[j]), std::swap(im[i], im[j]);
-    }
-    const double sign = inverse ? -1.0 : 1.0;
-    for (std::size_t length = 2; length <= m; length <<= 1) {
-        const std::size_t half = length / 2, step = s.size / length;
-        for (std::size_t start = 0; start < m; start += length) {
-            for (std::size_t k = 0; k < half; ++k) {
-                const double wr = s.cosines[k * step], wi = sign * s.sines[k * step];
-                const std::size_t a = start + k, b = a + half;
-                const double tr = re[b] * wr - im[b] * wi, ti = re[b] * wi + im[b] * wr;
-                re[b] = re[a] - tr, im[b] = im[a] - ti;
-                re[a] += tr, im[a] += ti;
-            }
-        }
-    }
+    int log2n = 0;
+    while ((std::size_t{1} << log2n) < n) ++log2n;
+    s.fft = std::make_shared<const cabinet::RealFft>(log2n);
+    s.padded.resize(n);
+    s.correlation.resize(n);
+    s.re.resize(s.fft->Bins());
+    s.im.resize(s.fft->Bins());
+    s.work_re.resize(s.fft->WorkSize());
+    s.work_im.resize(s.fft->WorkSize());
 }
 
 // The autocorrelation of x (count samples) at the lags 0 to out.size() - 1,
 // through a transform of n points (n >= count + out.size(), so that no lag
 // wraps round): the power spectrum of the zero-padded signal, transformed
-// back. A real signal of n points travels as n / 2 complex ones (the even
-// samples real, the odd imaginary).
+// back.
 void Autocorrelation(PitchScratch& s, const double* x, std::size_t count, std::vector<double>& out) {
-    const std::size_t n = s.size, m = n / 2;
-    double* re = s.re.data();
-    double* im = s.im.data();
-    for (std::size_t j = 0; j < m; ++j) {
-        re[j] = 2 * j < count ? x[2 * j] : 0.0;
-        im[j] = 2 * j + 1 < count ? x[2 * j + 1] : 0.0;
+    const std::size_t n = s.size;
+    std::copy(x, x + count, s.padded.begin());
+    std::fill(s.padded.begin() + static_cast<std::ptrdiff_t>(count), s.padded.end(), 0.0);
+    s.fft->Forward(s.padded.data(), s.re.data(), s.im.data(), s.work_re.data(), s.work_im.data());
+    for (std::size_t k = 0; k < s.re.size(); ++k) {
+        s.re[k] = s.re[k] * s.re[k] + s.im[k] * s.im[k];
+        s.im[k] = 0;
     }
-    Transform(s, re, im, m, false);
-    // X[k] = E[k] + W^k O[k], E and O the transforms of the even and odd
-    // samples, unpicked from Z[k] and Z[m - k].
-    for (std::size_t k = 0; k <= m; ++k) {
-        const std::size_t a = k % m, b = (m - k) % m;
-        const double er = 0.5 * (re[a] + re[b]), ei = 0.5 * (im[a] - im[b]);
-        const double orr = 0.5 * (im[a] + im[b]), oi = -0.5 * (re[a] - re[b]);
-        const double wr = k < m ? s.cosines[k] : -1.0, wi = k < m ? s.sines[k] : 0.0;
-        const double xr = er + wr * orr - wi * oi, xi = ei + wr * oi + wi * orr;
-        s.power[k] = xr * xr + xi * xi;
-    }
-    // Back: E[k] = (P[k] + P[m - k]) / 2, O[k] = (P[k] - P[m - k]) / 2 W^-k,
-    // Z[k] = E[k] + i O[k].
-    for (std::size_t k = 0; k < m; ++k) {
-        const double e = 0.5 * (s.power[k] + s.power[m - k]), o = 0.5 * (s.power[k] - s.power[m - k]);
-        const double orr = o * s.cosines[k], oi = -o * s.sines[k];
-        re[k] = e - oi;
-        im[k] = orr;
-    }
-    Transform(s, re, im, m, true);
-    const double scale = 1.0 / static_cast<double>(m);
-    for (std::size_t j = 0; j < out.size(); ++j) out[j] = (j % 2 ? im[j / 2] : re[j / 2]) * scale;
+    s.fft->Inverse(s.re.data(), s.im.data(), s.correlation.data(), s.work_re.data(), s.work_im.data());
+    const double scale = 1.0 / static_cast<double>(n);
+    for (std::size_t j = 0; j < out.size(); ++j) out[j] = s.correlation[j] * scale;
 }
 
 // A peak's place between samples, from a parabola through it and its
@@ -204,7 +159,7 @@ TunerReading FindPitch(const float* samples, std::size_t count, double sample_ra
     // The difference function at lags up to half the window (the longest
     // period and the refining multiples).
     const std::size_t lags = count / 2;
-    std::size_t n = 2;
+    std::size_t n = 4;
     while (n < count + lags) n <<= 1;
     Prepare(s, n);
     s.nsdf.resize(lags);

@@ -4,9 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "runtime/signal_tap.h"
+
+namespace cabinet {
+class RealFft;
+}
 
 struct TunerReading {
     bool valid = false;      // a steady pitched tone was found
@@ -24,9 +29,9 @@ inline constexpr double kTunerLowest = 50.0, kTunerHighest = 1400.0;
 // The working memory of a pitch search, kept by a caller that searches
 // often so that no search allocates once the sizes are known.
 struct PitchScratch {
-    std::size_t size = 0;            // the transform's length the tables are for
-    std::vector<double> cosines, sines;  // its twiddle factors
-    std::vector<double> signal, re, im, power, nsdf;
+    std::size_t size = 0;  // the transform's length
+    std::shared_ptr<const cabinet::RealFft> fft;
+    std::vector<double> signal, padded, correlation, re, im, work_re, work_im, nsdf;
 };
 
 // The pitch of a stretch of a mono signal: no reading for silence, noise or

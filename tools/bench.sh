@@ -10,6 +10,8 @@
 #   peer_bench    the module beside a peer tube preamp, 60 s of guitar each
 #   paint_bench   the canvas's blits and text alone
 #   tuner_bench   the tuner's pitch search and an editor pass's update
+#   cabinet_bench the convolver at IRs of 8192, 96000 and 384000 taps beside
+#                 Standard 8x, and a summary against the goals
 #
 #   tools/bench.sh                      everything
 #   tools/bench.sh chain_bench          just those
@@ -41,7 +43,7 @@ command -v ninja >/dev/null 2>&1 && [[ ! -f $build/CMakeCache.txt ]] && generato
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DBRUMHOLD_TESTS=OFF \
     -DBRUMHOLD_BENCH=ON >/dev/null
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(chain_bench plugin_bench peer_bench paint_bench tuner_bench)
+((${#targets[@]} > 0)) || targets=(chain_bench plugin_bench peer_bench paint_bench tuner_bench cabinet_bench)
 cmake --build "$build" -j"${BENCH_JOBS:-2}" --target "${targets[@]}"
 
 for target in "${targets[@]}"; do

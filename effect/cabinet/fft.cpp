@@ -1,0 +1,224 @@
+#include "effect/cabinet/fft.h"
+
+#include <algorithm>
+
+#include "effect/cabinet/kernels.h"
+
+namespace cabinet {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// sin x and cos x for 0 <= x <= pi/4 from their Taylor series, to x^23 and
+// x^22: the first term left out is below 1e-25. Horner's scheme in a fixed
+// order, so every build gives the same doubles.
+void SinCosSeries(double x, double& s, double& c) {
+    const double x2 = x * x;
+    double ps = 1.0, pc = 1.0;
+    for (int k = 11; k >= 1; --k) {
+        ps = 1.0 - ps * x2 / static_cast<double>((2 * k) * (2 * k + 1));
+        pc = 1.0 - pc * x2 / static_cast<double>((2 * k - 1) * (2 * k));
+    }
+    s = x * ps;
+    c = pc;
+}
+
+// cos and sin of 2 pi k / n through the octant and quadrant symmetries, so
+// the series only ever sees [0, pi/4]; exact at the multiples of pi/2.
+void Turn(std::size_t k, std::size_t n, double& c, double& s) {
+    if (n < 8) {
+        k *= 8 / n;
+        n = 8;
+    }
+    k &= n - 1;
+    const std::size_t quarter = n / 4, eighth = n / 8;
+    const std::size_t q = k / quarter, r = k % quarter;
+    double cq, sq;
+    if (r <= eighth) {
+        SinCosSeries(static_cast<double>(r) * (kTwoPi / static_cast<double>(n)), sq, cq);
+    } else {
+        SinCosSeries(static_cast<double>(quarter - r) * (kTwoPi / static_cast<double>(n)), cq, sq);
+    }
+    switch (q) {
+        case 0: c = cq; s = sq; break;
+        case 1: c = -sq; s = cq; break;
+        case 2: c = -cq; s = -sq; break;
+        default: c = sq; s = -cq; break;
+    }
+}
+
+// Part `part` of `parts` of the items 0 .. count - 1.
+struct Range {
+    std::size_t from, to;
+};
+Range Slice(std::size_t count, int part, int parts) {
+    const std::size_t p = static_cast<std::size_t>(part), n = static_cast<std::size_t>(parts);
+    return {count * p / n, count * (p + 1) / n};
+}
+
+}  // namespace
+
+double CosTurn(std::size_t k, std::size_t n) {
+    double c, s;
+    Turn(k, n, c, s);
+    return c;
+}
+
+double SinTurn(std::size_t k, std::size_t n) {
+    double c, s;
+    Turn(k, n, c, s);
+    return s;
+}
+
+RealFft::RealFft(int log2n) {
+    log2n = std::clamp(log2n, kMinLog2, kMaxLog2);
+    n_ = std::size_t{1} << log2n;
+    m_ = n_ / 2;
+    stages_ = log2n - 1;
+    passes_ = m_ < 4 ? 1 : (stages_ + 1) / 2;
+    reverse_.resize(m_);
+    for (std::size_t i = 0; i < m_; ++i) {
+        std::size_t r = 0;
+        for (int b = 0; b < stages_; ++b) r |= ((i >> b) & 1u) << (stages_ - 1 - b);
+        reverse_[i] = r;
+    }
+    // Stage h's factors e^(-2 pi i j / 2h), j < h, are the n-point turns at
+    // j * n / 2h.
+    stage_cos_.resize(m_);
+    stage_sin_.resize(m_);
+    for (std::size_t h = 1; h < m_; h *= 2) {
+        for (std::size_t j = 0; j < h; ++j) {
+            double c, s;
+            Turn(j * (n_ / (2 * h)), n_, c, s);
+            stage_cos_[h - 1 + j] = c;
+            stage_sin_[h - 1 + j] = -s;
+        }
+    }
+    split_cos_.resize(m_ / 2 + 1);
+    split_sin_.resize(m_ / 2 + 1);
+    for (std::size_t k = 0; k <= m_ / 2; ++k) Turn(k, n_, split_cos_[k], split_sin_[k]);
+}
+
+// One pass over the bit-reversed complex array: the first two radix-2
+// passes as one radix-4 pass, then the others two at a time (spans 8 and
+// 16, 32 and 64 ...), the last alone if their number is odd.
+void RealFft::Stage(int pass, int part, int parts, double* wr, double* wi) const noexcept {
+    if (m_ < 4) {  // a single radix-2 pass
+        if (part != 0) return;
+        const double ar = wr[0], ai = wi[0], br = wr[1], bi = wi[1];
+        wr[0] = ar + br;
+        wi[0] = ai + bi;
+        wr[1] = ar - br;
+        wi[1] = ai - bi;
+        return;
+    }
+    const Kernels& kernels = ActiveKernels();
+    if (pass == 0) {
+        const Range g = Slice(m_ / 4, part, parts);
+        kernels.first_passes(wr + 4 * g.from, wi + 4 * g.from, 4 * (g.to - g.from));
+        return;
+    }
+    const std::size_t h = std::size_t{1} << (2 * pass);
+    const bool pair = 4 * h <= m_;
+    const std::size_t span = pair ? 4 * h : 2 * h, groups = m_ / span;
+    // Whole groups to a part where there are enough of them, else a share
+    // of every group's butterflies.
+    std::size_t at = 0, length = m_, j0 = 0, jn = h;
+    if (groups >= static_cast<std::size_t>(parts)) {
+        const Range g = Slice(groups, part, parts);
+        at = g.from * span;
+        length = (g.to - g.from) * span;
+    } else {
+        const Range j = Slice(h, part, parts);
+        j0 = j.from;
+        jn = j.to - j.from;
+    }
+    if (jn == 0 || length == 0) return;
+    const double* tc = stage_cos_.data() + (h - 1);
+    const double* ts = stage_sin_.data() + (h - 1);
+    if (pair)
+        kernels.pass_pair(tc + j0, ts + j0, tc + h + j0, ts + h + j0, wr + at + j0, wi + at + j0, length, h, jn);
+    else
+        kernels.pass(tc + j0, ts + j0, wr + at + j0, wi + at + j0, length, h, jn);
+}
+
+// Forward: step 0 packs the even and odd samples as one complex signal of
+// m points in bit-reversed order, steps 1 .. passes transform it, and the
+// last step splits it into the spectrum of the n real points.
+void RealFft::ForwardStep(int step, int part, int parts, const double* x, double* re, double* im, double* wr,
+                          double* wi) const noexcept {
+    if (step == 0) {
+        const Range share = Slice(m_, part, parts);
+        for (std::size_t i = share.from; i < share.to; ++i) {
+            const std::size_t r = reverse_[i];
+            wr[i] = x[2 * r];
+            wi[i] = x[2 * r + 1];
+        }
+    } else if (step <= passes_) {
+        Stage(step - 1, part, parts, wr, wi);
+    } else if (step == passes_ + 1) {
+        // Z[k] = E[k] + i O[k] (the transforms of the even and the odd
+        // samples); X[k] = E[k] + W^k O[k], X[m - k] = conj(E[k]) - W^-k conj(O[k]).
+        const Range r = Slice(m_ / 2 + 1, part, parts);
+        if (r.from == 0 && r.to > 0) {  // DC and Nyquist, from Z[0] alone
+            const double a = wr[0], b = wi[0];
+            const double er = 0.5 * (a + a), ei = 0.5 * (b - b);
+            const double orr = 0.5 * (b + b), oi = 0.5 * (a - a);
+            const double cr = split_cos_[0], sr = split_sin_[0];
+            const double tr = cr * orr + sr * oi, ti = cr * oi - sr * orr;
+            re[0] = er + tr;
+            im[0] = ei + ti;
+            re[m_] = er - tr;
+            im[m_] = ti - ei;
+        }
+        const std::size_t k0 = std::max<std::size_t>(r.from, 1);
+        if (k0 < r.to)
+            ActiveKernels().split(wr, wi, split_cos_.data(), split_sin_.data(), re, im, m_, k0, r.to);
+    }
+}
+
+// Inverse: step 0 joins the spectrum's even and odd halves into the
+// conjugated complex spectrum in bit-reversed order, the passes transform
+// it, and the last step unpacks (and conjugates) the samples.
+void RealFft::InverseStep(int step, int part, int parts, const double* re, const double* im, double* x, double* wr,
+                          double* wi) const noexcept {
+    if (step == 0) {
+        if (part == 0) {
+            const double p = re[0], q = im[0], r = re[m_], s = im[m_];
+            const double er = p + r, ei = q - s, orr = p - r, oi = q + s;
+            wr[0] = er - oi;
+            wi[0] = -(ei + orr);
+        }
+        const Range share = Slice(m_ / 2, part, parts);
+        for (std::size_t k = share.from + 1; k <= share.to; ++k) {
+            const double p = re[k], q = im[k], r = re[m_ - k], s = im[m_ - k];
+            const double er = p + r, ei = q - s, dr = p - r, di = q + s;
+            const double cr = split_cos_[k], sr = split_sin_[k];
+            const double orr = cr * dr - sr * di, oi = cr * di + sr * dr;
+            wr[reverse_[k]] = er - oi;
+            wi[reverse_[k]] = -(ei + orr);
+            if (k != m_ - k) {
+                wr[reverse_[m_ - k]] = er + oi;
+                wi[reverse_[m_ - k]] = -(orr - ei);
+            }
+        }
+    } else if (step <= passes_) {
+        Stage(step - 1, part, parts, wr, wi);
+    } else if (step == passes_ + 1) {
+        const Range r = Slice(m_, part, parts);
+        for (std::size_t t = r.from; t < r.to; ++t) {
+            x[2 * t] = wr[t];
+            x[2 * t + 1] = -wi[t];
+        }
+    }
+}
+
+void RealFft::Forward(const double* x, double* re, double* im, double* wr, double* wi) const noexcept {
+    for (int step = 0; step < Steps(); ++step) ForwardStep(step, 0, 1, x, re, im, wr, wi);
+}
+
+void RealFft::Inverse(const double* re, const double* im, double* x, double* wr, double* wi) const noexcept {
+    for (int step = 0; step < Steps(); ++step) InverseStep(step, 0, 1, re, im, x, wr, wi);
+}
+
+}  // namespace cabinet
