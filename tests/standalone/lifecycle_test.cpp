@@ -225,10 +225,10 @@ TEST_F(Standalone, TwoInstancesKeepTheirOwnStates) {
     ASSERT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
     Child second = StartProgram({"--headless", "--no-connect"});
     ASSERT_TRUE(WaitFor([&] { return observer.Ports("Brumhold-01").size() == 4; })) << ProgramLog();
-    EXPECT_NE(ProgramLog().find("the JACK client name Brumhold is taken: running as Brumhold-01, with the settings in " +
-                                StatePath("state-Brumhold-01.bin").string()),
-              std::string::npos)
-        << ProgramLog();
+    // The ports can show before the line is written: wait for it too.
+    const std::string renamed = "the JACK client name Brumhold is taken: running as Brumhold-01, with the settings in " +
+                                StatePath("state-Brumhold-01.bin").string();
+    EXPECT_TRUE(WaitFor([&] { return ProgramLog().find(renamed) != std::string::npos; })) << ProgramLog();
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(10s), 0);
     second.Signal(SIGTERM);
