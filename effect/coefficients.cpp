@@ -116,6 +116,20 @@ double HighPassCornerHz(double cutoff) noexcept {
     return std::floor(std::exp(note * 0.05732506661926935) * 8.17742);
 }
 
+namespace {
+// The cabinet's settings, each brought into its range (a value that is no
+// number takes the default).
+void CabinetStage(const CoefficientInputs& in, Coefficients& k) noexcept {
+    const double choice = std::isfinite(in.cabinet) ? std::floor(in.cabinet + 0.5) : 0.0;
+    k.cab_choice = Max(0.0, Min(5.0, choice));
+    k.cab_mix = std::isfinite(in.cabinet_mix) ? Max(0.0, Min(100.0, in.cabinet_mix)) / 100 : 1.0;
+    k.cab_level = in.cabinet_level_db == 0 || !std::isfinite(in.cabinet_level_db)
+                      ? 1.0
+                      : std::pow(10.0, Max(-24.0, Min(24.0, in.cabinet_level_db)) / 20);
+    k.cab_normalise = 0.5 <= in.cabinet_normalize ? 1.0 : 0.0;
+}
+}  // namespace
+
 Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     Coefficients k;
     k.source = in;
@@ -141,5 +155,6 @@ Coefficients ComputeCoefficients(const CoefficientInputs& in) noexcept {
     NoiseGate(in, k);
     k.in_gain = in.input_db == 0 || !std::isfinite(in.input_db) ? 1.0 : std::pow(10.0, Max(-24.0, Min(24.0, in.input_db)) / 20);
     k.mute_gain = 1 <= in.tuner_mute ? 0.0 : 1.0;
+    CabinetStage(in, k);
     return k;
 }

@@ -30,6 +30,10 @@ struct CoefficientInputs : PreampConstants {
     double gate_threshold_db = -97;  // slider 23: kGateOff, or -96..0 dBFS
     double gate_release_ms = 150;    // slider 24: hold and fall together
     double tuner_mute = 0;     // slider 25: 1 mutes the output
+    double cabinet = 0;             // slider 26: 0 Off, the built-in cabinets, then the user's IR
+    double cabinet_mix = 100;       // slider 27: the cabinet's share of the output, percent
+    double cabinet_level_db = 0;    // slider 28: the cabinet's gain, true decibels
+    double cabinet_normalize = 1;   // slider 29: 1 scales the user's IR to the built-ins' loudness
     double sample_rate = 44100;
 };
 
@@ -108,6 +112,13 @@ struct Coefficients : HighPassCoefficients, ToneStackCoefficients, GateCoefficie
     // then no multiply at all) and the tuner mute's output gain, 1 or 0.
     double in_gain = 1;
     double mute_gain = 1;
+    // The cabinet stage after the output gain (effect/cabinet_stage.h): the
+    // choice (0 Off), the wet share 0..1, the cabinet's gain, and whether
+    // the user's IR is normalised (1) or played as it is (0).
+    double cab_choice = 0;
+    double cab_mix = 1;
+    double cab_level = 1;
+    double cab_normalise = 1;
     // Intermediate values, kept for inspection.
     double hp_d = 0;       // resonance factor of the high-pass
     double bass_pos = 0;   // the Bass pot's position after its taper

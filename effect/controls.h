@@ -24,6 +24,10 @@ enum Slider : int {
     kGateThresholdSlider = 23,
     kGateReleaseSlider = 24,
     kTunerMuteSlider = 25,
+    kCabinetSlider = 26,
+    kCabinetMixSlider = 27,
+    kCabinetLevelSlider = 28,
+    kCabinetNormalizeSlider = 29,
 };
 
 // The panel's images: the runtime's image slots, which are also the module's
@@ -58,7 +62,7 @@ struct Control {
     double default_value, minimum, maximum;
     double host_step;  // the grid host values snap to
     const char* label;  // the unit hosts show
-    std::array<const char*, 4> names;  // value texts of an enumerated slider, in order; null past the last
+    std::array<const char*, 8> names;  // value texts of an enumerated slider, in order; null past the last
     // On the panel: the widget, its rectangle, and the grid a drag snaps to
     // (coarser than the host's for the cutoff, the resonance and the gain).
     Widget widget;
@@ -76,7 +80,14 @@ struct Control {
     const char* off_text = nullptr;
     // The editor page the widget is on.
     int page = kAmpPage;
+    // A setting of the cabinet stage: loading a preset that carries no
+    // cabinet keeps it as it is, as it keeps the rig.
+    bool cabinet = false;
 };
+
+// Whether loading a preset keeps the control as it is: the rig's, and the
+// cabinet's (a preset that carries a cabinet of its own sets those).
+constexpr bool KeptByPresets(const Control& c) { return c.rig || c.cabinet; }
 
 // The gate threshold's off position, one step below its lowest threshold
 // of -96 dBFS.
@@ -133,6 +144,19 @@ inline constexpr auto kControls = std::to_array<Control>({
      control_layout::Knob(220), 10, true, 1, nullptr, kRigPage},
     {kTunerMuteSlider, "Tuner Mute", "tuner_mute", "MUTE", 0, 0, 1, 1, "", {"Off", "On"}, Widget::kSwitch,
      rig_layout::kTunerMute, 1, true, 1, nullptr, kRigPage},
+    // The cabinet after the output level: which (the built-in cabinets in
+    // the order of their table, effect/cabinet/builtin_cabinets.h), its
+    // share of the output, its level, and whether the player's own IR is
+    // brought to the built-ins' loudness.
+    {kCabinetSlider, "Cabinet", "cabinet", "CABINET", 0, 0, 5, 1, "",
+     {"Off", "1x12 Open Back", "2x12 Combo", "4x12 Closed", "Small Combo", "User"}, Widget::kNone, {}, 1, false, 2,
+     nullptr, kRigPage, true},
+    {kCabinetMixSlider, "Cabinet Mix", "cabinet_mix", "CAB MIX", 100, 0, 100, 0.1, "%", {}, Widget::kNone, {}, 1,
+     false, 2, nullptr, kRigPage, true},
+    {kCabinetLevelSlider, "Cabinet Level", "cabinet_level", "CAB LEVEL", 0, -24, 24, 0.1, "dB", {}, Widget::kNone, {},
+     0.5, false, 2, nullptr, kRigPage, true},
+    {kCabinetNormalizeSlider, "Cabinet Normalize", "cabinet_normalize", "NORMALIZE", 1, 0, 1, 1, "", {"Off", "On"},
+     Widget::kNone, {}, 1, false, 2, nullptr, kRigPage, true},
 });
 
 

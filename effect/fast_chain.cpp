@@ -77,7 +77,7 @@ const char* IsaName(Isa isa) noexcept {
 }
 
 void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left_state, ChannelState& right_state,
-                   double* left, double* right, int frames) noexcept {
+                   double* left, double* right, int frames, bool clipped) noexcept {
     const ChainPlan plan = MakePlan(k);
     const Kernel kernel = kKernels[selected.load(std::memory_order_relaxed)];
     const auto run = plan.gate ? kernel.run_gated : kernel.run;
@@ -109,6 +109,14 @@ void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left
         // Frames within a level glide take their gains one by one; the rest
         // of the span stands at the level the glide ended on.
         const int gliding = level.FramesLeft() < n ? level.FramesLeft() : n;
+        if (!clipped) {
+            for (int i = 0; i < n; ++i) {
+                const double gain = i < gliding ? level.Next() : level.Current();
+                left[start + i] = tone[0][i] * gain;
+                right[start + i] = stereo ? tone[1][i] * gain : left[start + i];
+            }
+            continue;
+        }
         for (int i = 0; i < gliding; ++i) {
             const double gain = level.Next();
             left[start + i] = clip_output(tone[0][i] * gain);

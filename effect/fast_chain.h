@@ -22,8 +22,9 @@ const char* IsaName(Isa isa) noexcept;
 // [audio thread] Runs frames through the sample section in place: left and
 // right hold the inputs and receive the clipped outputs, exactly as
 // process_frame gives them one frame after another with level.Next() as
-// each frame's gain.
+// each frame's gain. Unclipped, they receive the outputs at their level
+// before the clip (for a stage that comes between the two).
 void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left_state, ChannelState& right_state,
-                   double* left, double* right, int frames) noexcept;
+                   double* left, double* right, int frames, bool clipped = true) noexcept;
 
 }  // namespace fast_chain

@@ -43,7 +43,7 @@ void TZandrelEffect::adopt_program(const presets::Program& program) {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const double value = state_slots::Value(program.state, kControls[i].slider);
         bar.reference[i] =
-            std::isfinite(value) && !kControls[i].rig ? value : slider_values[kControls[i].slider].load();
+            std::isfinite(value) && !KeptByPresets(kControls[i]) ? value : slider_values[kControls[i].slider].load();
     }
     bar.has_reference = true;
 }
@@ -58,7 +58,7 @@ bool TZandrelEffect::settings_changed() const {
     const PresetBarState& bar = preset_bar_state;
     if (!bar.has_reference) return false;
     for (std::size_t i = 0; i < kControls.size(); ++i)
-        if (!kControls[i].rig && !IsEqual(slider_values[kControls[i].slider], bar.reference[i])) return true;
+        if (!KeptByPresets(kControls[i]) && !IsEqual(slider_values[kControls[i].slider], bar.reference[i])) return true;
     return false;
 }
 

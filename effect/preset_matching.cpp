@@ -9,7 +9,7 @@
 
 bool TZandrelEffect::settings_equal(const presets::State& state) const {
     for (const Control& c : kControls) {
-        if (c.rig) continue;  // the player's rig, which no preset sets
+        if (KeptByPresets(c)) continue;  // the player's rig, which no preset sets
         // A preset's values are floats, and reach a format as floats (a
         // port, a normalised parameter): equal to within the rounding of
         // a float over the control's range.

@@ -114,9 +114,9 @@ double process_channel(const Coefficients& k, ChannelState& s, double x) noexcep
 double clip_output(double y) noexcept { return Max(Min(y, kClipLimit), -kClipLimit); }
 
 void process_frame(const Coefficients& k, double gain, ChannelState& left_state, ChannelState& right_state,
-                   double& left, double& right) noexcept {
+                   double& left, double& right, bool clipped) noexcept {
     double yl = process_channel(k, left_state, left) * gain;
     double yr = !IsEqual(k.stereo_on, 0) ? process_channel(k, right_state, right) * gain : yl;
-    left = clip_output(yl);
-    right = clip_output(yr);
+    left = clipped ? clip_output(yl) : yl;
+    right = clipped ? clip_output(yr) : yr;
 }

@@ -92,5 +92,6 @@ double clip_output(double y) noexcept;
 // chain and, in stereo, the right one; then the output gain (the level the
 // frame applies, k.out_gain once any glide is over) and clip. In mono the
 // left result goes to both.
+// Unclipped, the frame stops before the clip.
 void process_frame(const Coefficients& k, double gain, ChannelState& left_state, ChannelState& right_state,
-                   double& left, double& right) noexcept;
+                   double& left, double& right, bool clipped = true) noexcept;

@@ -23,7 +23,7 @@ inline constexpr std::array<double, 65> kOffsets = Offsets();
 constexpr std::array<bool, 65> RigSlots() {
     std::array<bool, 65> rig{};
     for (const Control& c : kControls)
-        if (c.rig) rig[static_cast<std::size_t>(c.slider)] = true;
+        if (KeptByPresets(c)) rig[static_cast<std::size_t>(c.slider)] = true;
     return rig;
 }
 inline constexpr std::array<bool, 65> kRigSlots = RigSlots();
@@ -57,7 +57,7 @@ inline void SetValue(presets::State& state, int slot, double value) {
 inline presets::State PresetOverRig(const presets::State& preset, const presets::State& current) {
     presets::State loaded = preset;
     for (const Control& c : kControls)
-        if (c.rig) presets::SetStateSlot(loaded, c.slider, presets::StateSlot(current, c.slider));
+        if (KeptByPresets(c)) presets::SetStateSlot(loaded, c.slider, presets::StateSlot(current, c.slider));
     return loaded;
 }
 

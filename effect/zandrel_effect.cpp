@@ -68,7 +68,27 @@ void TZandrelEffect::Resume() {
     TZandrel::Resume();
 }
 
+bool TZandrelEffect::load_cabinet_file(const std::string& path, std::string& reason) {
+    std::shared_ptr<const cabinet::UserImpulse> ir = cabinet::LoadUserImpulse(path, reason);
+    if (!ir) return false;
+    cabinet_stage.SetUserImpulse(std::move(ir));
+    return true;
+}
+
+cabinet::StageSettings TZandrelEffect::CabinetSettings(const Coefficients& k) noexcept {
+    cabinet::StageSettings s;
+    s.choice = static_cast<int>(k.cab_choice);
+    s.mix = k.cab_mix;
+    s.level = k.cab_level;
+    s.normalise = k.cab_normalise != 0;
+    s.stereo = !IsEqual(k.stereo_on, 0);
+    return s;
+}
+
 void TZandrelEffect::OnInit() {
+    // The cabinet's voices at the rate the signal starts at, before the set
+    // that starts it over, so the audio thread takes both together.
+    cabinet_stage.Prepare(sample_rate);
     for (auto [variable, field] : kConstantVariables) this->*variable = preamp_constants::kInitConstants.*field;
     for (int k = 0; k < 8; ++k) MemoryCell(latency_table + k) = kLatencies[k];
     os_index_prev = -1;
@@ -93,6 +113,10 @@ CoefficientInputs TZandrelEffect::GatherInputs() const {
     in.gate_threshold_db = slider_values[kGateThresholdSlider];
     in.gate_release_ms = slider_values[kGateReleaseSlider];
     in.tuner_mute = slider_values[kTunerMuteSlider];
+    in.cabinet = slider_values[kCabinetSlider];
+    in.cabinet_mix = slider_values[kCabinetMixSlider];
+    in.cabinet_level_db = slider_values[kCabinetLevelSlider];
+    in.cabinet_normalize = slider_values[kCabinetNormalizeSlider];
     in.sample_rate = sample_rate;
     for (auto [variable, field] : kConstantVariables) in.*field = this->*variable;
     return in;
@@ -129,11 +153,19 @@ void TZandrelEffect::crossfade_coefficients() {
 }
 
 void TZandrelEffect::OnBlock() {
+    bool adopted = false;
+    const bool starts_over = adopt_set(adopted);
+    // Every block: a bank of voices may wait without a new set.
+    cabinet_stage.Adopt(CabinetSettings(active_.k), starts_over);
+}
+
+bool TZandrelEffect::adopt_set(bool& adopted) noexcept {
     const std::uint32_t starts_before = active_.starts;
     const std::uint32_t crossfades_before = active_.crossfades;
     const double rate_before = active_.k.source.sample_rate;
     const Coefficients before = active_.k;
-    if (!handover_.Adopt(active_)) return;
+    adopted = handover_.Adopt(active_);
+    if (!adopted) return false;
     const Coefficients& k = active_.k;
     const bool starts_over = active_.starts != starts_before || !(k.source.sample_rate == rate_before);
     bool crossfade = !starts_over && active_.crossfades != crossfades_before && fade_.frames_left == 0;
@@ -174,6 +206,7 @@ void TZandrelEffect::OnBlock() {
         input_level_.GlideTo(k.in_gain, OutputLevel::GlideFrames(k.source.sample_rate));
         mute_level_.GlideTo(k.mute_gain, OutputLevel::GlideFrames(k.source.sample_rate, kMuteSeconds));
     }
+    return starts_over;
 }
 
 void TZandrelEffect::OnSample() {
@@ -185,14 +218,23 @@ void TZandrelEffect::OnSample() {
 }
 
 void TZandrelEffect::run_frame() noexcept {
+    // With the cabinet in, the chains stop before the clip, which comes
+    // after the cabinet.
+    const bool cab = cabinet_stage.Active();
     if (fade_.frames_left > 0) {
         double from_left = sample_vars[0], from_right = sample_vars[1];
-        process_frame(fade_.k, fade_.level.Next(), fade_.left, fade_.right, from_left, from_right);
-        process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1]);
+        process_frame(fade_.k, fade_.level.Next(), fade_.left, fade_.right, from_left, from_right, !cab);
+        process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1], !cab);
         mix_fade(&from_left, &from_right, &sample_vars[0], &sample_vars[1], 1);
-        return;
+    } else {
+        process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1], !cab);
     }
-    process_frame(active_.k, level_.Next(), left_, right_, sample_vars[0], sample_vars[1]);
+    if (cab) {
+        double left = sample_vars[0], right = sample_vars[1];
+        cabinet_stage.Process(&left, &right, 1);
+        sample_vars[0] = clip_output(left);
+        sample_vars[1] = clip_output(right);
+    }
 }
 
 bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t frames) {
@@ -206,15 +248,23 @@ bool TZandrelEffect::ProcessSampleRun(double* left, double* right, std::int32_t 
 }
 
 void TZandrelEffect::run_block(double* left, double* right, std::int32_t frames) noexcept {
+    const bool cab = cabinet_stage.Active();
     if (fade_.frames_left > 0 && frames <= kSampleRunFrames) {
         double from_left[kSampleRunFrames], from_right[kSampleRunFrames];
         for (std::int32_t i = 0; i < frames; ++i) from_left[i] = left[i], from_right[i] = right[i];
-        fast_chain::process_block(fade_.k, fade_.level, fade_.left, fade_.right, from_left, from_right, frames);
-        fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
+        fast_chain::process_block(fade_.k, fade_.level, fade_.left, fade_.right, from_left, from_right, frames, !cab);
+        fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames, !cab);
         mix_fade(from_left, from_right, left, right, frames);
-        return;
+    } else {
+        fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames, !cab);
     }
-    fast_chain::process_block(active_.k, level_, left_, right_, left, right, frames);
+    if (cab) {
+        cabinet_stage.Process(left, right, frames);
+        for (std::int32_t i = 0; i < frames; ++i) {
+            left[i] = clip_output(left[i]);
+            right[i] = clip_output(right[i]);
+        }
+    }
 }
 
 void TZandrelEffect::mix_fade(const double* from_left, const double* from_right, double* left, double* right,

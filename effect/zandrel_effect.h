@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/cabinet_stage.h"
 #include "effect/coefficients.h"
 #include "effect/controls.h"
 #include "effect/output_level.h"
@@ -229,6 +230,16 @@ public:
     static constexpr double kMuteSeconds = 0.005;
     const ChannelState& Channel(int c) const { return c == 0 ? left_ : right_; }
 
+    // The cabinet stage, between the output level and the clip. [ui thread]
+    // Its voices are prepared at the session's rate in the initialisation section; the
+    // player's IR is set through it (Stage::SetUserImpulse), and the Cabinet
+    // slider chooses what plays.
+    cabinet::Stage cabinet_stage;
+    // [ui thread] Loads an IR file as the player's cabinet; false with the
+    // reason, the cabinet as it was, when the file is refused. The Cabinet
+    // control is then the editor's (or the tool's) to set to User.
+    bool load_cabinet_file(const std::string& path, std::string& reason);
+
     // What the editor shows of the signal (meters, the tuner), copied by the
     // audio thread as it passes: the input as the chain takes it, and the
     // output.
@@ -249,6 +260,11 @@ private:
     // in place, through the chain (and the quality fade while it runs).
     void run_frame() noexcept;
     void run_block(double* left, double* right, std::int32_t frames) noexcept;
+    // [audio thread] Adopts a newer coefficient set, if one waits; true
+    // when the signal starts over with it.
+    bool adopt_set(bool& adopted) noexcept;
+    // The cabinet's settings in a set.
+    static cabinet::StageSettings CabinetSettings(const Coefficients& k) noexcept;
     // [audio thread] Mixes frames of the chain fading out (from) into the
     // outputs of the chain fading in, one step of the fade per frame.
     void mix_fade(const double* from_left, const double* from_right, double* left, double* right,

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                        "> ;\n    rdfs:label \"" + turtle::Escaped(label) + "\" ;\n    lv2:port";
     bool first = true;
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (kControls[i].rig) continue;
+        if (KeptByPresets(kControls[i])) continue;
         char value[64];
         std::snprintf(value, sizeof value, "%.9g",
                       static_cast<double>(static_cast<float>(effect.Plain(static_cast<std::int32_t>(i)))));

@@ -44,7 +44,7 @@ std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std
     std::vector<unsigned char> kept = chunk;
     for (const Control& c : kControls) {
         const auto at = static_cast<std::size_t>(4 * c.slider);
-        if (c.rig && at + 4 <= kept.size() && at + 4 <= current.size())
+        if (KeptByPresets(c) && at + 4 <= kept.size() && at + 4 <= current.size())
             std::memcpy(kept.data() + at, current.data() + at, 4);
     }
     return kept;

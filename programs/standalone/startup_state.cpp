@@ -59,7 +59,7 @@ void ApplyPreset(EffectHost& effect, const StartupPreset& preset) {
     }
     AEffect* record = effect.Effect();
     for (std::size_t i = 0; i < file.params.size(); ++i)
-        if (i >= kControls.size() || !kControls[i].rig)
+        if (i >= kControls.size() || !KeptByPresets(kControls[i]))
             record->setParameter(record, static_cast<VstInt32>(i), file.params[i]);
 }
 
