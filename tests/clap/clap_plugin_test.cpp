@@ -19,7 +19,8 @@ namespace {
 using namespace claptest;
 
 constexpr std::size_t kCutoff = 0, kGain = 2, kStages = 3, kStereo = 4, kOutput = 8, kOversample = 9,
-                      kQuality = 10, kGateThreshold = 12, kGateRelease = 13, kTunerMute = 14;
+                      kQuality = 10, kGateThreshold = 12, kGateRelease = 13, kTunerMute = 14, kCabinet = 15,
+                      kCabinetNormalize = 18;
 
 clap_id Id(std::size_t index) { return static_cast<clap_id>(kControls[index].slider); }
 
@@ -93,8 +94,9 @@ TEST(ClapParams, TheVstModulesParametersInTheirPlainRanges) {
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->count(clap.Plugin()), kControls.size());
     const std::set<std::size_t> stepped = {kStages,        kStereo,      kOversample, kQuality,
-                                           kGateThreshold, kGateRelease, kTunerMute};
-    const std::set<std::size_t> named = {kStereo, kOversample, kQuality, kTunerMute};
+                                           kGateThreshold, kGateRelease, kTunerMute,
+                                           kCabinet,       kCabinetNormalize};
+    const std::set<std::size_t> named = {kStereo, kOversample, kQuality, kTunerMute, kCabinet, kCabinetNormalize};
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         clap_param_info_t info{};
         ASSERT_TRUE(params->get_info(clap.Plugin(), static_cast<std::uint32_t>(i), &info));

@@ -27,7 +27,7 @@ check() {
 check name "$name" "Brumhold (Guitar Preamp)"
 check "audio ports" "$audio" "2:2"
 check "MIDI ports" "$midi" "0:0"
-check parameters "${params%%:*}" "15"
+check parameters "${params%%:*}" "19"
 [[ ,$flags, == *,GUI,* ]] || { echo "qtractor_scan: no editor in the flags '$flags'" >&2; failures=$((failures + 1)); }
 check path "$path" "$module"
 ((failures == 0)) || exit 1

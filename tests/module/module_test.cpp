@@ -39,7 +39,7 @@ TEST_F(Module, EveryEntryMakesTheSameIndependentInstance) {
         EXPECT_EQ(e->magic, kEffectMagic);
         EXPECT_EQ(e->version, 1);
         EXPECT_EQ(e->numPrograms, 1);
-        EXPECT_EQ(e->numParams, 15);
+        EXPECT_EQ(e->numParams, 19);
         EXPECT_EQ(e->numInputs, 2);
         EXPECT_EQ(e->numOutputs, 2);
         EXPECT_EQ(e->flags, 0x1031);

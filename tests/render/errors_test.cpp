@@ -59,7 +59,7 @@ TEST_F(BadInput, EachGetsOneLineAndANonZeroExit) {
         {"three channels", {"{dir}/surround.wav"}, "3 channels; only mono and stereo"},
         {"float in FLAC", {"--format", "float", "{dir}/take.flac"}, "FLAC cannot hold float samples"},
         {"unknown parameter", {"-p", "Volume=0.5", "{dir}/take.wav"}, "unknown parameter 'Volume'", 2},
-        {"index out of range", {"-p", "15=0.5", "{dir}/take.wav"}, "no parameter has index 15", 2},
+        {"index out of range", {"-p", "19=0.5", "{dir}/take.wav"}, "no parameter has index 19", 2},
         {"normalised above 1",
          {"-p", "Gain=1.5", "{dir}/take.wav"},
          "Gain=1.5: a normalised value lies within 0..1",

@@ -74,7 +74,7 @@ TEST(Presets, SavedProgramAndBankHaveTheLayoutAndRestore) {
         EXPECT_EQ(BigEndianAt(bytes, 8), bank ? Magic("FBCh") : Magic("FPCh"));
         EXPECT_EQ(BigEndianAt(bytes, 16), kBrumholdId);
         EXPECT_EQ(BigEndianAt(bytes, 20), 1000);  // the vendor version
-        EXPECT_EQ(BigEndianAt(bytes, 24), bank ? 1 : 15);
+        EXPECT_EQ(BigEndianAt(bytes, 24), bank ? 1 : 19);
         EXPECT_EQ(BigEndianAt(bytes, header - 4), 260);
         if (!bank) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[28])), "Edge");

@@ -25,7 +25,7 @@ using vst3test::Vst2Reference;
 using vst3test::Vst3Plugin;
 
 constexpr vst3::ParamID kBypass = 1000;
-constexpr std::int32_t kParameters = 15;
+constexpr std::int32_t kParameters = 19;
 constexpr std::int32_t kStereo = 4, kOutputLevel = 8, kOversample = 9, kQuality = 10;
 
 std::string Ascii(const char16_t* text) {
@@ -86,7 +86,7 @@ TEST(Vst3Parameters, AreTheModulesWithBypassAfterThem) {
     Vst2Reference reference;
     ASSERT_TRUE(plugin.Ready() && reference.Ready());
     ASSERT_EQ(plugin.controller->getParameterCount(), kParameters + 2);  // then the program change
-    const std::int32_t steps[kParameters] = {0, 0, 0, 5, 1, 0, 0, 0, 0, 3, 1, 0, 97, 1980, 1};
+    const std::int32_t steps[kParameters] = {0, 0, 0, 5, 1, 0, 0, 0, 0, 3, 1, 0, 97, 1980, 1, 5, 0, 0, 1};
     for (std::int32_t i = 0; i < kParameters; ++i) {
         vst3::ParameterInfo info{};
         ASSERT_EQ(plugin.controller->getParameterInfo(i, info), vst3::kResultOk);

@@ -30,7 +30,7 @@ using vst3test::Vst2Reference;
 using vst3test::Vst3Plugin;
 
 constexpr vst3::ParamID kProgram = 1001;
-constexpr std::int32_t kEffectParameters = 15;  // then bypass, then the program change
+constexpr std::int32_t kEffectParameters = 19;  // then bypass, then the program change
 
 std::string Ascii(const char16_t* text) {
     std::string ascii;
