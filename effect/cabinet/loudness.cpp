@@ -28,6 +28,10 @@ double Weight(double f) {
     return amp * k * k;
 }
 
+// The measure stops at the top of hearing, so an IR sampled faster (which
+// has bins above it) measures as the same IR at a lower rate.
+constexpr double kTopHz = 20000;
+
 }  // namespace
 
 double WeightedPowerGain(const std::vector<double>& taps, double sample_rate) {
@@ -41,7 +45,9 @@ double WeightedPowerGain(const std::vector<double>& taps, double sample_rate) {
     fft.Forward(x.data(), re.data(), im.data(), wr.data(), wi.data());
     double num = 0, den = 0;
     for (std::size_t k = 1; k < n / 2; ++k) {
-        const double w = Weight(static_cast<double>(k) * sample_rate / static_cast<double>(n));
+        const double f = static_cast<double>(k) * sample_rate / static_cast<double>(n);
+        if (f > kTopHz) break;
+        const double w = Weight(f);
         num += w * (re[k] * re[k] + im[k] * im[k]);
         den += w;
     }
