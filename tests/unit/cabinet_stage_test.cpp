@@ -8,6 +8,7 @@
 #include "effect/cabinet/builtin_cabinets.h"
 #include "effect/cabinet/loudness.h"
 #include "effect/cabinet_stage.h"
+#include "effect/controls.h"
 
 namespace {
 
@@ -159,6 +160,25 @@ TEST(CabinetStage, TheUserImpulseIsNormalisedToTheBuiltIns) {
         EXPECT_NEAR(gain, 1, 0.012) << c.session;
         EXPECT_NEAR(gain / first, 1, 1e-3) << c.session;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Cabinet control's value texts are the built-in cabinets' names in the
+// table's order, between Off and User.
+TEST(CabinetStage, TheCabinetControlNamesTheBuiltInsInOrder) {
+    const Control* cabinet = nullptr;
+    for (const Control& c : kControls)
+        if (c.slider == kCabinetSlider) cabinet = &c;
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_EQ(cabinet::BuiltinCabinetCount(), static_cast<std::size_t>(cabinet::kBuiltinChoices));
+    EXPECT_STREQ(cabinet->names[0], "Off");
+    for (int i = 0; i < cabinet::kBuiltinChoices; ++i)
+        EXPECT_STREQ(cabinet->names[static_cast<std::size_t>(i + 1)], cabinet::BuiltinCabinetAt(static_cast<std::size_t>(i))->name);
+    EXPECT_STREQ(cabinet->names[cabinet::kUserChoice], "User");
+    EXPECT_EQ(cabinet->maximum, cabinet::kUserChoice);
 }
 
 }  // namespace
