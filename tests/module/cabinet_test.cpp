@@ -186,6 +186,29 @@ TEST_F(CabinetModule, IsTheDirectConvolutionOfTheChainAtEveryBlockSize) {
     }
 }
 
+// The ceiling comes after the cabinet: at Level +24 dB the convolution,
+// then the clip at 0.99 of each sample.
+TEST_F(CabinetModule, ClipsAfterTheCabinet) {
+    constexpr double kRate = 48000;
+    const Stereo input = Phrase(12000, kRate);
+    const std::vector<Setting> chain = {{kOutputParam, OutputValue(-12)}, {kStereoParam, kStereoOn}};
+    std::vector<Setting> with = chain;
+    with.insert(with.end(), {{kCabinetParam, CabinetValue(1)}, {kLevelParam, LevelValue(24)}});
+    const Stereo dry = Render(kRate, chain, input, {64, 333});
+    const Stereo wet = Render(kRate, with, input, {64, 333});
+    for (const auto side : {&Stereo::left, &Stereo::right}) {
+        std::vector<double> expected = Convolve(dry.*side, ResponseAt(1, kRate));
+        std::size_t clipped = 0;
+        for (double& y : expected) {
+            y *= std::pow(10.0, 24.0 / 20);
+            if (std::fabs(y) > 0.99) y = std::copysign(0.99, y), ++clipped;
+        }
+        EXPECT_GT(clipped, 100u);
+        EXPECT_EQ(Peak(wet.*side), 0.99);
+        EXPECT_LE(LargestDifference(wet.*side, expected), 1e-6);
+    }
+}
+
 // The module at 44.1 kHz, then suspended and resumed at 96 kHz: the
 // cabinet played at each rate is the response resampled to it.
 TEST_F(CabinetModule, FollowsTheSampleRate) {
