@@ -59,9 +59,9 @@ double& ChainNs() {
     static double ns = 0;
     return ns;
 }
-double& RigNs() {
-    static double ns = 0;
-    return ns;
+double& RigNs(bool cabinet) {
+    static double ns[2] = {};
+    return ns[cabinet ? 1 : 0];
 }
 
 void Convolver(benchmark::State& state) {
@@ -140,16 +140,18 @@ void StandardChain(benchmark::State& state) {
 BENCHMARK(StandardChain)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The whole rig through the record's process call, as a host runs it: the
-// gate at -40 dBFS, Standard 8x with 9 stages, the first built-in cabinet,
-// mono (both channels in and out), blocks of 512 at 48 kHz.
+// gate at -40 dBFS, Standard 8x with 9 stages, the first built-in cabinet
+// (or none, for what the rest of the rig costs), mono (both channels in and
+// out), blocks of 512 at 48 kHz.
 void WholeRig(benchmark::State& state) {
+    const bool cabinet = state.range(0) != 0;
     PreampSession session;
     if (!session.Open(PreampSession::QuietHost, nullptr, 48000.0f, 512)) {
         state.SkipWithError("no instance");
         return;
     }
     session.SetPlain(12, -40);  // Gate Threshold, dB
-    session.SetPlain(15, 1);    // Cabinet: the first built-in one
+    session.SetPlain(15, cabinet ? 1 : 0);  // Cabinet: the first built-in one
     session.Activate();
     const std::vector<double> left = Noise(kFrames, 5), right = Noise(kFrames, 6);
     std::vector<double> l(left), r(right);
@@ -171,10 +173,10 @@ void WholeRig(benchmark::State& state) {
         passes.push_back(t1 - t0);
         state.SetIterationTime(t1 - t0);
     }
-    RigNs() = Fastest(passes) * 1e9 / kFrames;
-    state.counters["ns_per_frame"] = RigNs();
+    RigNs(cabinet) = Fastest(passes) * 1e9 / kFrames;
+    state.counters["ns_per_frame"] = RigNs(cabinet);
 }
-BENCHMARK(WholeRig)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(WholeRig)->ArgName("cabinet")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void Summary() {
     const double chain = ChainNs();
@@ -191,9 +193,11 @@ void Summary() {
         if (block == 64) std::printf("; longest call %.1f us", res.worst_call_us);
         std::printf("\n");
     }
-    if (RigNs() > 0)
-        std::printf("  the whole rig (gate, Standard 8x, 8192-tap cabinet): %6.1f ns, %.2f times Standard 8x (goal 1.7)  %s\n",
-                    RigNs(), RigNs() / chain, RigNs() <= 1.7 * chain ? "met" : "NOT met");
+    const double rig = RigNs(true), bare = RigNs(false);
+    if (rig > 0)
+        std::printf("  the whole rig (gate, Standard 8x, 8192-tap cabinet): %6.1f ns, %.2f times Standard 8x (goal 1.7)  %s;"
+                    " without the cabinet %.1f ns\n",
+                    rig, rig / chain, rig <= 1.7 * chain ? "met" : "NOT met", bare);
 }
 
 }  // namespace
