@@ -178,7 +178,10 @@ void Stage::StartFade(Voice* wanted) noexcept {
 }
 
 void Stage::Adopt(const StageSettings& settings, bool starts_over) noexcept {
-    // A newer bank, unless the one before it still sounds.
+    // A newer bank, unless the one before it still sounds. Where the signal
+    // starts over nothing sounds: a bank kept for a fade goes back first, so
+    // the new rate's voices play from the first frame.
+    if (old_bank_ && starts_over && TryRetire(old_bank_)) old_bank_ = nullptr;
     if (!old_bank_) {
         if (Bank* bank = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
             Bank* before = bank_;
