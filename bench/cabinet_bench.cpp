@@ -3,7 +3,9 @@
 // (2 s) and one of 384000 (2 s at 192 kHz), in host blocks of 512 and of 64 frames, and Standard 8x with 9
 // stages (mono) through the block chain as chain_bench times it. The
 // longest single call of 64 frames shows how evenly the large partitions'
-// work is spread. A summary against the goals follows the table.
+// work is spread. The whole rig (the gate on, Standard 8x, a built-in
+// cabinet of 8192 taps, mono at 48 kHz) is timed through the preamp's own
+// process call in process. A summary against the goals follows the table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "effect/coefficients.h"
 #include "effect/fast_chain.h"
 #include "effect/sample_chain.h"
+#include "plugin/session/preamp_session.h"
 
 namespace {
 
@@ -55,6 +58,10 @@ std::map<std::pair<int, int>, ConvResult>& ConvResults() {
 double& ChainNs() {
     static double ns = 0;
     return ns;
+}
+double& RigNs(bool cabinet) {
+    static double ns[2] = {};
+    return ns[cabinet ? 1 : 0];
 }
 
 void Convolver(benchmark::State& state) {
@@ -132,6 +139,45 @@ void StandardChain(benchmark::State& state) {
 }
 BENCHMARK(StandardChain)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The whole rig through the record's process call, as a host runs it: the
+// gate at -40 dBFS, Standard 8x with 9 stages, the first built-in cabinet
+// (or none, for what the rest of the rig costs), mono (both channels in and
+// out), blocks of 512 at 48 kHz.
+void WholeRig(benchmark::State& state) {
+    const bool cabinet = state.range(0) != 0;
+    PreampSession session;
+    if (!session.Open(PreampSession::QuietHost, nullptr, 48000.0f, 512)) {
+        state.SkipWithError("no instance");
+        return;
+    }
+    session.SetPlain(12, -40);  // Gate Threshold, dB
+    session.SetPlain(15, cabinet ? 1 : 0);  // Cabinet: the first built-in one
+    session.Activate();
+    const std::vector<double> left = Noise(kFrames, 5), right = Noise(kFrames, 6);
+    std::vector<double> l(left), r(right);
+    auto pass = [&] {
+        l = left;
+        r = right;
+        for (int start = 0; start < kFrames; start += 512) {
+            double* const io[2] = {l.data() + start, r.data() + start};
+            session.Process(io, io, 512);
+        }
+    };
+    for (int warm = 0; warm < 4; ++warm) pass();
+    std::vector<double> passes;
+    for (auto _ : state) {
+        const double t0 = bench::ThreadSeconds();
+        pass();
+        const double t1 = bench::ThreadSeconds();
+        benchmark::DoNotOptimize(l.data());
+        passes.push_back(t1 - t0);
+        state.SetIterationTime(t1 - t0);
+    }
+    RigNs(cabinet) = Fastest(passes) * 1e9 / kFrames;
+    state.counters["ns_per_frame"] = RigNs(cabinet);
+}
+BENCHMARK(WholeRig)->ArgName("cabinet")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void Summary() {
     const double chain = ChainNs();
     if (chain <= 0) return;
@@ -147,6 +193,11 @@ void Summary() {
         if (block == 64) std::printf("; longest call %.1f us", res.worst_call_us);
         std::printf("\n");
     }
+    const double rig = RigNs(true), bare = RigNs(false);
+    if (rig > 0)
+        std::printf("  the whole rig (gate, Standard 8x, 8192-tap cabinet): %6.1f ns, %.2f times Standard 8x (goal 1.7)  %s;"
+                    " without the cabinet %.1f ns\n",
+                    rig, rig / chain, rig <= 1.7 * chain ? "met" : "NOT met", bare);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace cabinet {
 struct Stage::Voice {
     std::shared_ptr<const ConvolverIr> ir[2];
     Convolver conv[2];
-    double gain = 1;    // the normalising gain (the user IR's; 1 for a built-in cabinet)
+    // The normalising gains (the user IR's; 1 for a built-in cabinet): in
+    // Stereo of both channels' mean power, in mono of the left channel's
+    // alone, which is all that plays there.
+    double gain = 1, mono_gain = 1;
     bool user = false;
 
     void Reset(bool stereo) noexcept {
@@ -86,9 +89,10 @@ std::unique_ptr<Stage::Bank> Stage::MakeBank(double rate, const Bank* reuse) con
         if (user_->Stereo()) right = AtRate(Doubles(user_->right.data(), user_->right.size()), user_->sample_rate, rate);
         auto voice = MakeVoice(left, user_->Stereo() ? &right : nullptr);
         voice->user = true;
-        double power = WeightedPowerGain(left, rate);
-        if (user_->Stereo()) power = (power + WeightedPowerGain(right, rate)) / 2;
-        voice->gain = power > 0 && std::isfinite(power) ? std::sqrt(1 / power) : 1.0;
+        auto normalising = [](double power) { return power > 0 && std::isfinite(power) ? std::sqrt(1 / power) : 1.0; };
+        const double left_power = WeightedPowerGain(left, rate);
+        voice->mono_gain = normalising(left_power);
+        voice->gain = user_->Stereo() ? normalising((left_power + WeightedPowerGain(right, rate)) / 2) : voice->mono_gain;
         bank->voices[kUserChoice - 1] = std::move(voice);
     }
     return bank;
@@ -153,15 +157,15 @@ Stage::Voice* Stage::Wanted() const noexcept {
 // The playing voice's gain: its share of the mix at the cabinet's level,
 // the user IR's normalising gain where asked for.
 namespace {
-double WetGain(const StageSettings& s, bool user, double normalising) {
-    return s.mix * s.level * (user && s.normalise ? normalising : 1.0);
+double WetGain(const StageSettings& s, const Stage::Voice& v) {
+    return s.mix * s.level * (v.user && s.normalise ? (s.stereo ? v.gain : v.mono_gain) : 1.0);
 }
 }  // namespace
 
 void Stage::Retarget() noexcept {
     const double dry = playing_ ? 1 - settings_.mix : 1.0;
     dry_.GlideTo(dry, fade_frames_);
-    if (playing_) wet_.GlideTo(WetGain(settings_, playing_->user, playing_->gain), fade_frames_);
+    if (playing_) wet_.GlideTo(WetGain(settings_, *playing_), fade_frames_);
 }
 
 void Stage::StartFade(Voice* wanted) noexcept {
@@ -174,7 +178,10 @@ void Stage::StartFade(Voice* wanted) noexcept {
 }
 
 void Stage::Adopt(const StageSettings& settings, bool starts_over) noexcept {
-    // A newer bank, unless the one before it still sounds.
+    // A newer bank, unless the one before it still sounds. Where the signal
+    // starts over nothing sounds: a bank kept for a fade goes back first, so
+    // the new rate's voices play from the first frame.
+    if (old_bank_ && starts_over && TryRetire(old_bank_)) old_bank_ = nullptr;
     if (!old_bank_) {
         if (Bank* bank = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
             Bank* before = bank_;
@@ -195,7 +202,7 @@ void Stage::Adopt(const StageSettings& settings, bool starts_over) noexcept {
         playing_ = wanted;
         if (playing_) playing_->Reset(true);
         dry_.Snap(playing_ ? 1 - settings_.mix : 1.0);
-        wet_.Snap(playing_ ? WetGain(settings_, playing_->user, playing_->gain) : 0.0);
+        wet_.Snap(playing_ ? WetGain(settings_, *playing_) : 0.0);
         fade_.Snap(0);
     } else {
         // The right channel's convolutions start from silence where stereo

@@ -73,7 +73,8 @@ public:
     // [ui thread] The rate of the voices prepared last; 0 before Prepare.
     double PreparedRate() const;
     // [ui thread] The normalising gain of the user IR at the prepared rate
-    // (1 without one).
+    // (1 without one); a stereo IR's of both channels, as Stereo plays it
+    // (in mono its left channel plays, levelled by its own).
     double UserNormalisingGain() const;
     // [ui thread] Frees the bank the audio thread handed back, if any.
     void Collect();

@@ -127,4 +127,10 @@ void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left
     }
 }
 
+void clip_block(double* left, double* right, int frames) noexcept {
+    if (frames <= 0) return;
+    const double* const samples[2] = {left, right};
+    kKernels[selected.load(std::memory_order_relaxed)].finish(samples, left, right, frames, 1.0, true);
+}
+
 }  // namespace fast_chain

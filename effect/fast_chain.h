@@ -27,4 +27,9 @@ const char* IsaName(Isa isa) noexcept;
 void process_block(const Coefficients& k, OutputLevel& level, ChannelState& left_state, ChannelState& right_state,
                    double* left, double* right, int frames, bool clipped = true) noexcept;
 
+// [audio thread] The clip alone, in place on both channels, with the widest
+// vectors: clip_output of every sample, for what comes after an unclipped
+// process_block.
+void clip_block(double* left, double* right, int frames) noexcept;
+
 }  // namespace fast_chain

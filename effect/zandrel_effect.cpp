@@ -260,10 +260,7 @@ void TZandrelEffect::run_block(double* left, double* right, std::int32_t frames)
     }
     if (cab) {
         cabinet_stage.Process(left, right, frames);
-        for (std::int32_t i = 0; i < frames; ++i) {
-            left[i] = clip_output(left[i]);
-            right[i] = clip_output(right[i]);
-        }
+        fast_chain::clip_block(left, right, frames);  // times 1 is exact: clip_output of each
     }
 }
 

@@ -11,7 +11,8 @@
 #   paint_bench   the canvas's blits and text alone
 #   tuner_bench   the tuner's pitch search and an editor pass's update
 #   cabinet_bench the convolver at IRs of 8192, 96000 and 384000 taps beside
-#                 Standard 8x, and a summary against the goals
+#                 Standard 8x, the whole rig with a built-in cabinet, and a
+#                 summary against the goals
 #
 #   tools/bench.sh                      everything
 #   tools/bench.sh chain_bench          just those

@@ -36,11 +36,11 @@ std::string Hex(const std::vector<unsigned char>& bytes) {
 // The test signal: a triangle wave and a little noise from a linear
 // congruential generator, exact in every system's arithmetic (no library
 // functions), one channel louder than the other.
-std::vector<double> TestSignal(int channel) {
-    std::vector<double> signal(kFrames);
+std::vector<double> TestSignal(int channel, int frames) {
+    std::vector<double> signal(static_cast<std::size_t>(frames));
     std::uint32_t state = 12345u + static_cast<std::uint32_t>(channel);
     const int period = channel == 0 ? 109 : 163;
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < frames; ++n) {
         const int phase = n % period;
         const double triangle = phase < period / 2 ? 4.0 * phase / period - 1.0 : 3.0 - 4.0 * phase / period;
         state = state * 1664525u + 1013904223u;
@@ -54,6 +54,7 @@ struct Setting {
     const char* name;
     float sampleRate;
     std::vector<std::pair<VstInt32, float>> parameters;
+    int frames = kFrames;
 };
 
 const Setting kSettings[] = {
@@ -62,6 +63,9 @@ const Setting kSettings[] = {
     {"resonant-2x", 96000.0f, {{0, 0.8f}, {1, 1.0f}, {2, 0.3f}, {3, 0.0f}, {8, 0.75f}, {9, 0.4f}}},
     {"clean-4x", 44100.0f, {{0, 0.0f}, {2, 0.05f}, {6, 1.0f}, {9, 0.7f}}},
     {"high-8x", 44100.0f, {{2, 0.6f}, {4, 0.0f}, {10, 1.0f}}},
+    // Stereo, the 2x12 cabinet at 70 % and -3 dB, through all its 8192 taps
+    // and the convolver's largest partitions.
+    {"cabinet-stereo-8x", 48000.0f, {{4, 0.0f}, {8, 0.25f}, {15, 0.4f}, {16, 0.7f}, {17, 0.4375f}}, 3 * kFrames},
 };
 
 std::unique_ptr<PluginInstance> Prepared(const Module& module, const Setting& setting) {
@@ -81,11 +85,11 @@ void ReportSignal(std::ostringstream& out, const Module& module, const Setting& 
     if (!plugin) return;
     std::vector<Sample> in[2], output[2];
     for (int c = 0; c < 2; ++c) {
-        const std::vector<double> signal = TestSignal(c);
+        const std::vector<double> signal = TestSignal(c, setting.frames);
         in[c].assign(signal.begin(), signal.end());
-        output[c].assign(kFrames, Sample(0));
+        output[c].assign(static_cast<std::size_t>(setting.frames), Sample(0));
     }
-    for (int start = 0; start < kFrames; start += kBlock) {
+    for (int start = 0; start < setting.frames; start += kBlock) {
         Sample* inputs[2] = {in[0].data() + start, in[1].data() + start};
         Sample* outputs[2] = {output[0].data() + start, output[1].data() + start};
         if constexpr (sizeof(Sample) == sizeof(float)) {
@@ -95,7 +99,7 @@ void ReportSignal(std::ostringstream& out, const Module& module, const Setting& 
         }
     }
     out << "latency " << setting.name << ": " << plugin->Effect()->initialDelay << "\n";
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < setting.frames; ++n) {
         out << "sample " << setting.name << " " << precision << " " << n << ": "
             << Exact(output[0][static_cast<std::size_t>(n)]) << " " << Exact(output[1][static_cast<std::size_t>(n)])
             << "\n";

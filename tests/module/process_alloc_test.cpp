@@ -293,6 +293,28 @@ int main() {
         if (arm) Check("double blocks with the gate, the trim and the mute", allocatorCalls == 0 && lockCalls == 0);
     }
 
+    // A cabinet on, then switched, its Mix and Level moved and Stereo
+    // turned on and off between the blocks, from the audio thread as a
+    // host's automation does (the slider section runs there): fades, glides
+    // and the right channel's convolutions starting.
+    plugin->SetParameter(15, 0.2f);
+    RunBlocks<double>(*plugin, true, true, 4, false);
+    for (int block = 0; block < 60; ++block) {
+        armed = true;
+        plugin->SetParameter(15, static_cast<float>(block / 3 % 6) / 5);
+        plugin->SetParameter(16, static_cast<float>(block % 4) / 3);
+        plugin->SetParameter(17, static_cast<float>(block % 5) / 4);
+        if (block % 7 == 0) plugin->SetParameter(4, block % 14 == 0 ? 0.0f : 1.0f);
+        armed = false;
+        RunBlocks<double>(*plugin, true, block % 2 == 0, 1, true);
+    }
+    Check("double blocks with the cabinet switched and moved", allocatorCalls == 0 && lockCalls == 0);
+    plugin->SetParameter(15, 0.6f);
+    for (bool arm : {false, true}) {
+        RunBlocks<float>(*plugin, false, false, arm ? 50 : 4, arm);
+        if (arm) Check("float blocks with a cabinet on", allocatorCalls == 0 && lockCalls == 0);
+    }
+
     plugin->Suspend();
     plugin->Close();
 #ifdef BRUMHOLD_LV2_BINARY
