@@ -89,10 +89,9 @@ std::unique_ptr<Stage::Bank> Stage::MakeBank(double rate, const Bank* reuse) con
         if (user_->Stereo()) right = AtRate(Doubles(user_->right.data(), user_->right.size()), user_->sample_rate, rate);
         auto voice = MakeVoice(left, user_->Stereo() ? &right : nullptr);
         voice->user = true;
-        auto normalising = [](double power) { return power > 0 && std::isfinite(power) ? std::sqrt(1 / power) : 1.0; };
         const double left_power = WeightedPowerGain(left, rate);
-        voice->mono_gain = normalising(left_power);
-        voice->gain = user_->Stereo() ? normalising((left_power + WeightedPowerGain(right, rate)) / 2) : voice->mono_gain;
+        voice->mono_gain = NormalisingGain(left_power);
+        voice->gain = user_->Stereo() ? NormalisingGain((left_power + WeightedPowerGain(right, rate)) / 2) : voice->mono_gain;
         bank->voices[kUserChoice - 1] = std::move(voice);
     }
     return bank;

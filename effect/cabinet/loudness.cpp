@@ -2,26 +2,29 @@
 
 #include <cmath>
 
+#include "effect/cabinet/builtin_cabinets.h"
 #include "effect/cabinet/fft.h"
 
 namespace cabinet {
 namespace {
 
 
-// |H(j w)|^2 of a second-order high-pass at f0 with quality q, and of a
-// first-order low-pass at f0.
+// |H(j w)|^2 of a second-order high-pass at f0 with quality q, of the
+// matching low-pass, and of a first-order low-pass at f0.
 double HighPass2Squared(double f, double f0, double q) {
     const double w = f / f0, w2 = w * w;
     const double re = 1 - w2, im = w / q;
     return w2 * w2 / (re * re + im * im);
 }
+double LowPass2Squared(double f, double f0, double q) { return HighPass2Squared(f0, f, q); }
 double LowPass1Squared(double f, double f0) {
     const double w = f / f0;
     return 1 / (1 + w * w);
 }
 
 double Weight(double f) {
-    const double amp = HighPass2Squared(f, 80.0, 0.707) * LowPass1Squared(f, 1000.0);
+    const double amp =
+        HighPass2Squared(f, 80.0, 0.707) * LowPass2Squared(f, 4000.0, 0.707) * LowPass1Squared(f, 5000.0);
     constexpr double kShelfRise = 0.5848931924611136;  // 10^(4/20) - 1
     const double shelf = 1 + kShelfRise * std::sqrt(HighPass2Squared(f, 1700.0, 0.707));
     const double k = shelf * std::sqrt(HighPass2Squared(f, 38.0, 0.5));
@@ -54,9 +57,25 @@ double WeightedPowerGain(const std::vector<double>& taps, double sample_rate) {
     return den > 0 ? num / den : 0;
 }
 
+double BuiltinPowerGain() {
+    static const double mean = [] {
+        double sum = 0;
+        const std::size_t count = BuiltinCabinetCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            const BuiltinCabinet* cab = BuiltinCabinetAt(i);
+            sum += WeightedPowerGain(std::vector<double>(cab->samples, cab->samples + cab->length), cab->sample_rate);
+        }
+        return count ? sum / static_cast<double>(count) : 1.0;
+    }();
+    return mean;
+}
+
+double NormalisingGain(double power) {
+    return power > 0 && std::isfinite(power) ? std::sqrt(BuiltinPowerGain() / power) : 1.0;
+}
+
 double NormalisingGain(const std::vector<double>& taps, double sample_rate) {
-    const double power = WeightedPowerGain(taps, sample_rate);
-    return power > 0 && std::isfinite(power) ? std::sqrt(1 / power) : 1.0;
+    return NormalisingGain(WeightedPowerGain(taps, sample_rate));
 }
 
 }  // namespace cabinet

@@ -2,12 +2,10 @@
 // the stage as the editor hands it): every factory preset's render of the
 // DI phrases at 48 kHz through a built-in cabinet given as a user IR at a
 // tenth and three times its level, at 44.1 and 96 kHz, as a stereo pair and
-// cut to its first millisecond, each played as loud as the built-in cabinet
-// itself (EBU R 128, within 1 LU on each phrase's mean over the presets).
-// Responses of a wholly other colour (flat to the top, one resonance) come
-// within 3 LU: the measure weights by one amplifier spectrum, which the
-// presets' renders only approach. With Normalize Off a unit impulse is no
-// change.
+// cut to its first millisecond, and responses of a wholly other colour
+// (flat to the top, one resonance), each played as loud as the built-in
+// cabinet itself (EBU R 128, within 1 LU on each phrase's mean over the
+// presets). With Normalize Off a unit impulse is no change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,10 +143,9 @@ TEST(CabinetNormalize, BringsEveryUserIrToTheBuiltInCabinetsLoudness) {
         // In mono only the left channel plays, levelled as itself.
         {"stereo, the right 20 dB down, in mono", {5, Impulse(combo, 1, kRate, Scaled(combo, 0.1))}},
         {"Small Combo's first 1 ms", {5, Impulse(std::vector<double>(small.begin(), small.begin() + 48), 1, kRate)}},
-        // Wholly other responses, beyond what the measure's fixed spectrum
-        // can level to 1 LU.
-        {"a short bright IR", {5, Impulse(Bright(), 1, kRate)}, 3},
-        {"a 3 kHz resonance", {5, Impulse(Resonance(3000, 0.001), 1, kRate)}, 3},
+        // Wholly other responses: flat to the top, one resonance.
+        {"a short bright IR", {5, Impulse(Bright(), 1, kRate)}},
+        {"a 3 kHz resonance", {5, Impulse(Resonance(3000, 0.001), 1, kRate)}},
     };
     const std::vector<voicing::Phrase> phrases = voicing::Phrases(kRate);
     const std::vector<presets::Program>& programs = presets::Factory();

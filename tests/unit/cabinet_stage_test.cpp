@@ -135,9 +135,10 @@ TEST(CabinetStage, AChangeBackDuringAFadeTurnsItRound) {
     EXPECT_FALSE(stage.Active());
 }
 
-// The user IR is brought to the built-ins' loudness: a built-in cabinet
-// loaded as the player's own needs no gain, at its rate or resampled, and a
-// quieter copy of it gets the difference back.
+// The user IR is brought to the built-ins' loudness, whatever its level and
+// rate: a built-in cabinet loaded as the player's own gets the same gain at
+// its rate and resampled, a quieter copy the difference on top, and the
+// mean of the built-ins' own gains is one.
 TEST(CabinetStage, TheUserImpulseIsNormalisedToTheBuiltIns) {
     const cabinet::BuiltinCabinet* cab = cabinet::BuiltinCabinetAt(2);
     ASSERT_NE(cab, nullptr);
@@ -148,8 +149,6 @@ TEST(CabinetStage, TheUserImpulseIsNormalisedToTheBuiltIns) {
         std::vector<float> taps;
         double rate, session, gain;
     } cases[] = {{taps, 48000, 48000, 1}, {taps, 48000, 96000, 1}, {taps, 48000, 44100, 1}, {quiet, 48000, 48000, 8}};
-    // Within 0.1 dB of the built-ins' own level (which the script measured
-    // to Nyquist, this measure to 20 kHz), and within 0.01 dB of each other.
     double first = 0;
     for (const auto& c : cases) {
         Stage stage;
@@ -157,9 +156,15 @@ TEST(CabinetStage, TheUserImpulseIsNormalisedToTheBuiltIns) {
         stage.SetUserImpulse(Impulse(c.taps, c.rate));
         const double gain = stage.UserNormalisingGain() / c.gain;
         if (first == 0) first = gain;
-        EXPECT_NEAR(gain, 1, 0.012) << c.session;
         EXPECT_NEAR(gain / first, 1, 1e-3) << c.session;
     }
+    double power = 0;
+    for (std::size_t i = 0; i < cabinet::BuiltinCabinetCount(); ++i) {
+        const cabinet::BuiltinCabinet* b = cabinet::BuiltinCabinetAt(i);
+        const double g = cabinet::NormalisingGain(std::vector<double>(b->samples, b->samples + b->length), b->sample_rate);
+        power += 1 / (g * g);
+    }
+    EXPECT_NEAR(power / static_cast<double>(cabinet::BuiltinCabinetCount()), 1, 1e-12);
 }
 
 }  // namespace
