@@ -16,7 +16,7 @@ struct CacheLineAllocator {
     template <typename U>
     CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
-    void deallocate(T* p, std::size_t n) noexcept { ::operator delete(p, n * sizeof(T), kAlign); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlign); }
     template <typename U>
     bool operator==(const CacheLineAllocator<U>&) const noexcept {
         return true;
