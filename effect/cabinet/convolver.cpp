@@ -245,20 +245,20 @@ void Convolver::Process(const double* in, double* out, int frames) noexcept {
     while (frames > 0) {
         const int phase = static_cast<int>(pos_ & (kTick - 1));
         if (phase == 0) Tick();
+        // The frames up to the next tick: contiguous in the ring and in
+        // every output being played, whose sizes are multiples of a tick.
         const int count = std::min(frames, kTick - phase);
-        for (int n = 0; n < count; ++n) {
-            const std::size_t at = static_cast<std::size_t>(pos_ + n) & mask;
-            ring_[at] = ring_[at + ring_size_] = in[n];
-        }
+        const std::size_t at = static_cast<std::size_t>(pos_) & mask;
+        std::copy(in, in + count, ring_.data() + at);
+        std::copy(in, in + count, ring_.data() + at + ring_size_);
         // The head, tap by tap over the frames: each output adds its
         // products in tap order, however the frames were cut.
         double acc[kTick];
         const double* window = ring_.data() + (static_cast<std::size_t>(pos_ - (kTick - 1)) & mask) + (kTick - 1);
         kernels.head(head.data(), taps, window, acc, count);
-        for (std::size_t l = 0; l < levels_.size(); ++l) {
-            const double* play = levels_[l].play.data();
-            const std::size_t pmask = levels_[l].play.size() - 1;
-            for (int n = 0; n < count; ++n) acc[n] += play[static_cast<std::size_t>(pos_ + n) & pmask];
+        for (const LevelState& s : levels_) {
+            const double* play = s.play.data() + (static_cast<std::size_t>(pos_) & (s.play.size() - 1));
+            for (int n = 0; n < count; ++n) acc[n] += play[n];
         }
         std::copy(acc, acc + count, out);
         pos_ += count;
