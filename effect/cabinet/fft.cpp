@@ -47,6 +47,11 @@ void Turn(std::size_t k, std::size_t n, double& c, double& s) {
     }
 }
 
+// From this many complex points on (work arrays of 32 KiB each, the first
+// level cache's size) the inverse joins its bins in an order that keeps its
+// scattered writes close together; below it the plain order is faster.
+constexpr std::size_t kTiledJoin = 4096;
+
 // Part `part` of `parts` of the items 0 .. count - 1.
 struct Range {
     std::size_t from, to;
@@ -197,8 +202,8 @@ void RealFft::InverseStepFrom(int step, int part, int parts, const Layout& in, d
             wr[0] = er - oi;
             wi[0] = -(ei + orr);
         }
-        const Range share = Slice(m_ / 2, part, parts);
-        for (std::size_t k = share.from + 1; k <= share.to; ++k) {
+        // Bins k and m - k (1 <= k <= m / 2) into their bit-reversed places.
+        auto join = [&](std::size_t k) {
             const std::size_t lo = in.Offset(k), hi = in.Offset(m_ - k);
             const double p = in.re[lo], q = in.im[lo], r = in.re[hi], s = in.im[hi];
             const double er = p + r, ei = q - s, dr = p - r, di = q + s;
@@ -210,7 +215,23 @@ void RealFft::InverseStepFrom(int step, int part, int parts, const Layout& in, d
                 wr[reverse_[m_ - k]] = er + oi;
                 wi[reverse_[m_ - k]] = -(orr - ei);
             }
+        };
+        if (m_ < kTiledJoin) {
+            const Range share = Slice(m_ / 2, part, parts);
+            for (std::size_t k = share.from + 1; k <= share.to; ++k) join(k);
+            return;
         }
+        // The bins with the same low bits together: their reversed places,
+        // and their mirrors', share as many high bits, so the scattered
+        // writes of a large transform stay within a few pages at a time.
+        // That is every k below m / 2 once, j below m / 2 the bin
+        // 2^low (j mod rows) + j / rows; m / 2 comes last.
+        const int low = std::max(3, stages_ - 9), shift = stages_ - 1 - low;
+        const std::size_t rows = std::size_t{1} << shift;
+        const Range share = Slice(m_ / 2, part, parts);
+        for (std::size_t j = std::max<std::size_t>(share.from, 1); j < share.to; ++j)
+            join(((j & (rows - 1)) << low) + (j >> shift));
+        if (share.to == m_ / 2 && share.from < share.to) join(m_ / 2);
     } else if (step <= passes_) {
         Stage(step - 1, part, parts, wr, wi);
     } else if (step == passes_ + 1) {
