@@ -72,7 +72,7 @@ TEST(CabinetFft, InverseOfForwardIsNTimesTheSignalAtEverySize) {
 // at every size (the ones below a group too) and cut into parts done in
 // reverse order; its inverse gives the plain inverse's second half.
 TEST(CabinetFft, GroupedSpectrumHoldsThePlainOnesDoubles) {
-    for (int log2n : {2, 5, 6, 7, 9, 12}) {
+    for (int log2n : {2, 5, 6, 7, 9, 12, 14}) {
         for (int parts : {1, 3}) {
             RealFft fft(log2n);
             const std::size_t n = fft.Size(), bins = fft.Bins(), stride = 96;  // a gap after each group
