@@ -197,7 +197,7 @@ void Convolver::RunUnit(const ConvolverIr::Level& level, LevelState& s, int unit
             constexpr std::size_t kImag = Kernels::kGroup;
             double r = 0, i = 0;
             for (std::size_t k = 0; k < used; ++k, h += Kernels::kStride) {
-                const double* xk = x + ((r0 + k) % static_cast<std::size_t>(partitions)) * Kernels::kStride;
+                const double* xk = x + (k < n0 ? r0 + k : k - n0) * Kernels::kStride;
                 const double pr = xk[0] * h[0] - xk[kImag] * h[kImag], pi = xk[0] * h[kImag] + xk[kImag] * h[0];
                 r = k == 0 ? pr : r + pr;
                 i = k == 0 ? pi : i + pi;
