@@ -86,9 +86,12 @@ std::shared_ptr<const ConvolverIr> ConvolverIr::Make(const std::vector<double>& 
             int log2n = 1;
             while ((1 << log2n) < 2 * level.size) ++log2n;
             level.fft = std::make_unique<RealFft>(log2n);
-            const std::size_t p = static_cast<std::size_t>(level.size), bins = level.fft->Bins();
-            level.spectra.assign(static_cast<std::size_t>(level.partitions - level.first) * 2 * bins, 0.0);
-            std::vector<double> frame(2 * p), wr(level.fft->WorkSize()), wi(level.fft->WorkSize());
+            const RealFft& fft = *level.fft;
+            const std::size_t p = static_cast<std::size_t>(level.size);
+            const std::size_t used = static_cast<std::size_t>(level.partitions - level.first);
+            const std::size_t stride = used * Kernels::kStride;
+            level.spectra.assign(fft.Groups() * stride, 0.0);
+            std::vector<double> frame(2 * p), wr(fft.WorkSize()), wi(fft.WorkSize());
             // The inverse transform is unscaled: 1 / 2p, a power of two, goes
             // into the partitions exactly.
             const double scale = 1.0 / static_cast<double>(2 * p);
@@ -96,8 +99,9 @@ std::shared_ptr<const ConvolverIr> ConvolverIr::Make(const std::vector<double>& 
                 std::fill(frame.begin(), frame.end(), 0.0);
                 const std::size_t tap = level.start + static_cast<std::size_t>(k) * p;
                 for (std::size_t t = 0; t < p && tap + t < length; ++t) frame[t] = h[tap + t] * scale;
-                double* re = level.spectra.data() + static_cast<std::size_t>(k - level.first) * 2 * bins;
-                level.fft->Forward(frame.data(), re, re + bins, wr.data(), wi.data());
+                double* spectrum = level.spectra.data() + static_cast<std::size_t>(k - level.first) * Kernels::kStride;
+                for (int step = 0; step < fft.Steps(); ++step)
+                    fft.ForwardStepGrouped(step, 0, 1, frame.data(), spectrum, stride, wr.data(), wi.data());
             }
             // The last input block that reaches the history plays out
             // partitions + 2 blocks later, one more if its work is spread.
@@ -114,21 +118,23 @@ void Convolver::Bind(std::shared_ptr<const ConvolverIr> ir) {
     ring_size_ = 128;
     if (ir_) {
         for (const ConvolverIr::Level& level : ir_->Levels()) {
-            const std::size_t p = static_cast<std::size_t>(level.size), bins = level.fft->Bins();
+            const RealFft& fft = *level.fft;
+            const std::size_t p = static_cast<std::size_t>(level.size);
             LevelState s;
-            s.history.assign(static_cast<std::size_t>(level.partitions) * 2 * bins, 0.0);
-            s.sum.assign(2 * bins, 0.0);
-            s.work_re.assign(level.fft->WorkSize(), 0.0);
-            s.work_im.assign(level.fft->WorkSize(), 0.0);
-            s.time.assign(2 * p, 0.0);
+            s.history.assign(fft.Groups() * static_cast<std::size_t>(level.partitions) * Kernels::kStride, 0.0);
+            s.sum.assign(fft.Groups() * Kernels::kStride, 0.0);
+            s.work_re.assign(fft.WorkSize(), 0.0);
+            s.work_im.assign(fft.WorkSize(), 0.0);
             s.play.assign(p, 0.0);
             s.next.assign(p, 0.0);
-            // Each step and each group of products in as many parts as make
-            // about one unit of work per tick of the block.
-            const int steps = level.fft->Steps(), groups = (level.partitions - level.first + 3) / 4;
+            // Each step in as many parts, and the products in as many parts
+            // of four partitions' work, as make about one unit of work per
+            // tick of the block.
+            const int steps = fft.Steps(), groups = (level.partitions - level.first + 3) / 4;
             const int ticks = level.size / kTick;
             s.parts = level.spread ? std::max(1, ticks / (2 * steps + groups)) : 1;
-            s.units = (2 * steps + groups) * s.parts + 1;
+            s.products = groups * s.parts;
+            s.units = 2 * steps * s.parts + s.products;
             levels_.push_back(std::move(s));
             // A block's input stays in the ring for the whole block after it.
             ring_size_ = std::max(ring_size_, 4 * p);
@@ -150,58 +156,61 @@ void Convolver::Reset() noexcept {
 
 // Block `block` of a partition size (its input frames block*P to (block+1)*P
 // - 1, all in the ring) goes through: the transform of its last 2P input
-// frames into the history, one product per partition, the inverse
-// transform, and the second half of the result into the output to play.
+// frames into the history, one product per partition, and the inverse
+// transform, whose second half is the output to play.
 void Convolver::RunUnit(const ConvolverIr::Level& level, LevelState& s, int unit, std::int64_t block) noexcept {
     const RealFft& fft = *level.fft;
     const int steps = fft.Steps(), parts = s.parts;
-    const std::size_t bins = fft.Bins(), p = static_cast<std::size_t>(level.size);
     const std::int64_t partitions = level.partitions;
-    auto slot = [&](std::int64_t j) {
-        const std::int64_t r = j % partitions;
-        return s.history.data() + static_cast<std::size_t>(r < 0 ? r + partitions : r) * 2 * bins;
+    const std::size_t stride = static_cast<std::size_t>(partitions) * Kernels::kStride;
+    auto slot = [&](std::int64_t b) {
+        const std::int64_t r = -b % partitions;
+        return static_cast<std::size_t>(r < 0 ? r + partitions : r);
     };
     if (unit < steps * parts) {
         const std::size_t mask = ring_size_ - 1;
         const double* frame = ring_.data() + (static_cast<std::size_t>((block - 1) * level.size) & mask);
-        double* x = slot(block);
-        fft.ForwardStep(unit / parts, unit % parts, parts, frame, x, x + bins, s.work_re.data(), s.work_im.data());
+        double* x = s.history.data() + slot(block) * Kernels::kStride;
+        fft.ForwardStepGrouped(unit / parts, unit % parts, parts, frame, x, stride, s.work_re.data(),
+                               s.work_im.data());
         return;
     }
     unit -= steps * parts;
-    // The products four partitions at a time, in partition order, each
-    // group over its share of the bins.
-    const int used = level.partitions - level.first, groups = (used + 3) / 4;
-    if (unit < groups * parts) {
+    // The products, a share of the groups of bins each, every group over
+    // all the partitions; partition k's input is that of block
+    // block - first - k, in the slots from that of block - first on.
+    if (unit < s.products) {
+        const std::size_t groups = fft.Groups(), full = groups - 1;
+        const std::size_t g0 = groups * static_cast<std::size_t>(unit) / static_cast<std::size_t>(s.products);
+        const std::size_t g1 = groups * static_cast<std::size_t>(unit + 1) / static_cast<std::size_t>(s.products);
+        const std::size_t used = static_cast<std::size_t>(level.partitions - level.first);
+        const std::size_t r0 = slot(block - level.first), n0 = static_cast<std::size_t>(partitions) - r0;
         const Kernels& kernels = ActiveKernels();
-        const int group = unit / parts, part = unit % parts;
-        const std::size_t b0 = bins * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
-        const std::size_t b1 = bins * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
-        const int from = 4 * group, to = std::min(used, from + 4);
-        const double* x[4];
-        const double* h[4];
-        for (int k = from; k < to; ++k) {
-            x[k - from] = slot(block - level.first - k) + b0;
-            h[k - from] = level.spectra.data() + static_cast<std::size_t>(k) * 2 * bins + b0;
+        for (std::size_t g = g0; g < std::min(g1, full); ++g) {
+            const double* x = s.history.data() + g * stride;
+            kernels.multiply_sum(x + r0 * Kernels::kStride, n0, x, level.spectra.data() + g * used * Kernels::kStride,
+                                 used, s.sum.data() + g * Kernels::kStride);
         }
-        double* yr = s.sum.data() + b0;
-        double* yi = s.sum.data() + bins + b0;
-        if (to - from == 4) {
-            kernels.multiply_add4(x, h, yr, yi, bins, b1 - b0, from == 0);
-        } else {
-            for (int k = 0; k < to - from; ++k)
-                kernels.multiply_add(x[k], x[k] + bins, h[k], h[k] + bins, yr, yi, b1 - b0, from + k == 0);
+        if (g0 <= full && full < g1) {  // the Nyquist bin, alone in the last group, as multiply_sum adds
+            const double* x = s.history.data() + full * stride;
+            const double* h = level.spectra.data() + full * used * Kernels::kStride;
+            constexpr std::size_t kImag = Kernels::kGroup;
+            double r = 0, i = 0;
+            for (std::size_t k = 0; k < used; ++k, h += Kernels::kStride) {
+                const double* xk = x + (k < n0 ? r0 + k : k - n0) * Kernels::kStride;
+                const double pr = xk[0] * h[0] - xk[kImag] * h[kImag], pi = xk[0] * h[kImag] + xk[kImag] * h[0];
+                r = k == 0 ? pr : r + pr;
+                i = k == 0 ? pi : i + pi;
+            }
+            s.sum[full * Kernels::kStride] = r;
+            s.sum[full * Kernels::kStride + kImag] = i;
         }
         return;
     }
-    unit -= groups * parts;
-    if (unit < steps * parts) {
-        fft.InverseStep(unit / parts, unit % parts, parts, s.sum.data(), s.sum.data() + bins, s.time.data(),
-                        s.work_re.data(), s.work_im.data());
-        return;
-    }
+    unit -= s.products;
     std::vector<double>& out = level.spread ? s.next : s.play;
-    std::copy(s.time.begin() + static_cast<std::ptrdiff_t>(p), s.time.end(), out.begin());
+    fft.InverseStepGroupedHalf(unit / parts, unit % parts, parts, s.sum.data(), Kernels::kStride, out.data(),
+                               s.work_re.data(), s.work_im.data());
 }
 
 // At every 64th frame: each partition size whose block just ended starts
@@ -236,20 +245,20 @@ void Convolver::Process(const double* in, double* out, int frames) noexcept {
     while (frames > 0) {
         const int phase = static_cast<int>(pos_ & (kTick - 1));
         if (phase == 0) Tick();
+        // The frames up to the next tick: contiguous in the ring and in
+        // every output being played, whose sizes are multiples of a tick.
         const int count = std::min(frames, kTick - phase);
-        for (int n = 0; n < count; ++n) {
-            const std::size_t at = static_cast<std::size_t>(pos_ + n) & mask;
-            ring_[at] = ring_[at + ring_size_] = in[n];
-        }
+        const std::size_t at = static_cast<std::size_t>(pos_) & mask;
+        std::copy(in, in + count, ring_.data() + at);
+        std::copy(in, in + count, ring_.data() + at + ring_size_);
         // The head, tap by tap over the frames: each output adds its
         // products in tap order, however the frames were cut.
         double acc[kTick];
         const double* window = ring_.data() + (static_cast<std::size_t>(pos_ - (kTick - 1)) & mask) + (kTick - 1);
         kernels.head(head.data(), taps, window, acc, count);
-        for (std::size_t l = 0; l < levels_.size(); ++l) {
-            const double* play = levels_[l].play.data();
-            const std::size_t pmask = levels_[l].play.size() - 1;
-            for (int n = 0; n < count; ++n) acc[n] += play[static_cast<std::size_t>(pos_ + n) & pmask];
+        for (const LevelState& s : levels_) {
+            const double* play = s.play.data() + (static_cast<std::size_t>(pos_) & (s.play.size() - 1));
+            for (int n = 0; n < count; ++n) acc[n] += play[n];
         }
         std::copy(acc, acc + count, out);
         pos_ += count;

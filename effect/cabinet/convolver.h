@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "effect/cabinet/aligned.h"
 #include "effect/cabinet/fft.h"
 
 namespace cabinet {
@@ -48,16 +49,18 @@ public:
     std::size_t TailFrames() const { return tail_; }
 
     // One partition size: partitions of `size` taps from IR tap `start`,
-    // each the transform of 2 * size points (bins re then im, size + 1
-    // each); those before `first` are zero (a smaller size has their taps)
-    // and are neither kept nor multiplied.
+    // each the transform of 2 * size points; those before `first` are zero
+    // (a smaller size has their taps) and are neither kept nor multiplied.
+    // The transforms are kept by group of bins (RealFft's grouped layout):
+    // each group's bins of all the partitions, in partition order, next to
+    // one another, as the products sweep them.
     struct Level {
         int size = 0;
         std::size_t start = 0;
         int first = 0, partitions = 0;
         bool spread = false;  // its work is spread over the next block
         std::unique_ptr<RealFft> fft;
-        std::vector<double> spectra;  // (partitions - first) x (2 x bins)
+        AlignedDoubles spectra;  // groups x (partitions - first) x 64
     };
     const std::vector<double>& Head() const { return head_; }
     const std::vector<Level>& Levels() const { return levels_; }
@@ -96,11 +99,15 @@ private:
 
     // A partition size's running state.
     struct LevelState {
-        std::vector<double> history;   // the input transforms, partitions x (2 x bins), newest at `slot`
-        std::vector<double> sum;       // their sum of products with the partitions
-        std::vector<double> work_re, work_im, time;
+        // The input blocks' transforms, grouped as the IR's: groups x
+        // partitions x 64, block b's in slot -b modulo partitions, so that
+        // the partitions' inputs follow one another from the newest on.
+        AlignedDoubles history;
+        AlignedDoubles sum;  // their sum of products with the partitions, groups x 64
+        std::vector<double> work_re, work_im;
         std::vector<double> play, next;  // the output being played and the one being made
-        int parts = 1;                 // the parts each transform step and group of products is done in
+        int parts = 1;                 // the parts each transform step is done in
+        int products = 1;              // the parts the products are done in
         int units = 0;                 // work items per input block
     };
 

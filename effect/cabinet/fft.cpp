@@ -47,6 +47,11 @@ void Turn(std::size_t k, std::size_t n, double& c, double& s) {
     }
 }
 
+// From this many complex points on (work arrays of 32 KiB each, the first
+// level cache's size) the inverse joins its bins in an order that keeps its
+// scattered writes close together; below it the plain order is faster.
+constexpr std::size_t kTiledJoin = 4096;
+
 // Part `part` of `parts` of the items 0 .. count - 1.
 struct Range {
     std::size_t from, to;
@@ -145,8 +150,8 @@ void RealFft::Stage(int pass, int part, int parts, double* wr, double* wi) const
 // Forward: step 0 packs the even and odd samples as one complex signal of
 // m points in bit-reversed order, steps 1 .. passes transform it, and the
 // last step splits it into the spectrum of the n real points.
-void RealFft::ForwardStep(int step, int part, int parts, const double* x, double* re, double* im, double* wr,
-                          double* wi) const noexcept {
+void RealFft::ForwardStepTo(int step, int part, int parts, const double* x, const Layout& out, double* wr,
+                            double* wi) const noexcept {
     if (step == 0) {
         const Range share = Slice(m_, part, parts);
         for (std::size_t i = share.from; i < share.to; ++i) {
@@ -166,32 +171,41 @@ void RealFft::ForwardStep(int step, int part, int parts, const double* x, double
             const double orr = 0.5 * (b + b), oi = 0.5 * (a - a);
             const double cr = split_cos_[0], sr = split_sin_[0];
             const double tr = cr * orr + sr * oi, ti = cr * oi - sr * orr;
-            re[0] = er + tr;
-            im[0] = ei + ti;
-            re[m_] = er - tr;
-            im[m_] = ti - ei;
+            out.re[0] = er + tr;
+            out.im[0] = ei + ti;
+            out.re[out.Offset(m_)] = er - tr;
+            out.im[out.Offset(m_)] = ti - ei;
         }
-        const std::size_t k0 = std::max<std::size_t>(r.from, 1);
-        if (k0 < r.to)
-            ActiveKernels().split(wr, wi, split_cos_.data(), split_sin_.data(), re, im, m_, k0, r.to);
+        // In runs of bins where both k and m - k stay within a group.
+        const Kernels& kernels = ActiveKernels();
+        for (std::size_t k = std::max<std::size_t>(r.from, 1); k < r.to;) {
+            std::size_t count = r.to - k;
+            if (out.stride != 0)
+                count = std::min({count, kGroupBins - k % kGroupBins, (m_ - k) % kGroupBins + 1});
+            const std::size_t lo = out.Offset(k), hi = out.Offset(m_ - k);
+            kernels.split(wr, wi, split_cos_.data(), split_sin_.data(), out.re + lo, out.im + lo, out.re + hi,
+                          out.im + hi, m_, k, count);
+            k += count;
+        }
     }
 }
 
 // Inverse: step 0 joins the spectrum's even and odd halves into the
 // conjugated complex spectrum in bit-reversed order, the passes transform
 // it, and the last step unpacks (and conjugates) the samples.
-void RealFft::InverseStep(int step, int part, int parts, const double* re, const double* im, double* x, double* wr,
-                          double* wi) const noexcept {
+void RealFft::InverseStepFrom(int step, int part, int parts, const Layout& in, double* x, bool half, double* wr,
+                              double* wi) const noexcept {
     if (step == 0) {
         if (part == 0) {
-            const double p = re[0], q = im[0], r = re[m_], s = im[m_];
+            const double p = in.re[0], q = in.im[0], r = in.re[in.Offset(m_)], s = in.im[in.Offset(m_)];
             const double er = p + r, ei = q - s, orr = p - r, oi = q + s;
             wr[0] = er - oi;
             wi[0] = -(ei + orr);
         }
-        const Range share = Slice(m_ / 2, part, parts);
-        for (std::size_t k = share.from + 1; k <= share.to; ++k) {
-            const double p = re[k], q = im[k], r = re[m_ - k], s = im[m_ - k];
+        // Bins k and m - k (1 <= k <= m / 2) into their bit-reversed places.
+        auto join = [&](std::size_t k) {
+            const std::size_t lo = in.Offset(k), hi = in.Offset(m_ - k);
+            const double p = in.re[lo], q = in.im[lo], r = in.re[hi], s = in.im[hi];
             const double er = p + r, ei = q - s, dr = p - r, di = q + s;
             const double cr = split_cos_[k], sr = split_sin_[k];
             const double orr = cr * dr - sr * di, oi = cr * di + sr * dr;
@@ -201,16 +215,55 @@ void RealFft::InverseStep(int step, int part, int parts, const double* re, const
                 wr[reverse_[m_ - k]] = er + oi;
                 wi[reverse_[m_ - k]] = -(orr - ei);
             }
+        };
+        if (m_ < kTiledJoin) {
+            const Range share = Slice(m_ / 2, part, parts);
+            for (std::size_t k = share.from + 1; k <= share.to; ++k) join(k);
+            return;
         }
+        // The bins with the same low bits together: their reversed places,
+        // and their mirrors', share as many high bits, so the scattered
+        // writes of a large transform stay within a few pages at a time.
+        // That is every k below m / 2 once, j below m / 2 the bin
+        // 2^low (j mod rows) + j / rows; m / 2 comes last.
+        const int low = std::max(3, stages_ - 9), shift = stages_ - 1 - low;
+        const std::size_t rows = std::size_t{1} << shift;
+        const Range share = Slice(m_ / 2, part, parts);
+        for (std::size_t j = std::max<std::size_t>(share.from, 1); j < share.to; ++j)
+            join(((j & (rows - 1)) << low) + (j >> shift));
+        if (share.to == m_ / 2 && share.from < share.to) join(m_ / 2);
     } else if (step <= passes_) {
         Stage(step - 1, part, parts, wr, wi);
     } else if (step == passes_ + 1) {
-        const Range r = Slice(m_, part, parts);
+        const std::size_t from = half ? m_ / 2 : 0;
+        const Range r = Slice(m_ - from, part, parts);
         for (std::size_t t = r.from; t < r.to; ++t) {
-            x[2 * t] = wr[t];
-            x[2 * t + 1] = -wi[t];
+            x[2 * t] = wr[from + t];
+            x[2 * t + 1] = -wi[from + t];
         }
     }
+}
+
+void RealFft::ForwardStep(int step, int part, int parts, const double* x, double* re, double* im, double* wr,
+                          double* wi) const noexcept {
+    ForwardStepTo(step, part, parts, x, Layout{re, im, 0}, wr, wi);
+}
+
+void RealFft::InverseStep(int step, int part, int parts, const double* re, const double* im, double* x, double* wr,
+                          double* wi) const noexcept {
+    // Read only.
+    InverseStepFrom(step, part, parts, Layout{const_cast<double*>(re), const_cast<double*>(im), 0}, x, false, wr, wi);
+}
+
+void RealFft::ForwardStepGrouped(int step, int part, int parts, const double* x, double* spectrum,
+                                 std::size_t stride, double* wr, double* wi) const noexcept {
+    ForwardStepTo(step, part, parts, x, Layout{spectrum, spectrum + kGroupBins, stride}, wr, wi);
+}
+
+void RealFft::InverseStepGroupedHalf(int step, int part, int parts, const double* spectrum, std::size_t stride,
+                                     double* half, double* wr, double* wi) const noexcept {
+    double* s = const_cast<double*>(spectrum);  // read only
+    InverseStepFrom(step, part, parts, Layout{s, s + kGroupBins, stride}, half, true, wr, wi);
 }
 
 void RealFft::Forward(const double* x, double* re, double* im, double* wr, double* wi) const noexcept {

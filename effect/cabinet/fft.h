@@ -51,8 +51,36 @@ public:
     void InverseStep(int step, int part, int parts, const double* re, const double* im, double* x, double* work_re,
                      double* work_im) const noexcept;
 
+    // The spectrum in groups, for sweeping one group of bins over many
+    // spectra: bins 32g .. 32g + 31 at spectrum + g * stride (stride >= 64),
+    // their 32 real parts, then their 32 imaginary parts (from n = 64 on,
+    // the last group holds the Nyquist bin alone, first).
+    static constexpr std::size_t kGroupBins = 32;
+    std::size_t Groups() const { return m_ / kGroupBins + 1; }
+    // As ForwardStep, into the grouped spectrum: the same doubles.
+    void ForwardStepGrouped(int step, int part, int parts, const double* x, double* spectrum, std::size_t stride,
+                            double* work_re, double* work_im) const noexcept;
+    // As InverseStep, from the grouped spectrum, with only the second half
+    // of the signal written: x[n / 2 + t] into half[t].
+    void InverseStepGroupedHalf(int step, int part, int parts, const double* spectrum, std::size_t stride,
+                                double* half, double* work_re, double* work_im) const noexcept;
+
 private:
+    // Where a spectrum's bins are: bin k's real part at re + Offset(k), its
+    // imaginary part as far on from im; stride 0 is two plain arrays.
+    struct Layout {
+        double* re;
+        double* im;
+        std::size_t stride;
+        std::size_t Offset(std::size_t k) const {
+            return stride == 0 ? k : (k / kGroupBins) * stride + k % kGroupBins;
+        }
+    };
     void Stage(int pass, int part, int parts, double* wr, double* wi) const noexcept;
+    void ForwardStepTo(int step, int part, int parts, const double* x, const Layout& out, double* wr,
+                       double* wi) const noexcept;
+    void InverseStepFrom(int step, int part, int parts, const Layout& in, double* x, bool half, double* wr,
+                         double* wi) const noexcept;
 
     std::size_t n_ = 0, m_ = 0;  // real points, complex points (n / 2)
     int stages_ = 0;             // log2(m)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -64,6 +65,37 @@ TEST(CabinetFft, InverseOfForwardIsNTimesTheSignalAtEverySize) {
         double worst = 0;
         for (std::size_t t = 0; t < n; ++t) worst = std::max(worst, std::abs(y[t] / static_cast<double>(n) - x[t]));
         EXPECT_LE(worst, 1e-14) << "n " << n;
+    }
+}
+
+// The grouped spectrum holds the very doubles of the plain one, bin by bin,
+// at every size (the ones below a group too) and cut into parts done in
+// reverse order; its inverse gives the plain inverse's second half.
+TEST(CabinetFft, GroupedSpectrumHoldsThePlainOnesDoubles) {
+    for (int log2n : {2, 5, 6, 7, 9, 12, 14}) {
+        for (int parts : {1, 3}) {
+            RealFft fft(log2n);
+            const std::size_t n = fft.Size(), bins = fft.Bins(), stride = 96;  // a gap after each group
+            const std::vector<double> x = cabinet_test::Noise(n, 5);
+            std::vector<double> re(bins), im(bins), wr(fft.WorkSize()), wi(fft.WorkSize());
+            std::vector<double> grouped(fft.Groups() * stride, 0.0), plain(n), half(n / 2);
+            fft.Forward(x.data(), re.data(), im.data(), wr.data(), wi.data());
+            for (int step = 0; step < fft.Steps(); ++step)
+                for (int part = parts - 1; part >= 0; --part)
+                    fft.ForwardStepGrouped(step, part, parts, x.data(), grouped.data(), stride, wr.data(), wi.data());
+            for (std::size_t k = 0; k < bins; ++k) {
+                const std::size_t at = (k / RealFft::kGroupBins) * stride + k % RealFft::kGroupBins;
+                EXPECT_EQ(0, std::memcmp(&re[k], &grouped[at], sizeof(double))) << "n " << n << " bin " << k;
+                EXPECT_EQ(0, std::memcmp(&im[k], &grouped[at + RealFft::kGroupBins], sizeof(double)))
+                    << "n " << n << " bin " << k;
+            }
+            fft.Inverse(re.data(), im.data(), plain.data(), wr.data(), wi.data());
+            for (int step = 0; step < fft.Steps(); ++step)
+                for (int part = parts - 1; part >= 0; --part)
+                    fft.InverseStepGroupedHalf(step, part, parts, grouped.data(), stride, half.data(), wr.data(),
+                                               wi.data());
+            EXPECT_EQ(0, std::memcmp(plain.data() + n / 2, half.data(), n / 2 * sizeof(double))) << "n " << n;
+        }
     }
 }
 
