@@ -117,7 +117,7 @@ constexpr double kMuteLampX = 466, kMuteLampY = 256, kMuteLampRadius = 4;
 constexpr PanelRect kCabinetPlate = {24, 20, 306, 130};
 constexpr PanelRect kCabinetMix = {44, 66, 108, 130};
 constexpr PanelRect kCabinetLevel = {108, 66, 172, 130};
-constexpr PanelRect kCabinetNormalize = {196, 64, 248, 132};
+constexpr PanelRect kCabinetNormalize = {180, 64, 232, 132};
 }  // namespace rig_layout
 
 // In host order; a new control goes at the end, with a slot of its own. "Midddle", with three d's, is the name hosts have always

@@ -438,7 +438,7 @@ MUTE_LAMP = (466, 256)
 CAB_PLATE = (24, 20, 306, 130)
 CAB_ROW = (34, 28, 296, 50)
 CAB_KNOBS = [("MIX", 44, 66), ("LEVEL", 108, 66)]
-CAB_SWITCH = ("NORMALIZE", 196, 64, "OFF", "ON")
+CAB_SWITCH = ("NORMALIZE", 180, 64, "OFF", "ON")
 CAB_LABEL_BASELINE = 62
 # The meters' scale: dBFS against the depth down the well, in straight
 # pieces between these points; the nominal DI level's mark at -6.

@@ -63,7 +63,7 @@ TEST_F(RigPage, AGestureOnEachRigControlReachesItsParameter) {
         {9, 614, 252, 3, "OS 8x"},
         {16, 76, 98, 90, "CAB MIX 90.00 %", -25},      // from 100: 25 x 100 / 250 down
         {17, 140, 98, 5, "CAB LEVEL 5.00 dB"},         // 25 x 48 / 250, on the 0.5 grid
-        {18, 222, 98, 0, "NORMALIZE Off"},             // from On
+        {18, 206, 98, 0, "NORMALIZE Off"},             // from On
     };
     for (const auto& c : cases) {
         const Control& control = kControls[static_cast<std::size_t>(c.index)];
