@@ -31,6 +31,10 @@ int TZandrelEffect::cabinet_list_row_at(double x, double y) const {
     return row < static_cast<int>(bar.items.size()) ? row : -1;
 }
 
+bool TZandrelEffect::cabinet_list_covers(double x, double y) const {
+    return cabinet_bar_state.list_open && ListRect(cabinet_bar_state).contains(x, y);
+}
+
 void TZandrelEffect::cabinet_bar_input() {
     CabinetBarState& bar = cabinet_bar_state;
     if (panel.page != kRigPage) {

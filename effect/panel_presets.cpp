@@ -43,6 +43,13 @@ int TZandrelEffect::preset_list_row_at(double x, double y) const {
     return row < static_cast<int>(bar.items.size()) ? row : -1;
 }
 
+bool TZandrelEffect::preset_list_covers(double x, double y) const {
+    const PresetBarState& bar = preset_bar_state;
+    const int shown = std::min(kListRows, static_cast<int>(bar.items.size()));
+    return bar.list_open && PanelRect{kName.left, kListTop, kName.right, kListTop + std::max(shown, 1) * kRowHeight + 2}
+                                .contains(x, y);
+}
+
 void TZandrelEffect::preset_bar_input() {
     PresetBarState& bar = preset_bar_state;
     if (!bar.listed) refresh_preset_items();  // the editor's first pass: the list the settings match against

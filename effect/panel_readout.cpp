@@ -40,6 +40,7 @@ int TZandrelEffect::readout_subject() const {
     const int *begin = page_order_begin(panel.page), *end = page_order_end(panel.page);
     for (const int* at = begin; at != end; ++at)
         if (!IsEqual(panel.drag_flag[*at], 0.0)) return *at;
+    if (preset_list_covers(snap_x, snap_y) || cabinet_list_covers(snap_x, snap_y)) return -1;  // not the control under it
     for (const int* at = begin; at != end; ++at)
         if (kControls[static_cast<std::size_t>(*at)].rect.contains(snap_x, snap_y)) return *at;
     return -1;

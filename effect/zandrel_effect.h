@@ -109,7 +109,7 @@ public:
     // the cutoff also the high-pass corner in hertz, "HP CUT 50.00 (639 Hz)".
     std::string readout_text(int control);
     // The control the readout is about in this pass: the one dragged, else
-    // the one under the pointer; -1 for none.
+    // the one under the pointer (none under an open list); -1 for none.
     int readout_subject() const;
     // [inside a paint] The readout of the control in hand below the knobs.
     // It shows while the control is hovered or dragged, stays a second
@@ -176,6 +176,8 @@ public:
     void preset_bar_input();
     void draw_preset_bar();
     int preset_list_row_at(double x, double y) const;
+    // Whether the open list lies over that point (false while it is shut).
+    bool preset_list_covers(double x, double y) const;
     // Its messages (effect/panel_notice.cpp): a message for the bar, the
     // user folder in it shortened; one that asks stays while its question
     // stands, any other for a time that grows with its length.
@@ -220,6 +222,7 @@ public:
     void cabinet_bar_input();
     void draw_cabinet_bar();
     int cabinet_list_row_at(double x, double y) const;
+    bool cabinet_list_covers(double x, double y) const;
     // The reason under the open list: the hovered entry's that cannot be
     // played, else the one pressed last; empty for none.
     std::string cabinet_reason_shown() const;

@@ -145,6 +145,41 @@ TEST_P(CabinetWindow, AFileFromTheFolderIsChosenFromTheListAndOneThatCannotBePla
     Keep("chosen");
 }
 
+// A list open over a control is not the control: hovering its rows shows
+// no readout of what lies under them, on either page.
+TEST_P(CabinetWindow, AnOpenListShowsNoReadoutOfTheControlUnderIt) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    constexpr int kReadout[2] = {300, 276};  // in the readout's box, clear of both lists
+    const struct {
+        const char* art;
+        int name_x, name_y;  // the list's name box
+        int over_x, over_y;  // a row over a knob: BASS, MIX
+    } pages[] = {{"skin2", 470, 57, 392, 220}, {"rig", kNameX, kRowY, 80, 100}};
+    for (const auto& p : pages) {
+        const std::string art =
+            std::string(BRUMHOLD_SOURCE_DIR) + "/res/" + p.art + (Scale() == 1 ? ".png" : "_2x.png");
+        CBitmap* bitmap = CBitmap::DecodeFile(art.c_str());
+        ASSERT_NE(bitmap, nullptr);
+        const int s = Scale();
+        const std::uint32_t plain =
+            bitmap->pixels()[static_cast<std::size_t>(kReadout[1] * s) * 736 * s + kReadout[0] * s] & 0xFFFFFFu;
+        bitmap->forget();
+        if (std::string(p.art) == "rig") Click(672, 91);  // RIG
+        At(2, 2);
+        Idle(90);  // any readout faded
+        ASSERT_EQ(ShownAt(kReadout[0], kReadout[1]), plain) << p.art;
+        Click(p.name_x, p.name_y);
+        At(p.over_x, p.over_y);
+        Idle(10);
+        EXPECT_EQ(ShownAt(kReadout[0], kReadout[1]), plain) << p.art << ": a readout under the list";
+        Click(p.name_x, p.name_y);  // shut
+        At(p.over_x, p.over_y);
+        Idle(10);
+        EXPECT_NE(ShownAt(kReadout[0], kReadout[1]), plain) << p.art << ": the knob's readout once it is shut";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, CabinetWindow, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& s) {
     return "Scale" + std::to_string(s.param);
 });
