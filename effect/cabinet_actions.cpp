@@ -9,7 +9,13 @@
 
 namespace {
 
-constexpr std::size_t kCabinetControl = 15;  // kControls index of the Cabinet
+constexpr std::size_t ControlOf(int slider) {
+    std::size_t i = 0;
+    while (i < kControls.size() && kControls[i].slider != slider) ++i;
+    return i;
+}
+constexpr std::size_t kCabinetControl = ControlOf(kCabinetSlider);
+static_assert(kCabinetControl < kControls.size());
 
 const Control& CabinetControl() { return kControls[kCabinetControl]; }
 
@@ -68,6 +74,7 @@ bool TZandrelEffect::choose_cabinet(int item) {
     CabinetBarState& bar = cabinet_bar_state;
     if (item < 0 || item >= static_cast<int>(bar.items.size())) return false;
     CabinetItem& chosen = bar.items[static_cast<std::size_t>(item)];
+    const int choice = chosen.choice;
     if (!chosen.usable) {
         bar.pressed = item;
         return false;
@@ -83,15 +90,17 @@ bool TZandrelEffect::choose_cabinet(int item) {
         }
         bar.listed_impulse = cabinet_stage.UserImpulseInUse();
         bar.had_impulse = true;
-    } else if (chosen.choice == cabinet::kUserChoice && cabinet_choice() == cabinet::kUserChoice) {
-        return true;  // the IR in use, in use already
-    } else if (chosen.choice != cabinet::kUserChoice && chosen.choice == cabinet_choice()) {
-        return true;
+        // The entry of the IR this one replaced, which no file stood for,
+        // goes with it (it is the last).
+        const CabinetItem& last = bar.items.back();
+        if (last.path.empty() && last.choice == cabinet::kUserChoice) bar.items.pop_back();
+    } else if (choice == cabinet_choice()) {
+        return true;  // in use already
     }
     bar.pressed = -1;
     // A new file is an edit even when the Cabinet was User already: the
     // sound changed with it.
-    panel_edit(CabinetControl(), slider_values[kCabinetSlider], chosen.choice);
+    panel_edit(CabinetControl(), slider_values[kCabinetSlider], choice);
     return true;
 }
 

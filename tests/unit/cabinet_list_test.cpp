@@ -231,6 +231,16 @@ TEST_F(CabinetList, TheIRInUseAndFilesAddedSinceAreListed) {
     Click(kNameX, ListRowY(9));  // the one in use, chosen again: nothing changes
     EXPECT_TRUE(Heard().empty());
     EXPECT_EQ(InUse(), "from a session.wav");
+
+    // A file chosen in its place: the arrows go on from it and the IR it
+    // replaced is no longer among the entries.
+    OpenList();
+    Click(kNameX, ListRowY(7));
+    EXPECT_EQ(InUse(), "b_good.wav");
+    for (const char* name : {"Room.WAV", "Off"}) {
+        Click(kNextX, kRowY);
+        EXPECT_EQ(instance.effect->cabinet_name(), name);
+    }
 }
 
 }  // namespace
