@@ -53,6 +53,7 @@ void TZandrelEffect::draw_readout() {
         panel.readout_seen_ms = now;
     }
     if (panel.readout_control < 0) return;
+    if (cabinet_bar_state.list_open) return;  // the list and its reason reach down to the readout's place
     const std::uint32_t since = now - panel.readout_seen_ms;
     if (since >= kHoldMs + kFadeMs) {
         panel.readout_control = -1;  // gone: the panel is as it was

@@ -30,6 +30,7 @@ constexpr int kNameX = 165, kRowY = 39;
 int ListRowY(int row) { return 60 + 16 * row; }
 constexpr int kBroken = 5, kGood = 6;  // after Off and the four built-ins
 constexpr int kUnderList[2] = {100, 160};  // the rig's faceplate, under the open list
+constexpr int kReadout[2] = {300, 276};    // in the readout's box, clear of both lists
 
 // A 16-bit mono WAV file of a short click.
 void WriteWav(const fs::path& file) {
@@ -65,7 +66,8 @@ struct CabinetWindow : window_testing::EditorWindow, ::testing::WithParamInterfa
         const fs::path folder = root / "brumhold" / "cabinets";
         fs::create_directories(folder);
         WriteWav(folder / "b_good room with a long name that will not fit.wav");
-        std::ofstream(folder / "a_broken.wav", std::ios::binary) << "RIFF";
+        std::ofstream(folder / "a_broken.wav", std::ios::binary) << "RF64\xff\xff\xff\xffWAVE";  // a long reason
+        for (int take = 1; take <= 9; ++take) WriteWav(folder / ("take " + std::to_string(take) + ".wav"));  // more than it shows
         setenv("XDG_DATA_HOME", root.c_str(), 1);  // the module reads it where it lists
         setenv("BRUMHOLD_SCALE", std::to_string(GetParam()).c_str(), 1);
         EditorWindow::SetUp();
@@ -111,8 +113,9 @@ TEST_P(CabinetWindow, AFileFromTheFolderIsChosenFromTheListAndOneThatCannotBePla
     CBitmap* rig = CBitmap::DecodeFile(art.c_str());
     ASSERT_NE(rig, nullptr);
     const int s = Scale(), width = 736 * s;
-    const std::uint32_t art_under =
-        rig->pixels()[static_cast<std::size_t>(kUnderList[1] * s) * width + kUnderList[0] * s] & 0xFFFFFFu;
+    auto art_at = [&](int x, int y) { return rig->pixels()[static_cast<std::size_t>(y * s) * width + x * s] & 0xFFFFFFu; };
+    const std::uint32_t art_under = art_at(kUnderList[0], kUnderList[1]);
+    const std::uint32_t art_readout = art_at(kReadout[0], kReadout[1]);
     rig->forget();
     EXPECT_EQ(ShownAt(kUnderList[0], kUnderList[1]), art_under);
     At(140, 98);  // over LEVEL: the readout shows
@@ -123,6 +126,7 @@ TEST_P(CabinetWindow, AFileFromTheFolderIsChosenFromTheListAndOneThatCannotBePla
     At(kNameX, ListRowY(kBroken));
     Idle(10);
     EXPECT_NE(ShownAt(kUnderList[0], kUnderList[1]), art_under) << "the list lies over the faceplate";
+    EXPECT_EQ(ShownAt(kReadout[0], kReadout[1]), art_readout) << "LEVEL's readout put away while the list is open";
     Keep("reason");
     plugin->ClearRequests();
     Click(kNameX, ListRowY(kBroken));
@@ -150,7 +154,6 @@ TEST_P(CabinetWindow, AFileFromTheFolderIsChosenFromTheListAndOneThatCannotBePla
 TEST_P(CabinetWindow, AnOpenListShowsNoReadoutOfTheControlUnderIt) {
     ASSERT_TRUE(OpenEditor());
     Idle();
-    constexpr int kReadout[2] = {300, 276};  // in the readout's box, clear of both lists
     const struct {
         const char* art;
         int name_x, name_y;  // the list's name box
