@@ -3,7 +3,8 @@
 // cannot be played dimmed and its reason under the list. Editor thread
 // only; presses are taken before the controls see them.
 #include <algorithm>
-#include <cmath>
+#include <string>
+#include <vector>
 
 #include "effect/panel_painter.h"
 #include "effect/zandrel_effect.h"
