@@ -111,6 +111,13 @@ constexpr PanelRect kInputMeter = {112, 186, 122, 262};
 constexpr PanelRect kOutputMeter = {660, 186, 670, 262};
 constexpr PanelRect kTuner = {292, 170, 436, 264};
 constexpr double kMuteLampX = 466, kMuteLampY = 256, kMuteLampRadius = 4;
+// The cabinet's plate in the grille, left of the preset bar: the list of
+// cabinets on top (effect/cabinet_bar.h), under it Mix and Level, knobs in
+// a row of their own, and the Normalize switch.
+constexpr PanelRect kCabinetPlate = {24, 20, 306, 130};
+constexpr PanelRect kCabinetMix = {44, 66, 108, 130};
+constexpr PanelRect kCabinetLevel = {108, 66, 172, 130};
+constexpr PanelRect kCabinetNormalize = {180, 64, 232, 132};
 }  // namespace rig_layout
 
 // In host order; a new control goes at the end, with a slot of its own. "Midddle", with three d's, is the name hosts have always
@@ -151,12 +158,12 @@ inline constexpr auto kControls = std::to_array<Control>({
     {kCabinetSlider, "Cabinet", "cabinet", "CABINET", 0, 0, 5, 1, "",
      {"Off", "1x12 Open Back", "2x12 Combo", "4x12 Closed", "Small Combo", "User"}, Widget::kNone, {}, 1, false, 2,
      nullptr, kRigPage, true},
-    {kCabinetMixSlider, "Cabinet Mix", "cabinet_mix", "CAB MIX", 100, 0, 100, 0.1, "%", {}, Widget::kNone, {}, 1,
-     false, 2, nullptr, kRigPage, true},
-    {kCabinetLevelSlider, "Cabinet Level", "cabinet_level", "CAB LEVEL", 0, -24, 24, 0.1, "dB", {}, Widget::kNone, {},
-     0.5, false, 2, nullptr, kRigPage, true},
+    {kCabinetMixSlider, "Cabinet Mix", "cabinet_mix", "CAB MIX", 100, 0, 100, 0.1, "%", {}, Widget::kKnob,
+     rig_layout::kCabinetMix, 1, false, 2, nullptr, kRigPage, true},
+    {kCabinetLevelSlider, "Cabinet Level", "cabinet_level", "CAB LEVEL", 0, -24, 24, 0.1, "dB", {}, Widget::kKnob,
+     rig_layout::kCabinetLevel, 0.5, false, 2, nullptr, kRigPage, true},
     {kCabinetNormalizeSlider, "Cabinet Normalize", "cabinet_normalize", "NORMALIZE", 1, 0, 1, 1, "", {"Off", "On"},
-     Widget::kNone, {}, 1, false, 2, nullptr, kRigPage, true},
+     Widget::kSwitch, rig_layout::kCabinetNormalize, 1, false, 2, nullptr, kRigPage, true},
 });
 
 
@@ -164,8 +171,9 @@ inline constexpr auto kControls = std::to_array<Control>({
 // to right, then the switch. Indexes into kControls.
 inline constexpr std::array<int, 9> kPanelOrder = {0, 1, 2, 3, 5, 6, 7, 8, 4};
 // The same for the rig page: Input, the gate's two knobs, the mute,
-// Quality, Oversample.
-inline constexpr std::array<int, 6> kRigOrder = {11, 12, 13, 14, 10, 9};
+// Quality, Oversample, then the cabinet's Mix, Level and Normalize (the
+// Cabinet itself is chosen from its list, effect/panel_cabinet.cpp).
+inline constexpr std::array<int, 9> kRigOrder = {11, 12, 13, 14, 10, 9, 16, 17, 18};
 
 namespace control_layout {
 // Each control with a widget is in the order of its page once, and no

@@ -157,7 +157,15 @@ void TZandrelEffect::draw_panel() {
         panel.press_y = snap_y;
     }
 
-    preset_bar_input();  // the bar and its list (and the page button) take their presses before the controls
+    // The bars and their lists (and the page button) take their presses
+    // before the controls; an open list before the other bar.
+    if (cabinet_bar_state.list_open) {
+        cabinet_bar_input();
+        preset_bar_input();
+    } else {
+        preset_bar_input();
+        cabinet_bar_input();
+    }
     pen_x = 0;
     pen_y = 0;
     BlitImage(panel.page == kRigPage ? kRigImage : kSkinImage);
@@ -174,5 +182,6 @@ void TZandrelEffect::draw_panel() {
     }
     if (panel.page == kRigPage) draw_rig();
     draw_readout();
+    if (panel.page == kRigPage) draw_cabinet_bar();
     draw_preset_bar();
 }

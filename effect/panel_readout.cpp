@@ -40,6 +40,7 @@ int TZandrelEffect::readout_subject() const {
     const int *begin = page_order_begin(panel.page), *end = page_order_end(panel.page);
     for (const int* at = begin; at != end; ++at)
         if (!IsEqual(panel.drag_flag[*at], 0.0)) return *at;
+    if (preset_list_covers(snap_x, snap_y) || cabinet_list_covers(snap_x, snap_y)) return -1;  // not the control under it
     for (const int* at = begin; at != end; ++at)
         if (kControls[static_cast<std::size_t>(*at)].rect.contains(snap_x, snap_y)) return *at;
     return -1;
@@ -52,6 +53,7 @@ void TZandrelEffect::draw_readout() {
         panel.readout_seen_ms = now;
     }
     if (panel.readout_control < 0) return;
+    if (cabinet_bar_state.list_open) return;  // the list and its reason reach down to the readout's place
     const std::uint32_t since = now - panel.readout_seen_ms;
     if (since >= kHoldMs + kFadeMs) {
         panel.readout_control = -1;  // gone: the panel is as it was

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/cabinet_bar.h"
 #include "effect/cabinet_stage.h"
 #include "effect/coefficients.h"
 #include "effect/controls.h"
@@ -108,7 +109,7 @@ public:
     // the cutoff also the high-pass corner in hertz, "HP CUT 50.00 (639 Hz)".
     std::string readout_text(int control);
     // The control the readout is about in this pass: the one dragged, else
-    // the one under the pointer; -1 for none.
+    // the one under the pointer (none under an open list); -1 for none.
     int readout_subject() const;
     // [inside a paint] The readout of the control in hand below the knobs.
     // It shows while the control is hovered or dragged, stays a second
@@ -175,6 +176,8 @@ public:
     void preset_bar_input();
     void draw_preset_bar();
     int preset_list_row_at(double x, double y) const;
+    // Whether the open list lies over that point (false while it is shut).
+    bool preset_list_covers(double x, double y) const;
     // Its messages (effect/panel_notice.cpp): a message for the bar, the
     // user folder in it shortened; one that asks stays while its question
     // stands, any other for a time that grows with its length.
@@ -211,6 +214,39 @@ public:
     void restore_preset_in_use(const PresetInUse& in_use);
 
     PresetBarState preset_bar_state;
+
+    // The cabinet list on the rig page (effect/panel_cabinet.cpp, its
+    // actions in effect/cabinet_actions.cpp). [ui thread, inside a paint]
+    // Presses on it and on its open list, taken before the controls see
+    // them; then its drawing, over the page.
+    void cabinet_bar_input();
+    void draw_cabinet_bar();
+    int cabinet_list_row_at(double x, double y) const;
+    bool cabinet_list_covers(double x, double y) const;
+    // The reason under the open list: the hovered entry's that cannot be
+    // played, else the one pressed last; empty for none.
+    std::string cabinet_reason_shown() const;
+    // [ui thread] The Cabinet control's choice, 0 (Off) to cabinet::kUserChoice.
+    int cabinet_choice() const;
+    // What the name box shows: Off, a built-in's name, or the user IR in
+    // use by its name.
+    std::string cabinet_name() const;
+    // The list made afresh: Off, the built-ins, the files of the cabinet
+    // folder (each read once), and the IR in use when no file has its name.
+    void refresh_cabinet_items();
+    // The entry of the cabinet in use, -1 for none (User with no IR).
+    int cabinet_current_item() const;
+    // Chooses an entry: Off or a built-in sets the Cabinet as one host edit;
+    // a file is read and becomes the user IR, and the Cabinet is set to
+    // User in one edit. False for an entry that cannot be played (a file
+    // that fails now is marked so), which then shows its reason.
+    bool choose_cabinet(int item);
+    // The next (+1) or previous (-1) entry that can be chosen, round the
+    // list; the list is made first when it never was, or when the IR in use
+    // changed since.
+    void step_cabinet(int direction);
+
+    CabinetBarState cabinet_bar_state;
 
     // The string literals the effect stores, by their place after the
     // runtime's first literal slot.

@@ -1,4 +1,5 @@
-// %APPDATA%\Brumhold\Presets, read as wide text so any user name works.
+// %APPDATA%\Brumhold\Presets and %APPDATA%\Brumhold\Cabinets, read as wide
+// text so any user name works.
 #include <cwchar>
 #include <cstdlib>
 
@@ -6,10 +7,24 @@
 
 namespace presets {
 
-std::filesystem::path SystemUserFolder() {
+namespace {
+
+std::filesystem::path DataFolder() {
     const wchar_t* data = _wgetenv(L"APPDATA");
     if (!data || data[0] == L'\0') return {};
-    return std::filesystem::path(data) / L"Brumhold" / L"Presets";
+    return std::filesystem::path(data) / L"Brumhold";
+}
+
+}  // namespace
+
+std::filesystem::path SystemUserFolder() {
+    const std::filesystem::path data = DataFolder();
+    return data.empty() ? data : data / L"Presets";
+}
+
+std::filesystem::path SystemCabinetFolder() {
+    const std::filesystem::path data = DataFolder();
+    return data.empty() ? data : data / L"Cabinets";
 }
 
 }  // namespace presets

@@ -10,7 +10,8 @@ at the editor's own density and at twice that for high-density screens, into
     res/knob2.png       64 x 2048  32 knob frames of 64 x 64, frame 0 at the top
     res/switch.png      40 x 80    2 toggle frames of 40 x 40, lever up first
     res/rig.png        736 x 312   the rig page: the same cabinet and grille
-                                   with the rig's faceplate
+                                   with the rig's faceplate, and the
+                                   cabinet's plate on the grille
     res/skin2_2x.png  1472 x 624   the same images at twice the density:
     res/knob2_2x.png   128 x 4096  frame k of a strip is at 2 * k times the
     res/switch_2x.png   80 x 160   frame edge, exactly over its 1x frame
@@ -207,10 +208,26 @@ def switch_legend(frame_x, frame_y, up_text, down_text):
     return b
 
 
-def panel_svg(details, extra_defs=()):
-    """The cabinet, the grille with the logo and the brushed faceplate with
-    its screws, with the faceplate's details (lettering, scales, fittings)
-    drawn on it."""
+def logo_art(lx, ly):
+    """The name in cream metal lettering on the grille, and what it is under it."""
+    b = []
+    logo = "Brumhold"
+    b.append(f'<text x="{lx + 2}" y="{ly + 3}" {LOGO_FONT} font-size="56" fill="#000" '
+             f'fill-opacity="0.75" filter="url(#blur2)">{logo}</text>')
+    b.append(f'<text x="{lx}" y="{ly + 1}" {LOGO_FONT} font-size="56" fill="#3a2f1c">{logo}</text>')
+    b.append(f'<text x="{lx}" y="{ly}" {LOGO_FONT} font-size="56" fill="url(#logoFill)" '
+             f'stroke="#5a4a2a" stroke-width="0.6">{logo}</text>')
+    b.append(f'<text x="{lx + 4}" y="{ly + 24}" {SMALL_FONT} font-size="11" letter-spacing="4.2" '
+             f'fill="#000" fill-opacity="0.6" filter="url(#blur1)">GUITAR PREAMP</text>')
+    b.append(f'<text x="{lx + 3}" y="{ly + 23}" {SMALL_FONT} font-size="11" letter-spacing="4.2" '
+             f'fill="#e8dab2">GUITAR PREAMP</text>')
+    return b
+
+
+def panel_svg(details, extra_defs=(), logo=True):
+    """The cabinet, the grille with the logo (unless told not to) and the
+    brushed faceplate with its screws, with the faceplate's details
+    (lettering, scales, fittings) drawn on it."""
     W, H = PANEL_W, PANEL_H
     # Faceplate and grille rectangles.
     fx0, fy0, fx1, fy1 = 12, 146, W - 12, 290
@@ -322,16 +339,8 @@ def panel_svg(details, extra_defs=()):
 
     # Logo.
     lx, ly = 38, 82
-    logo = "Brumhold"
-    b.append(f'<text x="{lx + 2}" y="{ly + 3}" {LOGO_FONT} font-size="56" fill="#000" '
-             f'fill-opacity="0.75" filter="url(#blur2)">{logo}</text>')
-    b.append(f'<text x="{lx}" y="{ly + 1}" {LOGO_FONT} font-size="56" fill="#3a2f1c">{logo}</text>')
-    b.append(f'<text x="{lx}" y="{ly}" {LOGO_FONT} font-size="56" fill="url(#logoFill)" '
-             f'stroke="#5a4a2a" stroke-width="0.6">{logo}</text>')
-    b.append(f'<text x="{lx + 4}" y="{ly + 24}" {SMALL_FONT} font-size="11" letter-spacing="4.2" '
-             f'fill="#000" fill-opacity="0.6" filter="url(#blur1)">GUITAR PREAMP</text>')
-    b.append(f'<text x="{lx + 3}" y="{ly + 23}" {SMALL_FONT} font-size="11" letter-spacing="4.2" '
-             f'fill="#e8dab2">GUITAR PREAMP</text>')
+    if logo:
+        b.extend(logo_art(lx, ly))
 
     # Faceplate: drop shadow, plate, brushing, bevel.
     b.append(f'<rect x="{fx0 + 1}" y="{fy0 + 3}" width="{fx1 - fx0}" height="{fy1 - fy0}" rx="4" '
@@ -422,6 +431,15 @@ RIG_SELECTOR = (596, 186, 632, 262)
 RIG_METERS = [(112, 186, 122, 262), (660, 186, 670, 262)]
 RIG_TUNER = (292, 170, 436, 264)
 MUTE_LAMP = (466, 256)
+# The cabinet's plate in the grille, where the amp page has the logo, at the
+# places of rig_layout and effect/cabinet_bar.h: the list's row (previous,
+# the name, next) on top, under it the Mix and Level knobs (64 x 64, frame
+# and rectangle alike) and the Normalize switch (a 52 x 68 rectangle).
+CAB_PLATE = (24, 20, 306, 130)
+CAB_ROW = (34, 28, 296, 50)
+CAB_KNOBS = [("MIX", 44, 66), ("LEVEL", 108, 66)]
+CAB_SWITCH = ("NORMALIZE", 180, 64, "OFF", "ON")
+CAB_LABEL_BASELINE = 62
 # The meters' scale: dBFS against the depth down the well, in straight
 # pieces between these points; the nominal DI level's mark at -6.
 METER_SCALE = [(0, 0.0), (-6, 0.25), (-12, 0.5), (-24, 0.75), (-60, 1.0)]
@@ -498,7 +516,57 @@ def rig_details():
     b.append(f'<circle cx="{lx}" cy="{ly}" r="6.4" fill="url(#chromeRing)"/>')
     b.append(f'<circle cx="{lx}" cy="{ly}" r="6.4" fill="none" stroke="#2a2a2a" stroke-width="0.6"/>')
     b.append(f'<circle cx="{lx}" cy="{ly}" r="4.6" fill="#1a0402"/>')
+    b.extend(cabinet_plate())
     return b
+
+
+def cabinet_plate():
+    """The cabinet's plate: brushed as the faceplate, set on the grille with
+    a shadow, the list's row in a dark recess, the knobs' scales and the
+    labels, the switch's legend, and its name in the corner."""
+    x0, y0, x1, y1 = CAB_PLATE
+    w, h = x1 - x0, y1 - y0
+    b = [f'<rect x="{x0 + 1}" y="{y0 + 3}" width="{w}" height="{h}" rx="4" fill="#000" opacity="0.7" '
+         f'filter="url(#blur4)"/>',
+         f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="3.5" fill="url(#cabPlate)"/>',
+         f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="3.5" fill="#000" filter="url(#cabBrushed)" '
+         f'opacity="0.9"/>',
+         f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="3.5" fill="url(#plateSheen)"/>',
+         f'<rect x="{x0 + 0.5}" y="{y0 + 0.5}" width="{w - 1}" height="{h - 1}" rx="3.2" fill="none" '
+         f'stroke="#fffaf0" stroke-opacity="0.75" stroke-width="1"/>',
+         f'<path d="M {x0 + 1} {y1 - 0.5} H {x1 - 1} M {x1 - 0.5} {y0 + 2} V {y1 - 1}" fill="none" '
+         f'stroke="#3b2f18" stroke-opacity="0.6" stroke-width="1"/>',
+         f'<rect x="{x0}" y="{y0}" width="{w}" height="{h}" rx="3.5" fill="none" stroke="#1a150c" '
+         f'stroke-opacity="0.8" stroke-width="0.8"/>']
+    rx0, ry0, rx1, ry1 = CAB_ROW
+    b.append(f'<rect x="{rx0 - 3}" y="{ry0 - 3}" width="{rx1 - rx0 + 6}" height="{ry1 - ry0 + 6}" rx="3" '
+             f'fill="#fffaf0" fill-opacity="0.55"/>')
+    b.append(f'<rect x="{rx0 - 3}" y="{ry0 - 3}" width="{rx1 - rx0 + 5}" height="{ry1 - ry0 + 5}" rx="3" '
+             f'fill="#2a2114"/>')
+    for label, left, top in CAB_KNOBS:
+        cx, cy = left + KNOB / 2, top + KNOB / 2
+        b.append(tick_ring(cx, cy))
+        b.append(printed_text(cx, CAB_LABEL_BASELINE, label, 10.5, LABEL_FONT, spacing=0.9))
+    label, left, top, up_text, down_text = CAB_SWITCH
+    b.append(printed_text(left + 26, CAB_LABEL_BASELINE, label, 10.5, LABEL_FONT, spacing=0.9))
+    b.extend(switch_legend(left + 6, top + 14, up_text, down_text))
+    b.append(printed_text(x1 - 10, y1 - 8.5, "CABINET", 8, SMALL_FONT, anchor="end", spacing=1.4))
+    return b
+
+
+def cabinet_plate_defs():
+    """The cabinet plate's own gradient and brushing, over its rectangle."""
+    x0, y0, x1, y1 = CAB_PLATE
+    return [f'''<linearGradient id="cabPlate" x1="0" y1="{y0}" x2="0" y2="{y1}" gradientUnits="userSpaceOnUse">
+  <stop offset="0" stop-color="#e6d3a0"/><stop offset="0.08" stop-color="#d8c28a"/>
+  <stop offset="0.55" stop-color="#c8ad72"/><stop offset="1" stop-color="#a98f58"/>
+</linearGradient>
+<filter id="cabBrushed" filterUnits="userSpaceOnUse" x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" color-interpolation-filters="sRGB">
+  <feTurbulence type="fractalNoise" baseFrequency="0.003 0.75" numOctaves="3" seed="13" result="n"/>
+  <feColorMatrix in="n" type="matrix" values="0 0 0 0 1  0 0 0 0 1  0 0 0 0 1  0.9 0 0 0 -0.43" result="hi"/>
+  <feColorMatrix in="n" type="matrix" values="0 0 0 0 0.2  0 0 0 0 0.14  0 0 0 0 0.05  -0.9 0 0 0 0.38" result="lo"/>
+  <feMerge><feMergeNode in="lo"/><feMergeNode in="hi"/></feMerge>
+</filter>''']
 
 
 RIG_DEFS = ['<linearGradient id="tunerGlass" x1="0" y1="0" x2="0" y2="1">\n'
@@ -507,7 +575,7 @@ RIG_DEFS = ['<linearGradient id="tunerGlass" x1="0" y1="0" x2="0" y2="1">\n'
 
 
 def rig_svg():
-    return panel_svg(rig_details(), RIG_DEFS)
+    return panel_svg(rig_details(), RIG_DEFS + cabinet_plate_defs(), logo=False)
 
 
 # --------------------------------------------------------------------------

@@ -4,100 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "effect/zandrel_effect.h"
-#include "platform/gui/backend/window_backend.h"
-#include "platform/gui/frame.h"
-#include "plugin/hostex_editor.h"
-#include "support/test_effects.h"
-#include "support/test_images.h"
+#include "unit/rig_page_fixture.h"
 
 namespace {
 
-using namespace testing_support;
-
-std::uint32_t now_ms = 0;
-std::uint32_t TestClock() { return now_ms; }
-
-constexpr double kPageButton[2] = {672, 91};
-constexpr int kFaceplate[2] = {30, 200};  // clear of every control on both pages
-
-struct RigPage : ::testing::Test {
-    void SetUp() override {
-        RegisterTestPanelImages();
-        previous = CurrentWindowBackendFactory();
-        SetWindowBackendFactory(&CreateHeadlessWindowBackend);
-        instance->Open();
-        instance->SetSampleRate(48000.0f);
-        instance->Resume();
-        OpenEditor();
-        now_ms = 100000;
-        instance.effect->clock_ms = &TestClock;
-        Pass();
-    }
-    void TearDown() override { SetWindowBackendFactory(previous); }
-
-    void OpenEditor() {
-        ASSERT_EQ(instance->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(1)), 1);
-        frame = static_cast<CHostexEditor*>(instance.wrapper->getEditor())->getFrame();
-    }
-    void Pass() { frame->paint(); }
-    void Press(double x, double y, std::int32_t buttons = kLButton) {
-        frame->platformMouseDown(CPoint{x, y}, buttons);
-        Pass();
-    }
-    void Move(double x, double y, std::int32_t buttons = kLButton) {
-        frame->platformMouseMoved(CPoint{x, y}, buttons);
-        Pass();
-    }
-    void Release(double x, double y) {
-        frame->platformMouseUp(CPoint{x, y}, 0);
-        Pass();
-    }
-    void Click(double x, double y, std::int32_t buttons = kLButton) {
-        Press(x, y, buttons);
-        Release(x, y);
-    }
-    void TurnPage() { Click(kPageButton[0], kPageButton[1]); }
-    double Slider(int slot) { return instance.effect->slider_values[slot].load(); }
-    void SetSlider(int slot, double v) { instance.effect->slider_values[slot] = v; }
-    std::uint32_t Pixel(int x, int y) { return frame->canvas().at(x, y) & 0xFFFFFFu; }
-    // What the host heard since the last call: "b3" begin edit of parameter
-    // 3, "a3=0.5" automate with a value, "e3" end edit.
-    std::vector<std::string> Heard() {
-        std::vector<std::string> v;
-        for (const host::HostRequest& r : instance->Requests()) {
-            if (r.opcode == audioMasterBeginEdit) v.push_back("b" + std::to_string(r.index));
-            if (r.opcode == audioMasterEndEdit) v.push_back("e" + std::to_string(r.index));
-            if (r.opcode == audioMasterAutomate) {
-                char text[32];
-                std::snprintf(text, sizeof text, "a%d=%g", r.index, static_cast<double>(r.opt));
-                v.push_back(text);
-            }
-        }
-        instance->ClearRequests();
-        return v;
-    }
-    // Blocks of a tone of that peak (1 kHz unless told) through the audio
-    // path.
-    void Play(double peak, int frames, double hertz = 1000) {
-        std::vector<double> l(480), r(480);
-        for (int done = 0; done < frames; done += 480) {
-            for (int i = 0; i < 480; ++i)
-                l[i] = r[i] = peak * std::sin(2 * std::numbers::pi * hertz * (done + i) / 48000.0);
-            double* io[2] = {l.data(), r.data()};
-            instance->ProcessDoubleReplacing(io, io, 480);
-        }
-    }
-
-    WindowBackendFactory previous = nullptr;
-    Instance<TZandrelEffect> instance;
-    CFrame* frame = nullptr;
-};
+using namespace rig_page_testing;
 
 TEST_F(RigPage, TheButtonTurnsToTheRigAndBackAndTheEditorKeepsThePage) {
     const presets::State state = instance.effect->current_state();
@@ -127,9 +41,9 @@ TEST_F(RigPage, TheButtonTurnsToTheRigAndBackAndTheEditorKeepsThePage) {
     EXPECT_EQ(instance.effect->frame_rate, 1);
 }
 
-// Each rig control, pressed and dragged 25 pixels right as a knob is, or
-// pressed as a switch or a selector's box is, reaches its parameter, and
-// the host hears begin, value and end.
+// Each rig control, pressed and dragged 25 pixels right (or left) as a knob
+// is, or pressed as a switch or a selector's box is, reaches its parameter,
+// and the host hears begin, value and end.
 TEST_F(RigPage, AGestureOnEachRigControlReachesItsParameter) {
     TurnPage();
     const struct {
@@ -137,6 +51,7 @@ TEST_F(RigPage, AGestureOnEachRigControlReachesItsParameter) {
         double x, y;
         double expected;
         const char* readout;
+        double drag = 25;  // a knob's, in panel pixels
     } cases[] = {
         {11, 60, 220, 5, "INPUT 5.00 dB"},             // 25 x 48 / 250, on the 0.5 grid
         {12, 180, 220, -86, "GATE -86.00 dB"},         // from Off: 25 x 97 / 250, truncated
@@ -146,13 +61,17 @@ TEST_F(RigPage, AGestureOnEachRigControlReachesItsParameter) {
         {9, 614, 195, 0, "OS Off"},                    // the top box
         {9, 614, 214, 1, "OS 2x"},
         {9, 614, 252, 3, "OS 8x"},
+        {16, 76, 98, 90, "CAB MIX 90.00 %", -25},      // from 100: 25 x 100 / 250 down
+        {17, 140, 98, 5, "CAB LEVEL 5.00 dB"},         // 25 x 48 / 250, on the 0.5 grid
+        {18, 206, 98, 0, "NORMALIZE Off"},             // from On
     };
     for (const auto& c : cases) {
         const Control& control = kControls[static_cast<std::size_t>(c.index)];
         instance->ClearRequests();
         Press(c.x, c.y);
-        if (control.widget == Widget::kKnob) Move(c.x + 25, c.y);
-        Release(c.x + (control.widget == Widget::kKnob ? 25 : 0), c.y);
+        const double drag = control.widget == Widget::kKnob ? c.drag : 0;
+        if (drag != 0) Move(c.x + drag, c.y);
+        Release(c.x + drag, c.y);
         EXPECT_DOUBLE_EQ(Slider(control.slider), c.expected) << control.name;
         const std::vector<std::string> heard = Heard();
         const std::string i = std::to_string(c.index);

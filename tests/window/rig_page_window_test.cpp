@@ -22,11 +22,12 @@ struct Box {
 
 // What the editor draws over the rig art: the preset bar with the page
 // button, the knobs, the switches, the selector, the meters, the tuner's
-// window, the mute's lamp and the readout's place (panel pixels).
+// window, the mute's lamp, the readout's place, and on the cabinet's plate
+// the list's row, its knobs and its switch (panel pixels).
 constexpr Box kDrawnOver[] = {
     {318, 46, 702, 102}, {40, 184, 104, 264},  {156, 184, 284, 264}, {440, 184, 492, 252}, {516, 184, 568, 252},
     {596, 186, 632, 262}, {112, 186, 122, 262}, {660, 186, 670, 262}, {292, 170, 436, 264}, {461, 251, 471, 261},
-    {260, 267, 460, 285},
+    {260, 267, 460, 285}, {34, 28, 296, 50},    {44, 66, 172, 130},   {180, 64, 232, 132},
 };
 
 struct RigPageWindow : window_testing::EditorWindow, ::testing::WithParamInterface<int> {

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/plugin_instance.h"
 #include "platform/gui/bitmap.h"
@@ -160,6 +162,53 @@ TEST_F(ModuleEditor, ANameTypedIntoTheWindowIsSavedWithItsLettersBeyondAscii) {
     EXPECT_EQ(GetFocus(), top);
     plugin->Dispatch(effEditClose);
     std::filesystem::remove_all(data);
+}
+
+// The cabinet list on the rig page with posted clicks: it opens from the
+// name over the faceplate, and a row chooses its cabinet as one edit. With
+// BRUMHOLD_SCREENSHOTS naming a folder, the page with the list open is
+// saved there as cabinet_win32.bmp for a look.
+TEST_F(ModuleEditor, TheCabinetListOpensOverTheRigAndARowChoosesItsCabinet) {
+    ASSERT_TRUE(OpenEditor());
+    Idle();
+    auto click = [&](int x, int y) {
+        Post(WM_MOUSEMOVE, 0, x, y);
+        Post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+        Post(WM_LBUTTONUP, 0, x, y);
+    };
+    click(672, 91);  // RIG
+    click(165, 39);  // the cabinet's name
+    Post(WM_MOUSEMOVE, 0, 165, 108);  // over 4x12 Closed, the fourth row
+    Idle(20);
+    CBitmap* rig = CBitmap::DecodeFile(BRUMHOLD_SOURCE_DIR "/res/rig.png");
+    ASSERT_NE(rig, nullptr);
+    const std::uint32_t art = rig->pixels()[90 * kWidth + 260] & 0xFFFFFFu;  // the plate under the list
+    rig->forget();
+    EXPECT_NE(window_testing::ShownPixel(Child(), 260, 90), art);
+    if (const char* dir = std::getenv("BRUMHOLD_SCREENSHOTS"); dir && *dir) {
+        HDC window_dc = GetDC(Child()), dc = CreateCompatibleDC(window_dc);
+        HBITMAP copy = CreateCompatibleBitmap(window_dc, kWidth, kHeight);
+        HGDIOBJ was = SelectObject(dc, copy);
+        BitBlt(dc, 0, 0, kWidth, kHeight, window_dc, 0, 0, SRCCOPY);
+        SelectObject(dc, was);
+        BITMAPINFOHEADER info{sizeof info, kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<unsigned char> rows(static_cast<std::size_t>(kWidth) * 3 * kHeight);
+        GetDIBits(dc, copy, 0, kHeight, rows.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+        DeleteObject(copy);
+        DeleteDC(dc);
+        ReleaseDC(Child(), window_dc);
+        BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof info + rows.size()), 0, 0,
+                              sizeof(BITMAPFILEHEADER) + sizeof info};
+        std::ofstream out(std::filesystem::path(dir) / "cabinet_win32.bmp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&file), sizeof file);
+        out.write(reinterpret_cast<const char*>(&info), sizeof info);
+        out.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    }
+    plugin->ClearRequests();
+    click(165, 108);
+    Idle(20);
+    EXPECT_EQ(plugin->Text(effGetParamDisplay, 15), "4x12 Closed");
+    EXPECT_EQ(window_testing::ShownPixel(Child(), 260, 90), art) << "the list shut";
 }
 
 }  // namespace
