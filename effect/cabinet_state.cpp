@@ -32,6 +32,8 @@ std::int32_t TZandrelEffect::GetChunk(void** data) {
     const std::int32_t size = TZandrel::GetChunk(&chunk);
     std::shared_ptr<const cabinet::UserImpulse> ir = cabinet_stage.UserImpulseInUse();
     if (size <= 0 || !chunk || !ir) {
+        std::vector<unsigned char>().swap(saved_state_);  // the last IR's record goes with it
+        saved_impulse_.reset();
         if (data) *data = chunk;
         return size;
     }
