@@ -61,6 +61,7 @@ TEST(LoadPreset, EveryFactoryPresetRestoresItsStateAndNamesTheProgram) {
     EXPECT_EQ(instance->Text(effGetProgramName, 0, '\0'), presets::Factory().front().name);
 }
 
+#ifndef _WIN32  // the user folder here follows XDG_DATA_HOME
 std::shared_ptr<const cabinet::UserImpulse> Impulse(float second, const char* name) {
     auto ir = std::make_shared<cabinet::UserImpulse>();
     ir->name = name;
@@ -71,7 +72,6 @@ std::shared_ptr<const cabinet::UserImpulse> Impulse(float second, const char* na
 
 constexpr VstInt32 kCabinetParam = 15;  // 0 Off .. 1 User
 
-#ifndef _WIN32  // the user folder here follows XDG_DATA_HOME
 // The bar's A and B keep the cabinet with the settings; a user preset saved
 // from the bar carries it, and choosing it again brings it back.
 TEST(LoadPreset, TheBarsSlotsAndSavedPresetsKeepTheCabinet) {
