@@ -217,7 +217,10 @@ TEST_F(Standalone, KeepsTheUserIrInItsStateAndSetsADamagedOneAside) {
     auto ir = std::make_shared<cabinet::UserImpulse>();
     ir->name = "room.wav";
     ir->sample_rate = 96000;
-    ir->left = {1.0f, -0.5f, 0.25f, 0.125f};
+    for (int i = 0; i < 150000; ++i) {  // 1.5 s of stereo, a state of 1.2 MB
+        ir->left.push_back(1.0f / static_cast<float>(1 + i));
+        ir->right.push_back(-0.5f / static_cast<float>(1 + i));
+    }
     const std::vector<unsigned char> record = cabinet::EncodeCabinetRecord({ir});
     const auto clean = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/clean.fxp");
     std::vector<unsigned char> chunk(clean.end() - 260, clean.end());

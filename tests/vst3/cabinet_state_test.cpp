@@ -240,6 +240,25 @@ TEST_F(CabinetState, AUserIrRestoresInAFreshInstanceToTheSameSoundInEveryFormat)
     }
 }
 
+// No format caps a state below the largest: 2 s of stereo at 768 kHz with
+// the longest name, about 12 MB.
+TEST_F(CabinetState, TheLargestStateTravelsInEveryFormat) {
+    auto ir = std::make_shared<cabinet::UserImpulse>();
+    ir->name = std::string(cabinet::kRecordMaxNameBytes, 'n');
+    ir->sample_rate = 768000;
+    ir->left.assign(1536000, 0.0f);
+    ir->right.assign(1536000, 0.0f);
+    for (std::size_t i = 0; i < ir->left.size(); i += 997) ir->left[i] = ir->right[i] = 1.0f / static_cast<float>(1 + i);
+    const Bytes state = With(Chunk({{kCabinet, 1.0f}}), cabinet::EncodeCabinetRecord({ir}));
+    ASSERT_EQ(state.size() + saved_state::kTailSize, saved_state::kLargestState);
+    for (const Format& format : Formats()) {
+        SCOPED_TRACE(format.name);
+        auto instance = format.make();
+        ASSERT_TRUE(instance->Restore(state));
+        EXPECT_TRUE(instance->Save() == state);
+    }
+}
+
 TEST_F(CabinetState, AChunkAloneRestoresWithTheCabinetOffAndNoUserIr) {
     const Bytes defaults = Chunk({});
     const Bytes state = With(Chunk({{kCabinet, 1.0f}}), cabinet::EncodeCabinetRecord({Impulse(30, "room.wav")}));
