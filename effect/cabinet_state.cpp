@@ -9,13 +9,17 @@
 
 namespace {
 
+// Equal to the bit (a -0.0 is no 0.0: the state saved again must be the
+// one restored).
+bool SameSamples(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 bool SameImpulse(const cabinet::UserImpulse* a, const cabinet::UserImpulse* b) {
     if (a == b) return true;
     if (!a || !b) return false;
-    return a->name == b->name && a->sample_rate == b->sample_rate && a->left.size() == b->left.size() &&
-           a->right.size() == b->right.size() &&
-           std::memcmp(a->left.data(), b->left.data(), a->left.size() * sizeof(float)) == 0 &&
-           std::memcmp(a->right.data(), b->right.data(), a->right.size() * sizeof(float)) == 0;
+    return a->name == b->name && a->sample_rate == b->sample_rate && SameSamples(a->left, b->left) &&
+           SameSamples(a->right, b->right);
 }
 
 bool BeginsWithMarker(const unsigned char* bytes, std::size_t size) {

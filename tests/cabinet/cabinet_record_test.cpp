@@ -87,7 +87,9 @@ TEST(CabinetRecord, UserImpulseComesBackExactlyWithWhatFollowsLeftAlone) {
         ASSERT_EQ(out.user->left.size(), c.ir->left.size());
         ASSERT_EQ(out.user->right.size(), c.ir->right.size());
         EXPECT_EQ(std::memcmp(out.user->left.data(), c.ir->left.data(), c.ir->left.size() * 4), 0);
-        EXPECT_EQ(std::memcmp(out.user->right.data(), c.ir->right.data(), c.ir->right.size() * 4), 0);
+        if (!c.ir->right.empty()) {
+            EXPECT_EQ(std::memcmp(out.user->right.data(), c.ir->right.data(), c.ir->right.size() * 4), 0);
+        }
     }
 }
 
