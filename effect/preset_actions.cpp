@@ -50,7 +50,8 @@ void TZandrelEffect::load_preset(const presets::Program& program) {
     }
     const presets::State loaded = state_slots::PresetOverRig(program.state, current_state(), cabinet.has_value());
     // The cabinet's IR before the settings, so the Cabinet control finds it;
-    // the chunk alone, which as a state would clear the IR.
+    // the settings through the runtime's restore, as this effect's own
+    // SetChunk takes 260 bytes without a record as a state with no IR.
     if (cabinet) set_user_impulse(cabinet->user);
     TZandrel::SetChunk(loaded.data(), static_cast<std::int32_t>(loaded.size()));
     take_reference();
