@@ -80,7 +80,12 @@ bool Component::loadProgram(vst3::int32 index) {
     if (!program || !preamp_.effect()) return false;
     // A latency change the load makes is told with the notice, later.
     deferLatency_ = true;
-    preamp_.effect()->load_preset(*program);
+    try {
+        preamp_.effect()->load_preset(*program);  // a user preset's cabinet is prepared here
+    } catch (...) {
+        deferLatency_ = false;
+        return false;  // no memory for the preset or its cabinet: not loaded
+    }
     deferLatency_ = false;
     audio_.wake();
     programs_.select(index);

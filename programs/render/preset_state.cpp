@@ -29,24 +29,35 @@ std::vector<float> GetAll(host::PluginInstance& plugin) {
     return params;
 }
 
+bool IsPreamp(host::PluginInstance& plugin) {
+    return static_cast<std::uint32_t>(plugin.Effect()->uniqueID) == presets::kPreampId;
+}
+
 // The preamp's own chunk sets its sound; every rig control (effect/controls.h)
 // keeps the value the instance holds, the tool's default (a -p comes after
-// the preset). Another plug-in's chunk is used as it is.
+// the preset). A preset that carries its cabinet (a record after the state)
+// sets the cabinet's controls and IR; one that does not keeps those too,
+// the instance's record going with the state. Another plug-in's chunk is
+// used as it is.
 std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std::vector<unsigned char>& chunk,
                                          bool program) {
-    if (static_cast<std::uint32_t>(plugin.Effect()->uniqueID) != presets::kPreampId) return chunk;
+    if (!IsPreamp(plugin)) return chunk;
     const std::vector<unsigned char> current = plugin.GetChunk(program);
     const presets::State marked = presets::MarkedState();
     auto isState = [&](const std::vector<unsigned char>& bytes) {
         return bytes.size() >= 4 && std::equal(marked.begin(), marked.begin() + 4, bytes.begin());
     };
     if (!isState(current) || !isState(chunk)) return chunk;
-    std::vector<unsigned char> kept = chunk;
+    const bool carries = chunk.size() > presets::kStateBytes;
+    std::vector<unsigned char> kept(chunk.begin(), chunk.begin() + std::min(chunk.size(), presets::kStateBytes));
     for (const Control& c : kControls) {
         const auto at = static_cast<std::size_t>(4 * c.slider);
-        if (KeptByPresets(c) && at + 4 <= kept.size() && at + 4 <= current.size())
+        if ((carries ? c.rig : KeptByPresets(c)) && at + 4 <= kept.size() && at + 4 <= current.size())
             std::memcpy(kept.data() + at, current.data() + at, 4);
     }
+    const std::vector<unsigned char>& cabinet = carries ? chunk : current;
+    if (cabinet.size() > presets::kStateBytes)
+        kept.insert(kept.end(), cabinet.begin() + presets::kStateBytes, cabinet.end());
     return kept;
 }
 

@@ -11,8 +11,9 @@
 
 namespace standalone {
 
-// Whether bytes can be the effect's state: the size and leading marker of
-// its own chunk, and only finite numbers.
+// Whether bytes can be the effect's state: at least the size of its own
+// chunk, its leading marker, and only finite numbers in the chunk (a
+// cabinet record after it is the effect's to check).
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults);
 
 // A .fxp program named on the command line, read and checked before
@@ -25,7 +26,8 @@ struct StartupPreset {
 // Throws std::runtime_error for a preset that cannot be used.
 StartupPreset ReadPreset(EffectHost& effect, const std::string& path);
 // Loads the preset as the editor's bar does: its sound set, every rig
-// control (effect/controls.h) kept as the saved state left it.
+// control (effect/controls.h) kept as the saved state left it, and the
+// cabinet too unless the preset carries one.
 void ApplyPreset(EffectHost& effect, const StartupPreset& preset);
 
 // Sets the effect from the saved state, if there is one, with the name and

@@ -1,13 +1,15 @@
 // A host's audio thread processing while its user-interface thread does
 // everything a user and the host do at once: parameter sets, state saves and
-// restores, editor paints and knob drags, on both pages. Run in-process on the headless
+// restores (with the player's IR too), editor paints and knob drags, on both pages. Run in-process on the headless
 // window backend so ThreadSanitizer (the tsan tree) sees both threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "effect/zandrel_effect.h"
 #include "platform/gui/backend/window_backend.h"
 #include "platform/gui/frame.h"
@@ -82,6 +84,58 @@ TEST(EditorConcurrency, AudioThreadRunsCleanlyWhileTheEditorIsDriven) {
         EXPECT_EQ(bad.load(), 0);
     }
     SetWindowBackendFactory(previous);
+}
+
+// States that carry a user IR, one after another while the audio thread
+// runs: each hands its cabinet over without a race, and the output stays
+// finite and within the clip.
+TEST(EditorConcurrency, StatesWithAUserIrRestoreWhileTheAudioThreadRuns) {
+    Instance<TZandrelEffect> instance;
+    ASSERT_TRUE(instance.plugin);
+    instance->Open();
+    instance->SetSampleRate(48000.0f);
+    instance->SetBlockSize(64);
+    instance->Resume();
+    instance->SetParameter(15, 1.0f);  // Cabinet: User
+    const std::vector<unsigned char> chunk = instance->GetChunk(false);
+    std::vector<std::vector<unsigned char>> states;
+    for (float decay : {200.0f, 40.0f}) {
+        auto ir = std::make_shared<cabinet::UserImpulse>();
+        ir->name = "room.wav";
+        ir->sample_rate = 44100;
+        for (int i = 0; i < 4000; ++i) ir->left.push_back(std::exp(-static_cast<float>(i) / decay));
+        std::vector<unsigned char> state = chunk;
+        const std::vector<unsigned char> record = cabinet::EncodeCabinetRecord({ir});
+        state.insert(state.end(), record.begin(), record.end());
+        states.push_back(state);
+    }
+    states.push_back(chunk);  // no user IR
+    states.push_back(states[0]);
+    states.back().back() ^= 1;  // damaged: refused, the IR kept
+
+    std::atomic<bool> done{false};
+    std::atomic<long> blocks{0}, bad{0};
+    std::thread audio([&] {
+        std::vector<float> left(64), right(64);
+        float* io[2] = {left.data(), right.data()};
+        for (int block = 0; block < 1000000 && (block < 200 || !done.load()); ++block) {
+            for (int i = 0; i < 64; ++i) left[i] = right[i] = 0.9f * static_cast<float>(std::sin(0.1 * (block * 64 + i)));
+            instance->ProcessReplacing(io, io, 64);
+            for (int i = 0; i < 64; ++i)
+                if (!std::isfinite(left[i]) || std::fabs(left[i]) > 0.99f || std::fabs(right[i]) > 0.99f) ++bad;
+            ++blocks;
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        instance->SetChunk(states[static_cast<std::size_t>(round) % states.size()], false);
+        instance->GetChunk(false);
+        instance.effect->cabinet_stage.Collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    done = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace
