@@ -6,6 +6,7 @@
 
 #include "effect/controls.h"
 #include "presets/preset_codec.h"
+#include "programs/render/cabinet_choice.h"
 #include "programs/render/failure.h"
 #include "programs/render/preset_checks.h"
 #include "programs/render/text.h"
@@ -31,7 +32,9 @@ std::vector<float> GetAll(host::PluginInstance& plugin) {
 
 // The preamp's own chunk sets its sound; every rig control (effect/controls.h)
 // keeps the value the instance holds, the tool's default (a -p comes after
-// the preset). Another plug-in's chunk is used as it is.
+// the preset), and so do the cabinet's controls unless the chunk carries a
+// cabinet record (the player's IR) after its state. Another plug-in's chunk
+// is used as it is.
 std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std::vector<unsigned char>& chunk,
                                          bool program) {
     if (static_cast<std::uint32_t>(plugin.Effect()->uniqueID) != presets::kPreampId) return chunk;
@@ -42,9 +45,11 @@ std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std
     };
     if (!isState(current) || !isState(chunk)) return chunk;
     std::vector<unsigned char> kept = chunk;
+    const bool carriesCabinet = CarriesCabinet(chunk);
     for (const Control& c : kControls) {
         const auto at = static_cast<std::size_t>(4 * c.slider);
-        if (KeptByPresets(c) && at + 4 <= kept.size() && at + 4 <= current.size())
+        if (KeptByPresets(c) && !(c.cabinet && carriesCabinet) && at + 4 <= presets::kStateBytes &&
+            at + 4 <= kept.size() && at + 4 <= current.size())
             std::memcpy(kept.data() + at, current.data() + at, 4);
     }
     return kept;
