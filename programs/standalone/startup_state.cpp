@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "effect/controls.h"
 #include "effect/state_slots.h"
 #include "programs/render/failure.h"
@@ -43,14 +44,23 @@ void ApplyPreset(EffectHost& effect, const StartupPreset& preset) {
     if (file.opaque) {
         presets::State loaded{}, current{};
         const std::vector<unsigned char> now = effect.State();
-        const bool fits = file.chunk.size() == loaded.size() && now.size() == current.size();
+        const bool fits = file.chunk.size() >= loaded.size() && now.size() >= current.size();
+        std::vector<unsigned char> state;
         if (fits) {
-            std::copy(file.chunk.begin(), file.chunk.end(), loaded.begin());
-            std::copy(now.begin(), now.end(), current.begin());
-            loaded = state_slots::PresetOverRig(loaded, current);
+            std::copy_n(file.chunk.begin(), loaded.size(), loaded.begin());
+            std::copy_n(now.begin(), current.size(), current.begin());
+            // A preset with a cabinet record of its own sets the cabinet, its
+            // IR and its controls; one without keeps both as they are.
+            const bool carriesCabinet = HoldsCabinetRecord(file.chunk);
+            presets::State kept = state_slots::PresetOverRig(loaded, current);
+            if (carriesCabinet)
+                for (const Control& c : kControls)
+                    if (c.cabinet) presets::SetStateSlot(kept, c.slider, presets::StateSlot(loaded, c.slider));
+            const std::vector<unsigned char>& tail = carriesCabinet ? file.chunk : now;
+            state.assign(kept.begin(), kept.end());
+            state.insert(state.end(), tail.begin() + static_cast<std::ptrdiff_t>(kept.size()), tail.end());
         }
-        if (!fits || !effect.SetState(std::vector<unsigned char>(loaded.begin(), loaded.end())))
-            throw std::runtime_error("the preset's state does not fit this preamp");
+        if (!fits || !effect.SetState(state)) throw std::runtime_error("the preset's state does not fit this preamp");
         if (preset.named) {  // the program takes the preset's name, as in the editor
             std::string name = file.name.substr(0, kVstMaxProgNameLen - 1);
             effect.Dispatch(effSetProgramName, 0, 0, name.data());
@@ -63,10 +73,22 @@ void ApplyPreset(EffectHost& effect, const StartupPreset& preset) {
             record->setParameter(record, static_cast<VstInt32>(i), file.params[i]);
 }
 
+bool HoldsCabinetRecord(const std::vector<unsigned char>& state) {
+    if (state.size() <= presets::kStateBytes) return false;
+    cabinet::CabinetRecord record;
+    std::size_t used = 0;
+    std::string reason;
+    return cabinet::ReadCabinetRecord(state.data() + presets::kStateBytes, state.size() - presets::kStateBytes, record,
+                                      used, reason) == cabinet::RecordRead::kOk &&
+           used == state.size() - presets::kStateBytes;
+}
+
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults) {
-    if (bytes.size() != defaults.size() || bytes.size() < 4 || bytes.size() % 4 != 0) return false;
+    constexpr std::size_t kHead = presets::kStateBytes;
+    if (bytes.size() < kHead || defaults.size() < kHead) return false;
+    if (bytes.size() > kHead && !HoldsCabinetRecord(bytes)) return false;
     if (std::memcmp(bytes.data(), defaults.data(), 4) != 0) return false;
-    for (std::size_t at = 0; at < bytes.size(); at += 4) {
+    for (std::size_t at = 0; at < kHead; at += 4) {
         float value;
         std::memcpy(&value, bytes.data() + at, 4);
         if (!std::isfinite(value)) return false;

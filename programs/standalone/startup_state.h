@@ -12,8 +12,11 @@
 namespace standalone {
 
 // Whether bytes can be the effect's state: the size and leading marker of
-// its own chunk, and only finite numbers.
+// its own chunk, only finite numbers, and after them nothing or a cabinet
+// record that checks out.
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults);
+// Whether the 260-byte chunk is followed by a cabinet record, and only that.
+bool HoldsCabinetRecord(const std::vector<unsigned char>& state);
 
 // A .fxp program named on the command line, read and checked before
 // anything of it is set.
