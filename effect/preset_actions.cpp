@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "effect/zandrel_effect.h"
 #include "effect/state_slots.h"
@@ -17,16 +18,42 @@ presets::State TZandrelEffect::current_state() const {
     return state;
 }
 
-std::int32_t TZandrelEffect::SetChunk(const void* data, std::int32_t byteSize) {
-    const std::int32_t result = TZandrel::SetChunk(data, byteSize);
-    take_reference();
-    return result;
+namespace {
+
+// A preset's cabinet: none for a preset that carries none; false with the
+// reason when its record does not read.
+bool PresetCabinet(const std::vector<unsigned char>& bytes, std::optional<cabinet::CabinetRecord>& out,
+                   std::string& reason) {
+    out.reset();
+    if (bytes.empty()) return true;
+    cabinet::CabinetRecord record;
+    std::size_t used = 0;
+    if (cabinet::ReadCabinetRecord(bytes.data(), bytes.size(), record, used, reason) != cabinet::RecordRead::kOk)
+        return false;
+    if (used != bytes.size()) {
+        reason = "The preset's cabinet is followed by bytes of no use.";
+        return false;
+    }
+    out = std::move(record);
+    return true;
 }
+
+}  // namespace
 
 void TZandrelEffect::load_preset(const presets::Program& program) {
     if (!presets::IsPreampState(program.state)) return;
-    const presets::State loaded = state_slots::PresetOverRig(program.state, current_state());
-    SetChunk(loaded.data(), static_cast<std::int32_t>(loaded.size()));
+    std::optional<cabinet::CabinetRecord> cabinet;
+    std::string reason;
+    if (!PresetCabinet(program.cabinet, cabinet, reason)) {
+        say_on_bar(program.name + " is not loaded: " + reason);
+        return;
+    }
+    const presets::State loaded = state_slots::PresetOverRig(program.state, current_state(), cabinet.has_value());
+    // The cabinet's IR before the settings, so the Cabinet control finds it;
+    // the chunk alone, which as a state would clear the IR.
+    if (cabinet) set_user_impulse(cabinet->user);
+    TZandrel::SetChunk(loaded.data(), static_cast<std::int32_t>(loaded.size()));
+    take_reference();
     adopt_program(program);
 }
 
@@ -62,13 +89,15 @@ bool TZandrelEffect::settings_changed() const {
     return false;
 }
 
-void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::string& name) {
+void TZandrelEffect::apply_preset_edits(const presets::State& state, const std::string& name,
+                                        const cabinet::CabinetRecord* cabinet) {
     if (!presets::IsPreampState(state)) return;
+    if (cabinet) set_user_impulse(cabinet->user);
     bool changed[kControls.size()] = {};
     for (int slot = 1; slot <= kSavedSlots; ++slot) {
         const double value = state_slots::Value(state, slot);
         if (!std::isfinite(value)) continue;  // as a restore: the slider keeps its value
-        if (state_slots::IsRig(slot)) continue;  // the player's rig stays as it is
+        if (state_slots::IsRig(slot, cabinet != nullptr)) continue;  // the player's rig stays as it is
         Shared<double>& cell = slider_values[static_cast<std::size_t>(slot)];
         for (std::size_t i = 0; i < kControls.size(); ++i)
             if (kControls[i].slider == slot && !IsEqual(cell, value)) changed[i] = true;
@@ -95,9 +124,9 @@ void TZandrelEffect::refresh_preset_items() {
     const std::string was_name = was ? was->name : std::string();
     const bool was_factory = was && was->factory;
     std::vector<PresetItem> items;
-    for (const presets::Program& p : presets::Factory()) items.push_back({p.name, true, true, {}, p.state});
-    for (const presets::UserEntry& e : presets::ListUser())
-        items.push_back({e.name, false, e.usable, e.problem, e.program.state});
+    for (const presets::Program& p : presets::Factory()) items.push_back({p.name, true, true, {}, p.state, p.cabinet});
+    for (presets::UserEntry& e : presets::ListUser())
+        items.push_back({e.name, false, e.usable, e.problem, e.program.state, std::move(e.program.cabinet)});
     bar.items = std::move(items);
     bar.listed = true;
     bar.current = -1;
@@ -117,9 +146,17 @@ void TZandrelEffect::refresh_preset_items() {
 bool TZandrelEffect::choose_preset(int item) {
     PresetBarState& bar = preset_bar_state;
     if (item < 0 || item >= static_cast<int>(bar.items.size())) return false;
-    const PresetItem chosen = bar.items[static_cast<std::size_t>(item)];
+    const PresetItem& chosen = bar.items[static_cast<std::size_t>(item)];
     if (!chosen.usable) return false;
-    apply_preset_edits(chosen.state, chosen.name);
+    std::optional<cabinet::CabinetRecord> cabinet;
+    std::string reason;
+    if (!PresetCabinet(chosen.cabinet, cabinet, reason)) {
+        say_on_bar(chosen.name + " is not loaded: " + reason);
+        return false;
+    }
+    const presets::State state = chosen.state;
+    const std::string name = chosen.name;
+    apply_preset_edits(state, name, cabinet ? &*cabinet : nullptr);
     bar.current = item;
     return true;
 }
@@ -140,7 +177,7 @@ void TZandrelEffect::switch_slot(int slot) {
     PresetBarState& bar = preset_bar_state;
     if (slot < 0 || slot > 1 || slot == bar.active_slot) return;
     PresetBarState::Slot& leaving = bar.slots[static_cast<std::size_t>(bar.active_slot)];
-    leaving = {current_state(), program_name, bar.current, bar.reference};
+    leaving = {current_state(), program_name, bar.current, bar.reference, cabinet_stage.UserImpulseInUse()};
     PresetBarState::Slot& coming = bar.slots[static_cast<std::size_t>(slot)];
     bar.active_slot = slot;
     if (!coming.state) {
@@ -148,7 +185,8 @@ void TZandrelEffect::switch_slot(int slot) {
         return;
     }
     const PresetBarState::Slot back = coming;
-    apply_preset_edits(*back.state, back.name);
+    const cabinet::CabinetRecord cabinet{back.user};  // a slot keeps its cabinet with its settings
+    apply_preset_edits(*back.state, back.name, &cabinet);
     bar.current = back.current;
     bar.reference = back.reference;
 }
@@ -156,7 +194,8 @@ void TZandrelEffect::switch_slot(int slot) {
 void TZandrelEffect::copy_slot() {
     PresetBarState& bar = preset_bar_state;
     const int other = 1 - bar.active_slot;
-    bar.slots[static_cast<std::size_t>(other)] = {current_state(), program_name, bar.current, bar.reference};
+    bar.slots[static_cast<std::size_t>(other)] = {current_state(), program_name, bar.current, bar.reference,
+                                                  cabinet_stage.UserImpulseInUse()};
     say_on_bar(std::string(bar.active_slot == 0 ? "A" : "B") + " copied to " + (other == 0 ? "A" : "B"));
 }
 
@@ -187,7 +226,7 @@ void TZandrelEffect::finish_naming() {
     bar.naming = false;
     bar.asked_replace.clear();
     std::string error;
-    if (!presets::SaveUser(name, current_state(), error)) {
+    if (!presets::SaveUser(name, current_state(), cabinet_record(), error)) {
         say_on_bar(error);
         return;
     }

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "effect/cabinet/user_impulse.h"
 #include "effect/controls.h"
 #include "presets/preset_codec.h"
 
@@ -51,6 +53,7 @@ struct PresetItem {
     bool usable = true;
     std::string problem;
     presets::State state{};
+    std::vector<unsigned char> cabinet;  // its cabinet record, empty for none
 };
 
 struct PresetBarState {
@@ -70,6 +73,7 @@ struct PresetBarState {
         std::string name;
         int current = -1;
         std::array<double, kControls.size()> reference{};  // what its changed mark is against
+        std::shared_ptr<const cabinet::UserImpulse> user;   // the user IR with its settings
     };
     std::array<Slot, 2> slots;
     int active_slot = 0;

@@ -20,18 +20,21 @@ constexpr std::array<double, 65> Offsets() {
     return offsets;
 }
 inline constexpr std::array<double, 65> kOffsets = Offsets();
-constexpr std::array<bool, 65> RigSlots() {
-    std::array<bool, 65> rig{};
+constexpr std::array<bool, 65> KeptSlots(bool carries_cabinet) {
+    std::array<bool, 65> kept{};
     for (const Control& c : kControls)
-        if (KeptByPresets(c)) rig[static_cast<std::size_t>(c.slider)] = true;
-    return rig;
+        if (carries_cabinet ? c.rig : KeptByPresets(c)) kept[static_cast<std::size_t>(c.slider)] = true;
+    return kept;
 }
-inline constexpr std::array<bool, 65> kRigSlots = RigSlots();
+inline constexpr std::array<bool, 65> kRigSlots = KeptSlots(false);
+inline constexpr std::array<bool, 65> kRigOnlySlots = KeptSlots(true);
 }  // namespace detail
 
-// Whether slot (1..64) holds a rig control, which loading a preset keeps.
-constexpr bool IsRig(int slot) noexcept {
-    return slot >= 1 && slot <= 64 && detail::kRigSlots[static_cast<std::size_t>(slot)];
+// Whether slot (1..64) holds a control loading a preset keeps: a rig
+// control, and a cabinet control unless the preset carries a cabinet.
+constexpr bool IsRig(int slot, bool carries_cabinet = false) noexcept {
+    const auto& kept = carries_cabinet ? detail::kRigOnlySlots : detail::kRigSlots;
+    return slot >= 1 && slot <= 64 && kept[static_cast<std::size_t>(slot)];
 }
 
 // What slot (1..64) holds for a slider value, and the value it restores.
@@ -52,12 +55,14 @@ inline void SetValue(presets::State& state, int slot, double value) {
     presets::SetStateSlot(state, slot, Saved(slot, value));
 }
 
-// What loading a preset sets: the preset's settings, with every rig
-// control as `current` holds it.
-inline presets::State PresetOverRig(const presets::State& preset, const presets::State& current) {
+// What loading a preset sets: the preset's settings, with every control it
+// keeps (IsRig) as `current` holds it.
+inline presets::State PresetOverRig(const presets::State& preset, const presets::State& current,
+                                    bool carries_cabinet = false) {
     presets::State loaded = preset;
     for (const Control& c : kControls)
-        if (KeptByPresets(c)) presets::SetStateSlot(loaded, c.slider, presets::StateSlot(current, c.slider));
+        if (IsRig(c.slider, carries_cabinet))
+            presets::SetStateSlot(loaded, c.slider, presets::StateSlot(current, c.slider));
     return loaded;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "effect/cabinet_stage.h"
 #include "effect/coefficients.h"
 #include "effect/controls.h"
@@ -127,7 +128,10 @@ public:
     // Presets (effect/preset_actions.cpp).
     // [ui thread] Loads a preset as a host's state restore does, but with
     // every rig control kept as it is, and names the program after it; the
-    // bar takes it as the preset in use. For a format's own preset
+    // bar takes it as the preset in use. A preset that carries a cabinet
+    // sets the cabinet's controls and user IR; one that does not keeps them
+    // as they are; one whose cabinet does not read is refused (the reason
+    // on the bar). For a format's own preset
     // mechanism: that format then tells its host that every parameter may
     // have changed.
     void load_preset(const presets::Program& program);
@@ -140,7 +144,10 @@ public:
     // [ui thread] From the editor: the state's parameters set (the rig
     // controls kept), the program named, and each changed parameter
     // reported to the host as one whole edit, as a reset from the panel is.
-    void apply_preset_edits(const presets::State& state, const std::string& name);
+    // With a cabinet (a preset or slot that carries one), the cabinet's
+    // controls are the state's too and its user IR is set.
+    void apply_preset_edits(const presets::State& state, const std::string& name,
+                            const cabinet::CabinetRecord* cabinet = nullptr);
     // The bar's list made afresh: the factory library, then the user folder.
     void refresh_preset_items();
     // The next (+1) or previous (-1) usable preset, round the list.
@@ -165,9 +172,28 @@ public:
     // panel's font cannot draw is refused with the reason in the bar. Every
     // other key is left to the host.
     bool KeyDown(std::int32_t character, EditKey key) override;
-    // [ui thread] A host's state restore; the bar takes the restored
-    // settings as unchanged.
+    // The saved state (effect/cabinet_state.cpp). [ui thread] A host's
+    // state capture: the 260-byte chunk, then the cabinet record
+    // (effect/cabinet/cabinet_record.h) when a user IR is loaded, and only
+    // then, so a state without one is the 260 bytes alone.
+    std::int32_t GetChunk(void** data) override;
+    // [ui thread] A host's state restore: the chunk's settings; a cabinet
+    // record after the chunk sets the user IR and none clears it (the state
+    // says everything); a damaged record is refused whole, the user IR kept
+    // as it was and the reason shown on the bar, while the chunk's settings
+    // still restore. The bar takes the restored settings as unchanged.
     std::int32_t SetChunk(const void* data, std::int32_t byteSize) override;
+    // [ui thread] The record of the user IR in use (one saying "none"
+    // without one), as a preset that carries its cabinet holds it.
+    std::vector<unsigned char> cabinet_record() const;
+    // [ui thread] The user IR from the record at the start of `bytes` (the
+    // bytes after a chunk): set when the record reads (cleared by a record
+    // of none); kept as it is when there is no record or a damaged one (its
+    // reason then on the bar). What the reader found.
+    cabinet::RecordRead restore_cabinet_record(const unsigned char* bytes, std::size_t size);
+    // [ui thread] The user IR from now on (null: none); one equal to the IR
+    // in use is left as it is, so nothing is prepared anew and nothing fades.
+    void set_user_impulse(std::shared_ptr<const cabinet::UserImpulse> ir);
 
     // The bar on the panel (effect/panel_presets.cpp): presses on it and on
     // its open list, taken before the controls see them; then its drawing,
@@ -254,6 +280,11 @@ public:
 private:
     // The slider slots a saved state holds after its marker: 1 to 64.
     static constexpr int kSavedSlots = 64;
+    // What GetChunk returned last: the chunk, then the record of
+    // saved_impulse_ when there is one (kept, so a state saved again with
+    // the same IR does not encode it again).
+    std::vector<unsigned char> saved_state_;
+    std::shared_ptr<const cabinet::UserImpulse> saved_impulse_;
 
     CoefficientInputs GatherInputs() const;
     // [audio thread] One frame in the sample variables, or a run of frames

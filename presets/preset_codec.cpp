@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "effect/cabinet/cabinet_record.h"
+
 namespace presets {
 
 namespace {
@@ -87,7 +89,8 @@ DecodeResult DecodeProgram(const std::vector<unsigned char>& bytes, Program& pro
         problem = "holds parameters, not a state";
         return DecodeResult::kForeign;
     }
-    if (Big32(bytes, kChunkSizeAt) != kStateBytes || bytes.size() != kHeaderBytes + kStateBytes) {
+    const std::uint32_t chunk_size = Big32(bytes, kChunkSizeAt);
+    if (chunk_size < kStateBytes || bytes.size() != kHeaderBytes + std::size_t{chunk_size}) {
         problem = "its state has the wrong size";
         return DecodeResult::kDamaged;
     }
@@ -97,18 +100,34 @@ DecodeResult DecodeProgram(const std::vector<unsigned char>& bytes, Program& pro
         problem = "its state is not the preamp's";
         return DecodeResult::kDamaged;
     }
+    // What follows the state is its cabinet, read whole or not at all.
+    const std::size_t after = kHeaderBytes + kStateBytes, extra = bytes.size() - after;
+    if (extra > 0) {
+        cabinet::CabinetRecord record;
+        std::size_t used = 0;
+        std::string reason;
+        const cabinet::RecordRead read = cabinet::ReadCabinetRecord(bytes.data() + after, extra, record, used, reason);
+        if (read != cabinet::RecordRead::kOk || used != extra) {
+            problem = read == cabinet::RecordRead::kDamaged ? "its cabinet is damaged: " + reason
+                      : read == cabinet::RecordRead::kOk    ? "padded after its cabinet"
+                                                            : "its state has the wrong size";
+            return DecodeResult::kDamaged;
+        }
+    }
     const char* name = reinterpret_cast<const char*>(bytes.data() + kNameAt);
     program.name.assign(name, strnlen(name, kNameBytes));
     program.state = state;
+    program.cabinet.assign(bytes.begin() + static_cast<std::ptrdiff_t>(after), bytes.end());
     problem.clear();
     return DecodeResult::kOk;
 }
 
 std::vector<unsigned char> EncodeProgram(const Program& program) {
     std::vector<unsigned char> b;
-    b.reserve(kHeaderBytes + kStateBytes);
+    const std::size_t chunk_size = kStateBytes + program.cabinet.size();
+    b.reserve(kHeaderBytes + chunk_size);
     PutBig32(b, kRoot);
-    PutBig32(b, static_cast<std::uint32_t>(kHeaderBytes + kStateBytes - 8));
+    PutBig32(b, static_cast<std::uint32_t>(kHeaderBytes + chunk_size - 8));
     PutBig32(b, kChunkProgram);
     PutBig32(b, kFormatVersion);
     PutBig32(b, kPreampId);
@@ -117,8 +136,9 @@ std::vector<unsigned char> EncodeProgram(const Program& program) {
     const std::size_t length = std::min(program.name.size(), kNameChars);
     b.insert(b.end(), program.name.begin(), program.name.begin() + static_cast<std::ptrdiff_t>(length));
     b.resize(kNameAt + kNameBytes, 0);
-    PutBig32(b, static_cast<std::uint32_t>(kStateBytes));
+    PutBig32(b, static_cast<std::uint32_t>(chunk_size));
     b.insert(b.end(), program.state.begin(), program.state.end());
+    b.insert(b.end(), program.cabinet.begin(), program.cabinet.end());
     return b;
 }
 

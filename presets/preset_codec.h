@@ -1,6 +1,8 @@
 // A preset file of the preamp: a VST 2.4 program file (.fxp) of the
-// opaque kind ('FPCh') whose chunk is the preamp's 260-byte state. Every
-// format and tool reads and writes presets through these two functions.
+// opaque kind ('FPCh') whose chunk is the preamp's 260-byte state, followed
+// in a preset that carries its cabinet by a cabinet record
+// (effect/cabinet/cabinet_record.h). Every format and tool reads and writes
+// presets through these two functions.
 #pragma once
 
 #include <array>
@@ -24,11 +26,14 @@ constexpr std::size_t kNameChars = 27;
 struct Program {
     std::string name;
     State state{};
+    // The cabinet record after the state, checked whole; empty for a preset
+    // that carries no cabinet (loading it keeps the cabinet as it is).
+    std::vector<unsigned char> cabinet{};
 };
 
 enum class DecodeResult {
     kOk,
-    kDamaged,  // not a whole program file: cut short, sizes that do not add up, no state of the preamp
+    kDamaged,  // not a whole program file: cut short, sizes that do not add up, no state of the preamp, a damaged cabinet record
     kForeign,  // a whole program file of another plug-in, or one that holds parameters, not a state
 };
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "presets/factory_embedded.h"
 #include "presets/user_folder.h"
 
@@ -14,7 +15,8 @@ namespace presets {
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 1 << 16;  // far above a program file's 320 bytes
+// Far above a program file's 320 bytes, and room for the largest cabinet.
+constexpr std::uintmax_t kMaxFileBytes = (1 << 16) + cabinet::kRecordLargestSize;
 
 std::string Utf8(const std::filesystem::path& p) {
     const std::u8string text = p.u8string();
@@ -100,6 +102,7 @@ std::vector<UserEntry> ListUser(const std::filesystem::path& folder) {
             if (DecodeProgram(bytes, program, problem) == DecodeResult::kOk) {
                 entry.usable = true;
                 entry.program.state = program.state;
+                entry.program.cabinet = std::move(program.cabinet);
             }
         }
         entry.problem = problem;
@@ -150,6 +153,11 @@ std::string FreeUserName(const std::filesystem::path& folder) {
 }
 
 bool SaveUser(const std::string& name, const State& state, std::string& error, const std::filesystem::path& folder) {
+    return SaveUser(name, state, {}, error, folder);
+}
+
+bool SaveUser(const std::string& name, const State& state, const std::vector<unsigned char>& cabinet,
+              std::string& error, const std::filesystem::path& folder) {
     std::string why;
     if (!ValidUserName(name, why)) {
         error = "cannot save \"" + name + "\": " + why;
@@ -172,7 +180,7 @@ bool SaveUser(const std::string& name, const State& state, std::string& error, c
     for (const UserEntry& e : ListUser(folder))
         if (Folded(e.name) == Folded(name)) target = e.file;
     const std::filesystem::path temporary = folder / FromUtf8("." + name + ".fxp.part");
-    const std::vector<unsigned char> bytes = EncodeProgram(Program{name, state});
+    const std::vector<unsigned char> bytes = EncodeProgram(Program{name, state, cabinet});
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -64,6 +64,9 @@ std::string FreeUserName(const std::filesystem::path& folder = UserFolder());
 // naming the file and the system's reason on failure.
 bool SaveUser(const std::string& name, const State& state, std::string& error,
               const std::filesystem::path& folder = UserFolder());
+// The same with the cabinet record the preset carries after its state.
+bool SaveUser(const std::string& name, const State& state, const std::vector<unsigned char>& cabinet,
+              std::string& error, const std::filesystem::path& folder = UserFolder());
 
 // Whether the folder holds a user preset of that name, without regard to
 // case, usable or not: the one SaveUser would replace.

@@ -30,6 +30,9 @@ inline constexpr unsigned char kRecordTag[4] = {'C', 'a', 'b', 'R'};
 inline constexpr std::uint32_t kRecordVersion = 1;
 inline constexpr std::size_t kRecordHeaderSize = 12, kRecordCrcSize = 4;
 inline constexpr std::size_t kRecordMaxNameBytes = 1024;
+// The largest record: the longest name and 2 s of stereo at 768 kHz.
+inline constexpr std::size_t kRecordLargestSize =
+    kRecordHeaderSize + 4 + kRecordMaxNameBytes + 16 + std::size_t{2} * 1536000 * 4 + kRecordCrcSize;
 
 // What follows the 260-byte chunk in a state or a preset.
 struct CabinetRecord {

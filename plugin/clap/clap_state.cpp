@@ -1,20 +1,24 @@
 // The state, latency and audio-ports extensions. The state is the preamp's
-// 260-byte chunk, the same bytes as every other format's state (a VST 3
-// state's tail after it is taken and ignored, plugin/session/saved_state.h); the latency
+// 260-byte chunk and the cabinet record when a user IR is loaded, the same
+// bytes as every other format's state (a VST 3 state's tail after them is
+// taken and ignored, plugin/session/saved_state.h); the latency
 // is the one the wrapper's record holds; the ports are one stereo input and
 // one stereo output, which may be the same buffers.
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "plugin/clap/clap_instance.h"
+#include "plugin/session/saved_state.h"
 
 namespace {
 
-// Room for one byte beyond the preamp's state, so a longer stream shows.
-constexpr std::size_t kReadRoom = 512;
+// The stream is read in pieces of this size, up to one byte beyond the
+// largest state, so a longer stream shows.
+constexpr std::size_t kReadPiece = std::size_t{1} << 16;
 
-// [main thread] Writes the chunk whole; false when the stream fails or
+// [main thread] Writes the state whole; false when the stream fails or
 // takes nothing.
 bool Save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     ClapInstance* instance = InstanceOf(plugin);
@@ -31,18 +35,23 @@ bool Save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
 }
 
 // [main thread] Reads the stream to its end and restores it; refused, the
-// settings untouched, when it fails, or holds another size or no state of
-// the preamp.
+// settings untouched, when it fails, or holds more than the largest state
+// or no state of the preamp.
 bool Load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     ClapInstance* instance = InstanceOf(plugin);
     if (!instance || !stream || !stream->read || !OnMainThread(*instance)) return false;
-    std::array<unsigned char, kReadRoom> bytes{};
+    std::vector<unsigned char> bytes;
     std::size_t total = 0;
-    while (total < bytes.size()) {
-        const std::int64_t n = stream->read(stream, bytes.data() + total, bytes.size() - total);
-        if (n < 0 || static_cast<std::uint64_t>(n) > bytes.size() - total) return false;
-        if (n == 0) break;
-        total += static_cast<std::size_t>(n);
+    try {
+        while (total <= saved_state::kLargestState) {
+            bytes.resize(total + kReadPiece);
+            const std::int64_t n = stream->read(stream, bytes.data() + total, kReadPiece);
+            if (n < 0 || static_cast<std::uint64_t>(n) > kReadPiece) return false;
+            if (n == 0) break;
+            total += static_cast<std::size_t>(n);
+        }
+    } catch (...) {
+        return false;  // no room for the state
     }
     if (!instance->preamp.Restore(bytes.data(), total)) return false;
     if (instance->ext.params && instance->ext.params->rescan)

@@ -1,5 +1,6 @@
-// The LV2 state: one property holding the bytes of the VST chunk, so a state
-// saved by either format restores in the other.
+// The LV2 state: one property holding the bytes of the VST chunk and the
+// cabinet record after it (a user IR of up to 2 s at 768 kHz, about 12 MB),
+// so a state saved by either format restores in the other.
 #include <span>
 
 #include <lv2/state/state.h>
@@ -24,7 +25,7 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
 }
 
 // Refuses, with the effect untouched, without the host's URI map, or a property of another type or size or
-// one that is no state of the preamp. A VST 3 state's tail after the chunk is ignored (plugin/session/saved_state.h).
+// one that is no state of the preamp. A VST 3 state's tail after the chunk and record is ignored (plugin/session/saved_state.h).
 LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
                          std::uint32_t, const LV2_Feature* const*) {
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);

@@ -5,16 +5,18 @@
 
 #include "effect/zandrel_effect.h"
 #include "plugin/session/saved_state.h"
+#include "presets/preset_codec.h"
 #include "runtime/instance.h"
 
 namespace {
 
 // Every state of the preamp begins with this value, as a little-endian float.
 constexpr float kStateMarker = -1000.0f;
+static_assert(saved_state::kChunkSize == presets::kStateBytes);
 
-// Whether size bytes are a state whose chunk is chunkSize bytes.
-bool IsStateOfSize(const unsigned char* bytes, std::size_t size, std::size_t chunkSize) noexcept {
-    if (!bytes || chunkSize == 0 || !saved_state::ChunkAloneOrWithTail(bytes, size, chunkSize)) return false;
+// Whether size bytes are a state of the preamp, and its parts.
+bool IsStateOf(const unsigned char* bytes, std::size_t size, saved_state::Parts& parts) noexcept {
+    if (!saved_state::SplitState(bytes, size, saved_state::kChunkSize, parts)) return false;
     float marker = 0.0f;
     std::memcpy(&marker, bytes, sizeof marker);
     return marker == kStateMarker;
@@ -153,13 +155,16 @@ std::span<const unsigned char> PreampSession::Save() const noexcept {
 }
 
 bool PreampSession::IsState(const unsigned char* bytes, std::size_t size) const noexcept {
-    return IsStateOfSize(bytes, size, Save().size());
+    saved_state::Parts parts;
+    return record_ && IsStateOf(bytes, size, parts);
 }
 
 bool PreampSession::Restore(const unsigned char* bytes, std::size_t size) const noexcept {
-    const std::size_t chunkSize = Save().size();
-    if (!IsStateOfSize(bytes, size, chunkSize)) return false;
-    // The chunk is only read.
-    Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunkSize), const_cast<unsigned char*>(bytes));
+    saved_state::Parts parts;
+    if (!record_ || !IsStateOf(bytes, size, parts)) return false;
+    // The chunk and the record, which are only read; the tail is the
+    // format's.
+    Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(saved_state::kChunkSize + parts.record),
+             const_cast<unsigned char*>(bytes));
     return true;
 }

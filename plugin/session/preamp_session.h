@@ -107,15 +107,18 @@ public:
     // instance).
     std::int32_t Latency() const noexcept;
 
-    // [main thread] The state of the settings in force: the chunk, valid
-    // until the next call of the session; empty without one.
+    // [main thread] The state of the settings in force: the chunk, then the
+    // cabinet record when a user IR is loaded, valid until the next call of
+    // the session; empty without one.
     std::span<const unsigned char> Save() const noexcept;
     // [main thread] Whether the bytes are a state of this preamp: the
-    // marker, then the chunk's size, alone or followed by the VST 3 tail
-    // (plugin/session/saved_state.h).
+    // marker, the chunk, then perhaps a cabinet record and perhaps the
+    // VST 3 tail (plugin/session/saved_state.h).
     bool IsState(const unsigned char* bytes, std::size_t size) const noexcept;
-    // [main thread] Restores the chunk of a state (a tail is not the
-    // preamp's); false, the settings untouched, for bytes that are none.
+    // [main thread] Restores the chunk and the record of a state (a tail is
+    // not the preamp's); false, the settings untouched, for bytes that are
+    // none. A damaged record is the effect's to refuse: the chunk's
+    // settings restore, the user IR stays as it was.
     bool Restore(const unsigned char* bytes, std::size_t size) const noexcept;
 
     // The editor (preamp_editor.cpp), all [ui thread]. Opens the panel as a

@@ -148,27 +148,40 @@ vst3::tresult V3_API Component::getState(vst3::IBStream* stream) {
 }
 
 bool Component::restore(vst3::IBStream* stream) {
-    const auto expected = static_cast<vst3::int32>(preamp_.Save().size());
-    if (expected <= 0) return false;
-    std::vector<unsigned char> chunk(static_cast<std::size_t>(expected));
-    vst3::int32 read = 0;
-    if (stream->read(chunk.data(), expected, &read) != vst3::kResultOk || read != expected) return false;
-    if (!preamp_.IsState(chunk.data(), chunk.size())) return false;
-    // The bypass from the tail; without one (a chunk saved by another
-    // format, or an older state) the bypass is off.
-    unsigned char tail[saved_state::kTailSize] = {};
-    vst3::int32 tailRead = 0;
+    // The stream to its end (pieces, as a host may give less than asked),
+    // refused past the largest state.
+    constexpr vst3::int32 kPiece = 1 << 16;
+    std::vector<unsigned char> bytes;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        if (at > saved_state::kLargestState) return false;
+        bytes.resize(at + kPiece);
+        vst3::int32 read = 0;
+        const vst3::tresult result = stream->read(bytes.data() + at, kPiece, &read);
+        if (read < 0 || read > kPiece) return false;
+        bytes.resize(at + static_cast<std::size_t>(read));
+        if (result != vst3::kResultOk || read == 0) break;
+    }
+    // A chunk followed by neither a record nor a whole tail restores as the
+    // chunk alone, whatever follows it taken for a damaged tail.
+    saved_state::Parts parts;
+    if (bytes.size() < saved_state::kChunkSize || bytes.size() > saved_state::kLargestState) return false;
+    if (!saved_state::SplitState(bytes.data(), bytes.size(), saved_state::kChunkSize, parts))
+        parts = {0, bytes.size() - saved_state::kChunkSize};
+    if (!preamp_.IsState(bytes.data(), bytes.size() - parts.tail)) return false;
+    // The bypass from the tail; without one (a state saved by another
+    // format, or an older state) or with a damaged one the bypass is off.
     bool bypass = false;
-    if (stream->read(tail, static_cast<vst3::int32>(sizeof tail), &tailRead) != vst3::kResultOk ||
-        !saved_state::ReadTail(tail, static_cast<std::size_t>(std::max(tailRead, 0)), bypass))
+    if (!parts.tail || !saved_state::ReadTail(bytes.data() + bytes.size() - parts.tail, parts.tail, bypass))
         bypass = false;
     audio_.setBypass(bypass ? 1.0 : 0.0);
     audio_.wake();
+    bytes.resize(bytes.size() - parts.tail);
     // The same state again (a host restores the component and then the
     // controller, which is the same object) changes nothing more.
     const std::span<const unsigned char> current = preamp_.Save();
-    if (current.size() == chunk.size() && std::memcmp(chunk.data(), current.data(), chunk.size()) == 0) return true;
-    return preamp_.Restore(chunk.data(), chunk.size());
+    if (current.size() == bytes.size() && std::memcmp(bytes.data(), current.data(), bytes.size()) == 0) return true;
+    return preamp_.Restore(bytes.data(), bytes.size());
 }
 
 vst3::tresult V3_API Component::setState(vst3::IBStream* stream) {

@@ -2,8 +2,8 @@
 // edit controller (the interface allows it, and hosts query the component
 // for the controller first). It holds one preamp session
 // (plugin/session), answers the host from it and the preamp's events, and
-// keeps one state: the 260-byte chunk,
-// then the bypass (plugin/session/saved_state.h).
+// keeps one state: the 260-byte chunk, the cabinet record when a user IR
+// is loaded, then the bypass (plugin/session/saved_state.h).
 #pragma once
 
 #include <atomic>

@@ -132,11 +132,6 @@ void ApplyCabinet(host::PluginInstance& plugin, const CabinetSetting& cabinet) {
     plugin.SetParameter(cabinet.index, cabinet.value);
 }
 
-bool CarriesCabinet(const std::vector<unsigned char>& chunk) {
-    std::size_t used = 0;
-    return RecordIn(chunk, used).has_value();
-}
-
 std::string DescribeCabinet(host::PluginInstance& plugin) {
     std::optional<VstInt32> index = FindCabinetParam(plugin);
     if (!index) return {};

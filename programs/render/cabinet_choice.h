@@ -34,10 +34,6 @@ CabinetSetting ChooseCabinet(host::PluginInstance& plugin, const std::string& ar
 // preset. Throws Failure when the plug-in does not take the IR.
 void ApplyCabinet(host::PluginInstance& plugin, const CabinetSetting& cabinet);
 
-// Whether a chunk of the preamp holds a cabinet record after its state: a
-// preset that carries its own cabinet.
-bool CarriesCabinet(const std::vector<unsigned char>& chunk);
-
 // The cabinet the instance plays, for --info: the Cabinet parameter as shown,
 // with the IR's name when it is the player's own; empty for a plug-in
 // without one.

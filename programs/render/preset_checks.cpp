@@ -1,10 +1,13 @@
 #include "programs/render/preset_checks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "effect/cabinet/cabinet_record.h"
+#include "presets/preset_codec.h"
 #include "programs/render/failure.h"
 #include "programs/render/text.h"
 
@@ -36,6 +39,17 @@ void CheckStateChunk(host::PluginInstance& plugin, const PresetFile& preset) {
             "the preset's chunk is no state of this plug-in (it lacks the state marker -1000.0 at its start); the file "
             "is damaged or was made by another plug-in");
     }
+    // A cabinet after the state is used whole or not at all.
+    if (preset.chunk.size() > presets::kStateBytes) {
+        cabinet::CabinetRecord record;
+        std::size_t used = 0;
+        std::string reason;
+        const auto read = cabinet::ReadCabinetRecord(preset.chunk.data() + presets::kStateBytes,
+                                                     preset.chunk.size() - presets::kStateBytes, record, used, reason);
+        if (read == cabinet::RecordRead::kDamaged) throw Failure("the preset's cabinet is damaged: " + reason);
+        if (read == cabinet::RecordRead::kAbsent || used != preset.chunk.size() - presets::kStateBytes)
+            throw Failure("the preset's chunk is longer than a state of this plug-in and holds no cabinet after it");
+    }
 }
 
 std::vector<std::string> PresetWarnings(host::PluginInstance& plugin, const PresetFile& preset) {
@@ -52,7 +66,8 @@ std::vector<std::string> PresetWarnings(host::PluginInstance& plugin, const Pres
     }
     if (preset.opaque && BeginsWithMarker(preset.chunk)) {
         std::size_t bad = 0;
-        for (std::size_t at = 4; at + 4 <= preset.chunk.size(); at += 4)
+        const std::size_t state = std::min(preset.chunk.size(), presets::kStateBytes);  // a cabinet record follows
+        for (std::size_t at = 4; at + 4 <= state; at += 4)
             bad += std::isfinite(LittleEndianFloat(preset.chunk, at)) ? 0 : 1;
         if (bad > 0) {
             warnings.push_back("warning: " + std::to_string(bad) + (bad == 1 ? " value" : " values") +

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "effect/controls.h"
 #include "presets/preset_codec.h"
-#include "programs/render/cabinet_choice.h"
 #include "programs/render/failure.h"
 #include "programs/render/preset_checks.h"
 #include "programs/render/text.h"
@@ -30,29 +30,46 @@ std::vector<float> GetAll(host::PluginInstance& plugin) {
     return params;
 }
 
+bool IsPreamp(host::PluginInstance& plugin) {
+    return static_cast<std::uint32_t>(plugin.Effect()->uniqueID) == presets::kPreampId;
+}
+
 // The preamp's own chunk sets its sound; every rig control (effect/controls.h)
 // keeps the value the instance holds, the tool's default (a -p comes after
-// the preset), and so do the cabinet's controls unless the chunk carries a
-// cabinet record (the player's IR) after its state. Another plug-in's chunk
-// is used as it is.
+// the preset). A preset that carries its cabinet (a record after the state)
+// sets the cabinet's controls and IR; one that does not keeps those too,
+// the instance's record going with the state. Another plug-in's chunk is
+// used as it is.
 std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std::vector<unsigned char>& chunk,
                                          bool program) {
-    if (static_cast<std::uint32_t>(plugin.Effect()->uniqueID) != presets::kPreampId) return chunk;
+    if (!IsPreamp(plugin)) return chunk;
     const std::vector<unsigned char> current = plugin.GetChunk(program);
     const presets::State marked = presets::MarkedState();
     auto isState = [&](const std::vector<unsigned char>& bytes) {
         return bytes.size() >= 4 && std::equal(marked.begin(), marked.begin() + 4, bytes.begin());
     };
     if (!isState(current) || !isState(chunk)) return chunk;
-    std::vector<unsigned char> kept = chunk;
-    const bool carriesCabinet = CarriesCabinet(chunk);
+    const bool carries = chunk.size() > presets::kStateBytes;
+    std::vector<unsigned char> kept(chunk.begin(), chunk.begin() + std::min(chunk.size(), presets::kStateBytes));
     for (const Control& c : kControls) {
         const auto at = static_cast<std::size_t>(4 * c.slider);
-        if (KeptByPresets(c) && !(c.cabinet && carriesCabinet) && at + 4 <= presets::kStateBytes &&
-            at + 4 <= kept.size() && at + 4 <= current.size())
+        if ((carries ? c.rig : KeptByPresets(c)) && at + 4 <= kept.size() && at + 4 <= current.size())
             std::memcpy(kept.data() + at, current.data() + at, 4);
     }
+    const std::vector<unsigned char>& cabinet = carries ? chunk : current;
+    if (cabinet.size() > presets::kStateBytes)
+        kept.insert(kept.end(), cabinet.begin() + presets::kStateBytes, cabinet.end());
     return kept;
+}
+
+// The preamp's chunk as a preset keeps it: always with its cabinet, a
+// record of "no user IR" when the instance has none.
+std::vector<unsigned char> WithCabinet(host::PluginInstance& plugin, std::vector<unsigned char> chunk) {
+    if (IsPreamp(plugin) && chunk.size() == presets::kStateBytes) {
+        const std::vector<unsigned char> none = cabinet::EncodeCabinetRecord({});
+        chunk.insert(chunk.end(), none.begin(), none.end());
+    }
+    return chunk;
 }
 
 // A preset saved when the plug-in had fewer parameters sets those it holds;
@@ -121,7 +138,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
         preset.version = 1;
         preset.name = plugin.Text(effGetProgramName, 0, '\0');
         if (preset.opaque)
-            preset.chunk = plugin.GetChunk(true);
+            preset.chunk = WithCabinet(plugin, plugin.GetChunk(true));
         else
             preset.params = GetAll(plugin);
         return preset;
@@ -130,7 +147,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
     preset.numPrograms = std::max(effect.numPrograms, 1);
     preset.currentProgram = static_cast<VstInt32>(plugin.Dispatch(effGetProgram));
     if (preset.opaque) {
-        preset.chunk = plugin.GetChunk(false);
+        preset.chunk = WithCabinet(plugin, plugin.GetChunk(false));
         return preset;
     }
     for (VstInt32 i = 0; i < preset.numPrograms; ++i) {

@@ -10,6 +10,7 @@
 #include "effect/state_slots.h"
 #include "programs/render/failure.h"
 #include "programs/render/preset_names.h"
+#include "plugin/session/saved_state.h"
 
 namespace standalone {
 
@@ -42,23 +43,21 @@ StartupPreset ReadPreset(EffectHost& effect, const std::string& path) {
 void ApplyPreset(EffectHost& effect, const StartupPreset& preset) {
     const render::PresetFile& file = preset.file;
     if (file.opaque) {
+        // A preset that carries its cabinet (a record after its state) sets
+        // it; one that does not keeps the cabinet, and its user IR goes
+        // with the state restored.
         presets::State loaded{}, current{};
         const std::vector<unsigned char> now = effect.State();
         const bool fits = file.chunk.size() >= loaded.size() && now.size() >= current.size();
         std::vector<unsigned char> state;
         if (fits) {
-            std::copy_n(file.chunk.begin(), loaded.size(), loaded.begin());
-            std::copy_n(now.begin(), current.size(), current.begin());
-            // A preset with a cabinet record of its own sets the cabinet, its
-            // IR and its controls; one without keeps both as they are.
-            const bool carriesCabinet = HoldsCabinetRecord(file.chunk);
-            presets::State kept = state_slots::PresetOverRig(loaded, current);
-            if (carriesCabinet)
-                for (const Control& c : kControls)
-                    if (c.cabinet) presets::SetStateSlot(kept, c.slider, presets::StateSlot(loaded, c.slider));
-            const std::vector<unsigned char>& tail = carriesCabinet ? file.chunk : now;
-            state.assign(kept.begin(), kept.end());
-            state.insert(state.end(), tail.begin() + static_cast<std::ptrdiff_t>(kept.size()), tail.end());
+            const bool carries = file.chunk.size() > loaded.size();
+            std::copy(file.chunk.begin(), file.chunk.begin() + loaded.size(), loaded.begin());
+            std::copy(now.begin(), now.begin() + current.size(), current.begin());
+            loaded = state_slots::PresetOverRig(loaded, current, carries);
+            state.assign(loaded.begin(), loaded.end());
+            const std::vector<unsigned char>& cabinet = carries ? file.chunk : now;
+            state.insert(state.end(), cabinet.begin() + loaded.size(), cabinet.end());
         }
         if (!fits || !effect.SetState(state)) throw std::runtime_error("the preset's state does not fit this preamp");
         if (preset.named) {  // the program takes the preset's name, as in the editor
@@ -73,22 +72,12 @@ void ApplyPreset(EffectHost& effect, const StartupPreset& preset) {
             record->setParameter(record, static_cast<VstInt32>(i), file.params[i]);
 }
 
-bool HoldsCabinetRecord(const std::vector<unsigned char>& state) {
-    if (state.size() <= presets::kStateBytes) return false;
-    cabinet::CabinetRecord record;
-    std::size_t used = 0;
-    std::string reason;
-    return cabinet::ReadCabinetRecord(state.data() + presets::kStateBytes, state.size() - presets::kStateBytes, record,
-                                      used, reason) == cabinet::RecordRead::kOk &&
-           used == state.size() - presets::kStateBytes;
-}
-
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults) {
-    constexpr std::size_t kHead = presets::kStateBytes;
-    if (bytes.size() < kHead || defaults.size() < kHead) return false;
-    if (bytes.size() > kHead && !HoldsCabinetRecord(bytes)) return false;
+    // The chunk; a cabinet record after it is the effect's to check.
+    constexpr std::size_t chunk = saved_state::kChunkSize;
+    if (bytes.size() < chunk || defaults.size() < chunk) return false;
     if (std::memcmp(bytes.data(), defaults.data(), 4) != 0) return false;
-    for (std::size_t at = 0; at < kHead; at += 4) {
+    for (std::size_t at = 0; at < chunk; at += 4) {
         float value;
         std::memcpy(&value, bytes.data() + at, 4);
         if (!std::isfinite(value)) return false;
@@ -100,6 +89,21 @@ void RestoreSaved(EffectHost& effect, const StateStore& store, std::vector<std::
     auto saved = store.Load();
     if (!saved) return;
     if (LooksLikeState(*saved, effect.State()) && effect.SetState(*saved)) {
+        // A damaged cabinet is refused whole, the settings restored without
+        // it; the file is set aside so the player's IR is not lost.
+        cabinet::CabinetRecord record;
+        std::size_t used = 0;
+        std::string reason;
+        if (cabinet::ReadCabinetRecord(saved->data() + saved_state::kChunkSize, saved->size() - saved_state::kChunkSize,
+                                       record, used, reason) == cabinet::RecordRead::kDamaged) {
+            try {
+                messages.push_back("the saved state " + store.Path() + " holds a damaged cabinet (" + reason +
+                                   "): moved to " + store.SetAside() + ", its settings restored without it");
+            } catch (const std::runtime_error& error) {
+                messages.push_back("the saved state " + store.Path() + " holds a damaged cabinet (" + reason + "; " +
+                                   error.what() + "): its settings restored without it");
+            }
+        }
         // The preset's name and changed mark, as the editor showed them.
         if (auto note = withNote ? store.LoadNote() : std::nullopt; note && LooksLikeState(note->reference, *saved))
             effect.SetNote(*note);

@@ -11,12 +11,10 @@
 
 namespace standalone {
 
-// Whether bytes can be the effect's state: the size and leading marker of
-// its own chunk, only finite numbers, and after them nothing or a cabinet
-// record that checks out.
+// Whether bytes can be the effect's state: at least the size of its own
+// chunk, its leading marker, and only finite numbers in the chunk (a
+// cabinet record after it is the effect's to check).
 bool LooksLikeState(const std::vector<unsigned char>& bytes, const std::vector<unsigned char>& defaults);
-// Whether the 260-byte chunk is followed by a cabinet record, and only that.
-bool HoldsCabinetRecord(const std::vector<unsigned char>& state);
 
 // A .fxp program named on the command line, read and checked before
 // anything of it is set.
@@ -28,7 +26,8 @@ struct StartupPreset {
 // Throws std::runtime_error for a preset that cannot be used.
 StartupPreset ReadPreset(EffectHost& effect, const std::string& path);
 // Loads the preset as the editor's bar does: its sound set, every rig
-// control (effect/controls.h) kept as the saved state left it.
+// control (effect/controls.h) kept as the saved state left it, and the
+// cabinet too unless the preset carries one.
 void ApplyPreset(EffectHost& effect, const StartupPreset& preset);
 
 // Sets the effect from the saved state, if there is one, with the name and

@@ -13,13 +13,14 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "plugin/session/saved_state.h"
 #include "programs/standalone/jack_client.h"
 
 namespace standalone {
 
 namespace {
 
-constexpr std::uintmax_t kMaxStateBytes = 1u << 20;
+constexpr std::uintmax_t kMaxStateBytes = saved_state::kLargestState;
 
 std::runtime_error Error(const std::string& what, const std::string& path) {
     return std::runtime_error(what + " " + path + ": " + std::strerror(errno));

@@ -101,7 +101,7 @@ TEST_F(Cabinet, WhatLoadingAFileChangedIsNotedUnlessQuiet) {
     EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
                                   "brumhold-render: --cabinet " + ir.string() + ": note: 3 channels: the first two are used",
                                   "brumhold-render: --cabinet " + ir.string() +
-                                      ": note: the impulse response is cut at 2 s (it is 2.5 s long)",
+                                      ": note: the impulse response is cut at 2 s (it is 2.50 s long)",
                               }));
     EXPECT_NE(run.out.find("Cabinet:        User (long.wav)\n"), std::string::npos) << run.out;
     EXPECT_EQ(RunTool({"--info", "-q", "--cabinet", ir.string()}).err, "");

@@ -207,8 +207,8 @@ TEST_F(StandaloneWindow, APresetIsSavedUnderTheNameTypedInTheWindow) {
     // The preset holds the settings the program saved on the way out.
     const auto preset = ReadBytes(file), state = ReadBytes(StatePath());
     ASSERT_EQ(state.size(), 260u);
-    ASSERT_GT(preset.size(), state.size());
-    EXPECT_TRUE(std::equal(state.begin(), state.end(), preset.end() - 260));
+    ASSERT_GT(preset.size(), state.size() + 60);
+    EXPECT_TRUE(std::equal(state.begin(), state.end(), preset.begin() + 60));  // after the program file's header
     const std::string name(reinterpret_cast<const char*>(preset.data()) + 28);  // the program file's name field
     EXPECT_EQ(name, "Gr\u00fc\u00dfe Tone");
     extra.reset();
