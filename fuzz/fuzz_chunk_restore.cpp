@@ -1,7 +1,9 @@
 // Any bytes as a saved state: restored into a running preamp, which then
 // processes a loud block in both precisions with finite, clipped output.
+#include <string>
 #include <vector>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,10 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plugin->ProcessDoubleReplacing(dio, dio, kFrames);
     CheckOutput(dleft, kFrames, "double left");
     CheckOutput(dright, kFrames, "double right");
-    // What was restored saves again.
+    // What was restored saves again: the chunk, and a whole cabinet record
+    // after it when one was restored.
     std::vector<unsigned char> saved = plugin->GetChunk(false);
-    if (saved.size() != 260) {
-        std::fprintf(stderr, "saved chunk has %zu bytes\n", saved.size());
+    cabinet::CabinetRecord record;
+    std::size_t used = 0;
+    std::string reason;
+    if (saved.size() < 260 ||
+        (saved.size() > 260 && (cabinet::ReadCabinetRecord(saved.data() + 260, saved.size() - 260, record, used,
+                                                           reason) != cabinet::RecordRead::kOk ||
+                                used != saved.size() - 260 || !record.user))) {
+        std::fprintf(stderr, "saved state has %zu bytes\n", saved.size());
         std::abort();
     }
     plugin->Suspend();

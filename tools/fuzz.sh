@@ -19,7 +19,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 budget=${1:-20}
 [[ $budget =~ ^[0-9]+$ ]] || { echo "tools/fuzz.sh: budget must be whole seconds" >&2; exit 2; }
 dir=${FUZZ_BUILD_DIR:-$root/build/fuzz}
-targets=(fuzz_chunk_restore fuzz_host_opcodes fuzz_image_decode fuzz_ir_file)
+targets=(fuzz_chunk_restore fuzz_host_opcodes fuzz_image_decode fuzz_ir_file fuzz_cabinet_record)
 
 generator=Ninja
 if [[ -f $dir/CMakeCache.txt ]]; then

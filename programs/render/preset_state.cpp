@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "effect/cabinet/cabinet_record.h"
 #include "effect/controls.h"
 #include "presets/preset_codec.h"
 #include "programs/render/failure.h"
@@ -60,16 +59,6 @@ std::vector<unsigned char> KeepingTheRig(host::PluginInstance& plugin, const std
     if (cabinet.size() > presets::kStateBytes)
         kept.insert(kept.end(), cabinet.begin() + presets::kStateBytes, cabinet.end());
     return kept;
-}
-
-// The preamp's chunk as a preset keeps it: always with its cabinet, a
-// record of "no user IR" when the instance has none.
-std::vector<unsigned char> WithCabinet(host::PluginInstance& plugin, std::vector<unsigned char> chunk) {
-    if (IsPreamp(plugin) && chunk.size() == presets::kStateBytes) {
-        const std::vector<unsigned char> none = cabinet::EncodeCabinetRecord({});
-        chunk.insert(chunk.end(), none.begin(), none.end());
-    }
-    return chunk;
 }
 
 // A preset saved when the plug-in had fewer parameters sets those it holds;
@@ -138,7 +127,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
         preset.version = 1;
         preset.name = plugin.Text(effGetProgramName, 0, '\0');
         if (preset.opaque)
-            preset.chunk = WithCabinet(plugin, plugin.GetChunk(true));
+            preset.chunk = plugin.GetChunk(true);
         else
             preset.params = GetAll(plugin);
         return preset;
@@ -147,7 +136,7 @@ PresetFile CapturePreset(host::PluginInstance& plugin, PresetFile::Kind kind) {
     preset.numPrograms = std::max(effect.numPrograms, 1);
     preset.currentProgram = static_cast<VstInt32>(plugin.Dispatch(effGetProgram));
     if (preset.opaque) {
-        preset.chunk = WithCabinet(plugin, plugin.GetChunk(false));
+        preset.chunk = plugin.GetChunk(false);
         return preset;
     }
     for (VstInt32 i = 0; i < preset.numPrograms; ++i) {

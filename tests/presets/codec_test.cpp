@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <tuple>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "presets/preset_library.h"
 
 namespace {
@@ -112,6 +114,54 @@ TEST(PresetCodec, AProgramRoundTripsAndEveryBrokenFileIsRefused) {
     auto params = good;
     params[8] = 'F', params[9] = 'x', params[10] = 'C', params[11] = 'k';
     EXPECT_EQ(presets::DecodeProgram(params, back, problem), presets::DecodeResult::kForeign);
+}
+
+// A preset that carries its cabinet: the record after the state comes back
+// as it was written, and a preset whose record does not read whole is
+// refused as damaged.
+TEST(PresetCodec, APresetCarriesItsCabinetWholeOrIsRefused) {
+    auto ir = std::make_shared<cabinet::UserImpulse>();
+    ir->name = "room.wav";
+    ir->sample_rate = 48000;
+    ir->left = {1.0f, 0.5f, -0.25f};
+    presets::Program original = presets::Factory().at(0);
+    original.cabinet = cabinet::EncodeCabinetRecord({ir});
+    const std::vector<unsigned char> good = presets::EncodeProgram(original);
+    ASSERT_EQ(good.size(), 60 + 260 + original.cabinet.size());
+    presets::Program back;
+    std::string problem;
+    ASSERT_EQ(presets::DecodeProgram(good, back, problem), presets::DecodeResult::kOk) << problem;
+    EXPECT_EQ(back.state, original.state);
+    EXPECT_EQ(back.cabinet, original.cabinet);
+
+    auto flipped = good;
+    flipped[good.size() - 6] ^= 1;
+    auto padded = presets::EncodeProgram({original.name, original.state, [&] {
+                                              auto r = original.cabinet;
+                                              r.push_back(0);
+                                              return r;
+                                          }()});
+    auto noRecord = presets::EncodeProgram({original.name, original.state, {'j', 'u', 'n', 'k'}});
+    auto sizeOff = good;
+    sizeOff[59] ^= 1;  // the chunk size no longer the file's
+    for (const auto& [what, bytes, says] : {std::tuple{"a flipped byte in the cabinet", flipped, "cabinet"},
+                                            std::tuple{"padded after the cabinet", padded, "padded"},
+                                            std::tuple{"no cabinet after the state", noRecord, "wrong size"},
+                                            std::tuple{"a chunk size that is not the file's", sizeOff, "wrong size"}}) {
+        SCOPED_TRACE(what);
+        presets::Program untouched = presets::Factory().at(1);
+        EXPECT_EQ(presets::DecodeProgram(bytes, untouched, problem), presets::DecodeResult::kDamaged);
+        EXPECT_NE(problem.find(says), std::string::npos) << problem;
+        EXPECT_TRUE(untouched.cabinet.empty());
+    }
+
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(presets::SaveUser("With Cab", original.state, original.cabinet, error, folder.path)) << error;
+    const auto listed = presets::ListUser(folder.path);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0].usable) << listed[0].problem;
+    EXPECT_EQ(listed[0].program.cabinet, original.cabinet);
 }
 
 TEST(UserPresets, AreListedByFileNameWithTheBrokenOnesMarked) {

@@ -225,9 +225,8 @@ TEST(Presets, APresetKeepsTheToolsRig) {
     const fs::path savedFile = dir / "saved.fxp";
     ASSERT_EQ(RunTool({"-p", "Quality=High", "--preset", rig, "--save-preset", savedFile.string()}).status, 0);
     std::vector<unsigned char> saved = ReadBytes(savedFile);
-    ASSERT_GE(saved.size(), 320u);  // the state after the 60-byte header, then the cabinet
-    EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 60, saved.begin() + 320),
-              std::vector<unsigned char>(expected.begin() + 60, expected.begin() + 320));
+    EXPECT_EQ(std::vector<unsigned char>(saved.end() - 260, saved.end()),
+              std::vector<unsigned char>(expected.end() - 260, expected.end()));
 }
 
 TEST(Presets, FactoryPresetsHoldTheirSounds) {

@@ -3,6 +3,7 @@
 // ways it ends.
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include <jack/jack.h>
 
+#include "effect/cabinet/cabinet_record.h"
 #include "standalone/jack_fixture.h"
 
 namespace standalone_test {
@@ -195,6 +197,50 @@ TEST_F(Standalone, APresetKeepsTheRigOfTheSavedState) {
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
     EXPECT_EQ(ReadBytes(StatePath()), expected);
+}
+
+// The player's IR in the saved state: kept across restarts and under a
+// preset that carries no cabinet; a damaged one is refused, the settings
+// restored without it and the file set aside so the IR is not lost.
+TEST_F(Standalone, KeepsTheUserIrInItsStateAndSetsADamagedOneAside) {
+    Observer observer;
+    ASSERT_TRUE(observer.Ok());
+    auto runOnce = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--no-connect"});
+        Child program = StartProgram(args);
+        EXPECT_TRUE(WaitFor([&] { return observer.Ports().size() == 4; })) << ProgramLog();
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(10s), 0) << ProgramLog();
+        EXPECT_TRUE(WaitFor([&] { return observer.Ports().empty(); }));
+        return ReadBytes(StatePath());
+    };
+    auto ir = std::make_shared<cabinet::UserImpulse>();
+    ir->name = "room.wav";
+    ir->sample_rate = 96000;
+    ir->left = {1.0f, -0.5f, 0.25f, 0.125f};
+    const std::vector<unsigned char> record = cabinet::EncodeCabinetRecord({ir});
+    const auto clean = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/clean.fxp");
+    std::vector<unsigned char> chunk(clean.end() - 260, clean.end());
+    const float user = 5;  // Cabinet: User
+    std::memcpy(chunk.data() + 4 * 26, &user, 4);
+    std::vector<unsigned char> state = chunk;
+    state.insert(state.end(), record.begin(), record.end());
+
+    WriteBytes(StatePath(), state);
+    EXPECT_EQ(runOnce({}), state);
+    const auto lead = ReadBytes(BRUMHOLD_SOURCE_DIR "/presets/lead.fxp");
+    std::vector<unsigned char> expected(lead.end() - 260, lead.end());
+    std::memcpy(expected.data() + 4 * 26, &user, 4);  // the cabinet kept, as the rig is
+    expected.insert(expected.end(), record.begin(), record.end());
+    EXPECT_EQ(runOnce({"--preset", BRUMHOLD_SOURCE_DIR "/presets/lead.fxp"}), expected);
+    EXPECT_EQ(WithoutXruns(ProgramLog()), "");
+
+    std::vector<unsigned char> damaged = state;
+    damaged.back() ^= 1;  // the record's check
+    WriteBytes(StatePath(), damaged);
+    EXPECT_EQ(runOnce({}), chunk);
+    EXPECT_NE(ProgramLog().find("holds a damaged cabinet"), std::string::npos) << ProgramLog();
+    EXPECT_EQ(ReadBytes(StatePath().string() + ".bad"), damaged);
 }
 
 // A closed terminal and SIGQUIT end the program as Ctrl-C and SIGTERM do.
