@@ -31,7 +31,8 @@ constexpr int kLastController = 119;
 
 const char* Usage() {
     return "usage: brumhold-standalone [--headless] [--no-connect] [--in PORT]... [--out PORT]... [--preset FILE|NAME]\n"
-           "                           [--cabinet NAME|FILE] [--midi-channel N|omni] [--next-cc N] [--previous-cc N] [--mute-cc N] [--no-midi]\n"
+           "                           [--cabinet NAME|FILE] [--midi-channel N|omni] [--next-cc N]\n"
+           "                           [--previous-cc N] [--mute-cc N] [--no-midi]\n"
            "       brumhold-standalone --list-presets\n"
            "\n"
            "Runs the Brumhold preamp as the JACK client \"Brumhold\" with two inputs and two outputs.\n"
