@@ -17,7 +17,8 @@ namespace render {
 namespace {
 
 const Control& CabinetControl() {
-    return *std::find_if(kControls.begin(), kControls.end(), [](const Control& c) { return c.slider == kCabinetSlider; });
+    return *std::find_if(kControls.begin(), kControls.end(),
+                         [](const Control& c) { return c.slider == kCabinetSlider; });
 }
 
 // The Cabinet control's value texts: Off, the built-ins, and last the
@@ -38,8 +39,7 @@ std::optional<VstInt32> FindCabinetParam(host::PluginInstance& plugin) {
 }
 
 // The normalised value of the Cabinet parameter that shows the name.
-float ValueShowing(host::PluginInstance& plugin, VstInt32 index, const std::string& argument,
-                   const std::string& name) {
+float ValueShowing(host::PluginInstance& plugin, VstInt32 index, const std::string& argument, const std::string& name) {
     DisplayMatch match(name, plugin.Text(effGetParamLabel, index, '\0'));
     std::optional<float> value = FindDisplayValue(plugin, index, match);
     if (!value) throw UsageError("--cabinet " + argument + ": the plug-in's Cabinet never shows " + name);

@@ -13,7 +13,8 @@ namespace {
 
 // The Cabinet control's place in the host's list.
 VstInt32 CabinetIndex() {
-    auto at = std::find_if(kControls.begin(), kControls.end(), [](const Control& c) { return c.slider == kCabinetSlider; });
+    auto at =
+        std::find_if(kControls.begin(), kControls.end(), [](const Control& c) { return c.slider == kCabinetSlider; });
     return static_cast<VstInt32>(at - kControls.begin());
 }
 

@@ -89,31 +89,51 @@ TEST_F(Cabinet, AUnitImpulseFilePlaysTheDrySound) {
     unit.samples[0] = 1.0;
     WriteAudio(dir_ / "unit.wav", unit);
     const std::vector<double> off = Render({});
-    const std::vector<double> user = Render({"--cabinet", (dir_ / "unit.wav").string(), "-p", "Cabinet Normalize=@Off"});
+    const std::vector<double> user =
+        Render({"--cabinet", (dir_ / "unit.wav").string(), "-p", "Cabinet Normalize=@Off"});
     EXPECT_LE(LargestDifference(user, off), 1.0 / (1 << 23));
     EXPECT_GT(LargestDifference(Render({"--cabinet", WriteIr("ring.wav").string()}), off), 1e-3);
+}
+
+// Each parallel job's instance takes the IR through its own chunk.
+TEST_F(Cabinet, ParallelJobsEachPlayTheFile) {
+    const fs::path ir = WriteIr("ring.wav", 2);
+    const std::vector<double> one = Render({"--cabinet", ir.string()});
+    std::vector<std::string> args = {
+        "-q", "-j", "3", "--tail", "0.1", "--cabinet", ir.string(), "-o", (dir_ / "jobs").string() + "/"};
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        fs::copy_file(input_, dir_ / name);
+        args.push_back((dir_ / name).string());
+    }
+    RunResult run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(ReadAudio(dir_ / "jobs" / (std::string(name) + ".brumhold.wav")).samples, one) << name;
 }
 
 TEST_F(Cabinet, WhatLoadingAFileChangedIsNotedUnlessQuiet) {
     const fs::path ir = WriteIr("long.wav", 3, 2.5);
     RunResult run = RunTool({"--info", "--cabinet", ir.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
-                                  "brumhold-render: --cabinet " + ir.string() + ": note: 3 channels: the first two are used",
-                                  "brumhold-render: --cabinet " + ir.string() +
-                                      ": note: the impulse response is cut at 2 s (it is 2.50 s long)",
-                              }));
+    EXPECT_EQ(run.ErrLines(),
+              (std::vector<std::string>{
+                  "brumhold-render: --cabinet " + ir.string() + ": note: 3 channels: the first two are used",
+                  "brumhold-render: --cabinet " + ir.string() +
+                      ": note: the impulse response is cut at 2 s (it is 2.50 s long)",
+              }));
     EXPECT_NE(run.out.find("Cabinet:        User (long.wav)\n"), std::string::npos) << run.out;
     EXPECT_EQ(RunTool({"--info", "-q", "--cabinet", ir.string()}).err, "");
 }
 
 TEST_F(Cabinet, AFileThatCannotBeUsedStopsTheToolBeforeItWrites) {
     fs::create_directory(dir_ / "folder");
-    WriteBytes(dir_ / "damaged.wav", {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 2, 0, 0, 0, 1, 0});
+    WriteBytes(dir_ / "damaged.wav",
+               {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 2, 0, 0, 0, 1, 0});
     const struct {
         std::string file, reason;
     } cases[] = {
-        {"missing.wav", "no such file, nor a built-in cabinet (Off, 1x12 Open Back, 2x12 Combo, 4x12 Closed, Small Combo)"},
+        {"missing.wav",
+         "no such file, nor a built-in cabinet (Off, 1x12 Open Back, 2x12 Combo, 4x12 Closed, Small Combo)"},
         {"damaged.wav", "the fmt chunk is too short"},
         {"folder", "a folder, not an impulse-response file"},
     };

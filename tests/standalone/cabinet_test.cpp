@@ -35,7 +35,8 @@ void SetSlot(std::vector<unsigned char>& state, std::size_t slot, float value) {
 std::vector<unsigned char> RingWav(std::uint32_t frames) {
     std::vector<unsigned char> bytes(44 + 4 * std::size_t{frames});
     auto put = [&](std::size_t at, std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        for (int i = 0; i < size; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
     };
     std::memcpy(&bytes[0], "RIFF", 4);
     put(4, 36 + 4 * frames, 4);
@@ -132,9 +133,11 @@ TEST_F(StandaloneCabinet, TheCabinetWinsOverTheSavedStateAndIsSavedWithIt) {
 TEST(StandaloneCabinetFile, OneThatCannotBeUsedStopsTheProgramBeforeItStarts) {
     auto dir = std::filesystem::path(BRUMHOLD_TEST_WORK) / ("cabinet-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "folder");
-    WriteBytes(dir / "damaged.wav", {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 2, 0, 0, 0, 1, 0});
+    WriteBytes(dir / "damaged.wav",
+               {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 2, 0, 0, 0, 1, 0});
     const std::pair<std::string, std::string> cases[] = {
-        {"missing.wav", "no such file, nor a built-in cabinet (Off, 1x12 Open Back, 2x12 Combo, 4x12 Closed, Small Combo)"},
+        {"missing.wav",
+         "no such file, nor a built-in cabinet (Off, 1x12 Open Back, 2x12 Combo, 4x12 Closed, Small Combo)"},
         {"damaged.wav", "the fmt chunk is too short"},
         {"folder", "a folder, not an impulse-response file"},
     };
@@ -148,7 +151,8 @@ TEST(StandaloneCabinetFile, OneThatCannotBeUsedStopsTheProgramBeforeItStarts) {
                       log);
         EXPECT_EQ(program.Wait(10s), 2) << name;
         const auto bytes = ReadBytes(log);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "brumhold-standalone: --cabinet " + path + ": " + reason + "\n");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                  "brumhold-standalone: --cabinet " + path + ": " + reason + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "config"));
     std::filesystem::remove_all(dir);
