@@ -19,6 +19,12 @@ struct UsageError : Failure {
     using Failure::Failure;
 };
 
+// A file named on the command line that cannot be used (exit status 2, as
+// for a usage error, but the line says all there is).
+struct FileRefused : Failure {
+    using Failure::Failure;
+};
+
 // The work stopped because a signal asked it to (see stop_signal.h).
 struct Interrupted : Failure {
     Interrupted() : Failure("interrupted") {}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "programs/render/cabinet_choice.h"
 #include "programs/render/text.h"
 
 namespace render {
@@ -55,6 +56,7 @@ void PrintInfo(host::PluginInstance& plugin, const std::string& modulePath, int 
     Line("Outputs:", std::to_string(effect.numOutputs));
     Line("Programs:", std::to_string(effect.numPrograms));
     Line("Program:", plugin.Text(effGetProgramName, 0, '\0'));
+    if (std::string cabinet = DescribeCabinet(plugin); !cabinet.empty()) Line("Cabinet:", cabinet);
     Line("Latency:", std::to_string(latency) + " samples");
     Line("Parameters:", std::to_string(effect.numParams));
     std::printf("  %-5s %-24s %-12s %s\n", "index", "name", "value", "label");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "programs/render/batch.h"
+#include "programs/render/cabinet_choice.h"
 #include "programs/render/failure.h"
 #include "programs/render/file_write.h"
 #include "programs/render/info.h"
@@ -40,6 +41,12 @@ render::Settings Configure(host::PluginInstance& plugin, const render::Options& 
         }
         for (const std::string& warning : render::PresetWarnings(plugin, *settings.preset))
             std::fprintf(stderr, "%s: %s: %s\n", render::kTool, options.preset.c_str(), warning.c_str());
+    }
+    if (options.cabinet) {
+        std::vector<std::string> notes;
+        settings.cabinet = render::ChooseCabinet(plugin, *options.cabinet, notes);
+        if (!options.quiet)
+            for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", render::kTool, note.c_str());
     }
     settings.programName = options.programName;
     // A preset loaded by name names the program, as loading it in the editor does.
@@ -106,6 +113,9 @@ int main(int argc, char** argv) {
         return Run(render::ParseOptions(argc, argv));
     } catch (const render::UsageError& error) {
         std::fprintf(stderr, "%s: %s (see %s --help)\n", render::kTool, error.what(), render::kTool);
+        return 2;
+    } catch (const render::FileRefused& error) {
+        std::fprintf(stderr, "%s: %s\n", render::kTool, error.what());
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", render::kTool, error.what());

@@ -53,6 +53,7 @@ const std::vector<OptionEntry>& Entries() {
         {'o', "output", true, true, [](Options& o, const std::string& v) { o.output = v; }},
         {'p', "param", true, false, [](Options& o, const std::string& v) { o.params.push_back(v); }},
         {0, "preset", true, true, [](Options& o, const std::string& v) { o.preset = v; }},
+        {0, "cabinet", true, true, [](Options& o, const std::string& v) { o.cabinet = v; }},
         {0, "save-preset", true, true, [](Options& o, const std::string& v) { o.savePreset = v; }},
         {0, "name", true, false, [](Options& o, const std::string& v) { o.programName = ParseName(v); }},
         {0, "plugin", true, true, [](Options& o, const std::string& v) { o.plugin = v; }},
@@ -158,9 +159,10 @@ Options ParseOptions(int argc, const char* const* argv) {
 
 const char* HelpText() {
     return R"(Usage: brumhold-render [OPTIONS] INPUT...
-       brumhold-render --info [--plugin PATH] [--preset FILE|NAME] [-p NAME=VALUE]...
-       brumhold-render --save-preset FILE [--preset FILE|NAME] [-p NAME=VALUE]...
-                       [--name TEXT]
+       brumhold-render --info [--plugin PATH] [--preset FILE|NAME]
+                       [--cabinet NAME|FILE] [-p NAME=VALUE]...
+       brumhold-render --save-preset FILE [--preset FILE|NAME]
+                       [--cabinet NAME|FILE] [-p NAME=VALUE]... [--name TEXT]
        brumhold-render --list-presets
 
 Re-amps recorded DI tracks offline through the Brumhold preamp (or any other
@@ -174,16 +176,23 @@ Options:
                           file when there is one input; default: beside each
                           input
   -p, --param NAME=VALUE  set a parameter; repeatable, applied in order after
-                          --preset
+                          --preset and --cabinet
       --preset FILE|NAME  load a .fxp or .fxb preset first, or the preamp's
                           factory or user preset of that name (case ignored;
                           it also names the program); a preset of the preamp
                           sets its sound and leaves the rig (Oversample,
                           Quality, Input, the gate, Tuner Mute) to -p
+      --cabinet NAME|FILE the cabinet, set after --preset: a
+                          built-in by name (case ignored): Off, 1x12 Open
+                          Back, 2x12 Combo, 4x12 Closed, Small Combo; anything
+                          else is an impulse-response file (WAV or AIFF, up to
+                          2 s), played as the User cabinet and kept in saved
+                          presets
       --list-presets      list the factory presets and the user's presets by
                           name; takes no input files
-      --save-preset FILE  write the settings (after --preset and -p) to FILE;
-                          .fxp saves the program, .fxb the bank
+      --save-preset FILE  write the settings (after --preset, --cabinet
+                          and -p) to FILE; .fxp saves the program, .fxb the
+                          bank
       --name TEXT         program name to set (stored in saved presets)
       --plugin PATH       the VST 2 module to use (default: brumhold.so beside
                           this tool, in ../lib/vst from it, or in ~/.vst)
@@ -267,11 +276,14 @@ Notes and warnings (stderr; the file is rendered all the same):
             one is not: the output holds no take
   note      a stereo input rendered in mono mode (the preamp's Stereo OFF, its
             default: the left channel only, on both sides); a render too quiet
-            to normalise; an empty input; metadata the output cannot hold
+            to normalise; an empty input; metadata the output cannot hold;
+            what loading the --cabinet file changed (cut at 2 s, channels
+            left out)
 
 Exit status: 0 when every file was rendered, 1 when anything failed (one line
 per failure on stderr), 2 for a command-line error (any mistake in an option:
--p, an unknown preset name or missing preset file, a value left out), 128 + the signal when a signal ended the run (130 for Ctrl-C,
+-p, an unknown preset name or missing preset file, a value left out, a
+--cabinet file that is missing or cannot be used), 128 + the signal when a signal ended the run (130 for Ctrl-C,
 129 for a closed terminal).
 )";
 }

@@ -15,6 +15,7 @@ struct Options {
     std::vector<std::string> params;         // -p NAME=VALUE, in order
     std::string preset;                      // --preset FILE or NAME
     std::string savePreset;                  // --save-preset FILE
+    std::optional<std::string> cabinet;      // --cabinet NAME|FILE
     std::string plugin;                      // --plugin PATH; empty for the default module
     std::optional<std::string> programName;  // --name TEXT
     std::optional<SampleFormat> format;      // --format; the input's own when empty

@@ -110,6 +110,7 @@ void ApplyPreset(host::PluginInstance& plugin, const PresetFile& preset) {
 
 void ApplySettings(host::PluginInstance& plugin, const Settings& settings) {
     if (settings.preset) ApplyPreset(plugin, *settings.preset);
+    if (settings.cabinet) ApplyCabinet(plugin, *settings.cabinet);
     if (settings.programName) SetProgramName(plugin, *settings.programName);
     for (const auto& [index, value] : settings.params) plugin.SetParameter(index, value);
 }

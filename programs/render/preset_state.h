@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/plugin_instance.h"
+#include "programs/render/cabinet_choice.h"
 #include "programs/render/preset_file.h"
 
 namespace render {
@@ -16,6 +17,7 @@ namespace render {
 // Everything applied to a fresh instance before it runs.
 struct Settings {
     std::optional<PresetFile> preset;
+    std::optional<CabinetSetting> cabinet;  // --cabinet, after the preset
     std::optional<std::string> programName;
     std::vector<std::pair<VstInt32, float>> params;  // index, normalised value
 };

@@ -2,7 +2,7 @@
 // rigs. Exit status: 0 after a quit (a signal, the window closed or its
 // display gone), 1 when there is no server, the server goes away, the
 // preamp cannot run or its settings could not be saved at the end, 2 for a
-// wrong command line.
+// wrong command line (a --cabinet file that cannot be used among them).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -22,6 +22,7 @@
 #include "programs/standalone/jack_client.h"
 #include "programs/render/preset_names.h"
 #include "programs/standalone/options.h"
+#include "programs/standalone/startup_cabinet.h"
 #include "programs/standalone/startup_state.h"
 #include "programs/standalone/state_store.h"
 #include "programs/standalone/xrun_report.h"
@@ -98,6 +99,13 @@ int Run(const standalone::Options& options) {
     // loaded over the saved state, which gives the rig.
     std::optional<standalone::StartupPreset> preset;
     if (options.preset) preset = standalone::ReadPreset(effect, *options.preset);
+    // So is a cabinet file, loaded over both.
+    std::optional<standalone::StartupCabinet> cabinet;
+    if (options.cabinet) {
+        std::vector<std::string> notes;
+        cabinet = standalone::ReadCabinet(*options.cabinet, notes);
+        for (const auto& note : notes) Say(note);
+    }
 
     // Each instance keeps the state of its own client name.
     standalone::Footswitch footswitch(options.footswitch);
@@ -110,6 +118,7 @@ int Run(const standalone::Options& options) {
     std::vector<std::string> messages;
     standalone::RestoreSaved(effect, store, messages, !preset);
     if (preset) standalone::ApplyPreset(effect, *preset);
+    if (cabinet) standalone::ApplyCabinet(effect, *cabinet);
     client.Start(options.connections, messages);
     for (const auto& message : messages) Say(message);
     messages.clear();
@@ -201,6 +210,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     try {
         return Run(options);
+    } catch (const standalone::CabinetRefused& error) {
+        Say(error.what());
+        return 2;
     } catch (const std::exception& error) {
         Say(error.what());
     } catch (...) {

@@ -31,7 +31,8 @@ constexpr int kLastController = 119;
 
 const char* Usage() {
     return "usage: brumhold-standalone [--headless] [--no-connect] [--in PORT]... [--out PORT]... [--preset FILE|NAME]\n"
-           "                           [--midi-channel N|omni] [--next-cc N] [--previous-cc N] [--mute-cc N] [--no-midi]\n"
+           "                           [--cabinet NAME|FILE] [--midi-channel N|omni] [--next-cc N]\n"
+           "                           [--previous-cc N] [--mute-cc N] [--no-midi]\n"
            "       brumhold-standalone --list-presets\n"
            "\n"
            "Runs the Brumhold preamp as the JACK client \"Brumhold\" with two inputs and two outputs.\n"
@@ -43,6 +44,10 @@ const char* Usage() {
            "                 physical playback ports)\n"
            "  --preset FILE|NAME  start from a .fxp preset, or the factory or user preset\n"
            "                 of that name, instead of the saved state\n"
+           "  --cabinet NAME|FILE  the cabinet, over the saved state and --preset: a built-in\n"
+           "                 by name (Off, 1x12 Open Back, 2x12 Combo, 4x12 Closed, Small Combo;\n"
+           "                 case ignored), else an impulse-response file (WAV or AIFF, up to 2 s)\n"
+           "                 played as the User cabinet and kept in the saved state\n"
            "  --list-presets list the factory and user presets by name\n"
            "\n"
            "The MIDI input midi_in takes a footswitch: program change n (from 0) loads the preset at\n"
@@ -78,6 +83,8 @@ Options ParseOptions(int argc, char** argv) {
             options.connections.outputs.push_back(value());
         } else if (arg == "--preset") {
             options.preset = value();
+        } else if (arg == "--cabinet") {
+            options.cabinet = value();
         } else if (arg == "--midi-channel") {
             const std::string channel = value();
             options.footswitch.channel = channel == "omni" ? 0 : Number(arg, channel, 1, 16, "omni or a channel");

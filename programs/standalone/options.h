@@ -14,6 +14,7 @@ struct Options {
     FootswitchSettings footswitch;
     bool headless = false;
     std::optional<std::string> preset;  // a .fxp file, or a factory or user preset by name
+    std::optional<std::string> cabinet;  // a built-in cabinet by name, or an impulse-response file
     bool listPresets = false;
     bool help = false;
 };
