@@ -71,10 +71,12 @@ LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
     }
 }
 
-// The cabinet file's path of a restored state: shown, and loaded unless the
-// chunk brought the IR's samples (then they play, whether the file is still
-// there or not). A state without a path leaves the file and the IR as they
-// are, as a preset leaves the cabinet.
+// The cabinet file's path of a restored state: shown and saved again, and
+// loaded unless the chunk brought the IR's samples (then they play, whether
+// the file is still there or not). A file that cannot be loaded is logged
+// and leaves the IR as it was; its path stays, so a session saved again
+// still names it. A state without a path leaves the file and the IR as
+// they are, as a preset leaves the cabinet.
 void RestorePath(Lv2Instance& instance, const std::shared_ptr<const cabinet::UserImpulse>& before,
                  LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, const LV2_Feature* const* features) {
     std::size_t size = 0;
@@ -85,11 +87,9 @@ void RestorePath(Lv2Instance& instance, const std::shared_ptr<const cabinet::Use
     if (path.empty() || path.size() > lv2port::kMaxPathBytes) return;
     const auto after = instance.effect.effect()->cabinet_stage.UserImpulseInUse();
     const bool samplesRestored = after && after != before;
-    if (samplesRestored) {
+    if (samplesRestored || !LoadCabinetFile(instance, path)) {
         const std::lock_guard<std::mutex> lock(instance.pathMutex);
         instance.path = path;
-    } else if (!LoadCabinetFile(instance, path)) {
-        return;
     }
     ShowCabinetPath(instance, path);
 }

@@ -273,6 +273,8 @@ TEST(Lv2CabinetFile, TheStateKeepsThePathAndARestoreLoadsTheFile) {
 // IR's samples they play, the path only shown; a chunk without them (a
 // session saved before the chunk carried them) can only name the file, and
 // the restore takes the settings, logs the missing file and plays no IR.
+// Either way the path is shown and saved again, so the file is found once
+// it is back.
 TEST(Lv2CabinetFile, ASessionReopenedAfterItsFileWasDeleted) {
     const TestSignal signal(4800);
     std::map<std::string, SavedProperty> saved;
@@ -306,8 +308,11 @@ TEST(Lv2CabinetFile, ASessionReopenedAfterItsFileWasDeleted) {
     } else {
         EXPECT_TRUE(SameSamples(out, Reference(DefaultControls(), signal, "", 0, &chunk)));
         EXPECT_TRUE(AnyErrorNaming(restored.logged, file));
-        EXPECT_TRUE(restored.notified.empty());
+        EXPECT_EQ(restored.notified, std::vector<std::string>{file});
     }
+    std::map<std::string, SavedProperty> again;
+    ASSERT_EQ(restored.Save(again), LV2_STATE_SUCCESS);
+    EXPECT_EQ(again[lv2port::kCabinetFileUri].bytes, saved[lv2port::kCabinetFileUri].bytes);
 }
 
 // Loads beside running cycles, as in a host: the audio thread asks for a
