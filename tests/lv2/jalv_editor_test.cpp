@@ -3,13 +3,15 @@
 // test's own, under the virtual X display the test runs in. What the
 // editor's window shows there must be the panel: pixel for pixel what the
 // VST module's editor shows in a window of the test's own at the same
-// settings, and its background the panel's art.
+// settings, and its background the panel's art. jalv's own generic controls
+// restore a state naming the cabinet file and show its path.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -153,6 +155,95 @@ TEST_F(JalvEditor, ShowsThePanelWithItsArt) {
         EXPECT_EQ(shown[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, art) << x << "," << y;
     }
     stbi_image_free(skin);
+}
+
+std::string Base64(const std::vector<unsigned char>& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
+        text += kDigits[(n >> 18) & 63];
+        text += kDigits[(n >> 12) & 63];
+        text += left > 1 ? kDigits[(n >> 6) & 63] : '=';
+        text += left > 2 ? kDigits[n & 63] : '=';
+    }
+    return text;
+}
+
+// A state folder as jalv saves one: the settings (Cabinet at User) and the
+// cabinet file, a response of one sample, beside it.
+void WriteCabinetState(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::ofstream ir(folder / "ir.wav", std::ios::binary);
+    const unsigned char wav[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                 1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 2, 0,
+                                 0, 0, 0, 0x10};
+    ir.write(reinterpret_cast<const char*>(wav), sizeof wav);
+    std::string error;
+    auto module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
+    ASSERT_TRUE(module) << error;
+    auto plugin = host::PluginInstance::Create(module->Entry());
+    ASSERT_TRUE(plugin);
+    plugin->Open();
+    plugin->SetParameter(15, 1.0f);  // Cabinet: User
+    const std::vector<unsigned char> chunk = plugin->GetChunk(false);
+    plugin->Close();
+    std::ofstream(folder / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "<state.ttl> a pset:Preset ; lv2:appliesTo <urn:brumhold:preamp> ; rdfs:seeAlso <state.ttl> .\n";
+    std::ofstream(folder / "state.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
+           "<> a pset:Preset ;\n  lv2:appliesTo <urn:brumhold:preamp> ;\n"
+           "  lv2:port [ lv2:symbol \"cabinet\" ; pset:value 5.0 ] ;\n"
+           "  state:state [\n    <urn:brumhold:preamp:cabinet_file> <ir.wav> ;\n"
+           "    <urn:brumhold:preamp:state> [ a <urn:brumhold:chunk> ; rdf:value \""
+        << Base64(chunk) << "\"^^xsd:base64Binary ]\n  ] .\n";
+}
+
+// jalv's generic controls list the cabinet file (a file chooser, in the
+// picture kept for a look) and, restoring a state that names it, hear the
+// plug-in answer its patch:Get with the file's path, made absolute by jalv.
+TEST_F(JalvEditor, GenericControlsRestoreAndShowTheCabinetFile) {
+    Display* display = window_testing::SharedDisplay();
+    REQUIRE_X_DISPLAY(display);
+    const std::filesystem::path state = dir_ / "state";
+    WriteCabinetState(state);
+    ASSERT_FALSE(HasFatalFailure());
+    // Its dump line by line, so the log shows each message as it comes.
+    standalone_test::Child jalv({"/usr/bin/stdbuf", "-oL", BRUMHOLD_JALV, "-g", "-d", "-l", state.string(),
+                                 "urn:brumhold:preamp"},
+                                {"LV2_PATH=" BRUMHOLD_LV2_DIR, "NO_AT_BRIDGE=1", "GTK_A11Y=none"},
+                                (dir_ / "jalv.log").string());
+    ASSERT_TRUE(jalv.Running());
+    const std::string told = "patch:value <file://" + (state / "ir.wav").string() + ">";
+    std::string log;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30) &&
+           log.find(told) == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto bytes = standalone_test::ReadBytes(dir_ / "jalv.log");
+        log.assign(bytes.begin(), bytes.end());
+    }
+    EXPECT_NE(log.find("patch:property <urn:brumhold:preamp:cabinet_file>"), std::string::npos) << log;
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    const Pixels screen = x11_image::ReadWindow(display, DefaultRootWindow(display), 0, 0, root.width, root.height);
+    std::vector<unsigned char> rgb;
+    for (std::uint32_t p : screen)
+        for (int shift : {16, 8, 0}) rgb.push_back(static_cast<unsigned char>(p >> shift));
+    std::filesystem::create_directories(BRUMHOLD_TEST_WORK);
+    if (screen.size() == static_cast<std::size_t>(root.width) * static_cast<std::size_t>(root.height))
+        stbi_write_png(BRUMHOLD_TEST_WORK "/jalv_cabinet_file.png", root.width, root.height, 3, rgb.data(),
+                       root.width * 3);
 }
 
 }  // namespace
