@@ -34,9 +34,10 @@ struct Message {
 };
 constexpr std::uint32_t kHeaderBytes = offsetof(Message, path);
 
-void Log(const Lv2Instance& instance, LV2_URID type, const char* format, const std::string& a, const std::string& b) {
-    if (instance.log && instance.log->printf && type)
-        instance.log->printf(instance.log->handle, type, format, a.c_str(), b.c_str());
+// [any thread but the audio thread] One line through the host's log.
+void Log(const Lv2Instance& instance, const std::string& line) {
+    if (instance.log && instance.log->printf && instance.uris.logError)
+        instance.log->printf(instance.log->handle, instance.uris.logError, "Brumhold: %s\n", line.c_str());
 }
 
 // [audio thread] Writes a patch:Set of the path shown to the output port;
@@ -85,7 +86,8 @@ void Receive(Lv2Instance& instance, const LV2_Atom_Object& message) noexcept {
     instance.schedule->schedule_work(instance.schedule->handle, kHeaderBytes + size, &request);
 }
 
-// [worker thread] Loads a file the audio thread asked for.
+// [worker thread] Loads a file the audio thread asked for. Nothing thrown
+// leaves: a failure to log or to make the path's text is a refusal.
 LV2_Worker_Status Work(LV2_Handle handle, LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle target,
                        std::uint32_t size, const void* data) {
     Lv2Instance& instance = *static_cast<Lv2Instance*>(handle);
@@ -95,11 +97,19 @@ LV2_Worker_Status Work(LV2_Handle handle, LV2_Worker_Respond_Function respond, L
     Message answer{static_cast<std::uint32_t>(Answer::kRefused), {}};
     std::uint32_t answerSize = kHeaderBytes;
     if (request.kind == static_cast<std::uint32_t>(Request::kTooLong)) {
-        Log(instance, instance.uris.logError, "Brumhold: a cabinet file's path longer than %s bytes is refused%s\n",
-            std::to_string(lv2port::kMaxPathBytes), "");
+        try {
+            Log(instance, "a cabinet file's path longer than " + std::to_string(lv2port::kMaxPathBytes) +
+                              " bytes is refused");
+        } catch (...) {
+        }
     } else if (request.kind == static_cast<std::uint32_t>(Request::kLoad)) {
         const std::uint32_t pathSize = size - kHeaderBytes;
-        if (LoadCabinetFile(instance, std::string(request.path, pathSize))) {
+        bool loaded = false;
+        try {
+            loaded = LoadCabinetFile(instance, std::string(request.path, pathSize));
+        } catch (...) {
+        }
+        if (loaded) {
             answer.kind = static_cast<std::uint32_t>(Answer::kLoaded);
             std::memcpy(answer.path, request.path, pathSize);
             answerSize += pathSize;
@@ -145,7 +155,7 @@ void InitCabinetFile(Lv2Instance& instance, const LV2_URID_Map* map, const LV2_F
     instance.cabinetFile = id(lv2port::kCabinetFileUri);
     instance.uris = {id(LV2_ATOM__Sequence), id(LV2_ATOM__Object), id(LV2_ATOM__URID),
                      id(LV2_PATCH__Set),     id(LV2_PATCH__Get),   id(LV2_PATCH__property),
-                     id(LV2_PATCH__value),   id(LV2_LOG__Error),   id(LV2_LOG__Note)};
+                     id(LV2_PATCH__value),   id(LV2_LOG__Error)};
     lv2_atom_forge_init(&instance.forge, const_cast<LV2_URID_Map*>(map));
 }
 
@@ -189,7 +199,7 @@ bool LoadCabinetFile(Lv2Instance& instance, const std::string& path) noexcept {
         reason = "it could not be loaded";
     }
     try {
-        Log(instance, instance.uris.logError, "Brumhold: the cabinet file %s is refused: %s\n", path, reason);
+        Log(instance, "the cabinet file " + path + " is refused: " + reason);
     } catch (...) {
     }
     return false;

@@ -46,7 +46,7 @@ struct Lv2Instance {
     // thread, never on the audio thread.
     struct Uris {
         LV2_URID sequence = 0, object = 0, urid = 0, patchSet = 0, patchGet = 0, patchProperty = 0, patchValue = 0,
-                 logError = 0, logNote = 0;
+                 logError = 0;
     } uris;
     const LV2_Worker_Schedule* schedule = nullptr;  // null: the host has no worker, a patch:Set is ignored
     const LV2_Log_Log* log = nullptr;
