@@ -218,7 +218,7 @@ private:
         in->atom.type = Map(LV2_ATOM__Sequence);
         in->atom.size = static_cast<std::uint32_t>(sizeof(LV2_Atom_Sequence_Body) + pending_.size());
         in->body = {0, 0};
-        std::memcpy(in + 1, pending_.data(), pending_.size());
+        if (!pending_.empty()) std::memcpy(in + 1, pending_.data(), pending_.size());
         pending_.clear();
         auto* out = reinterpret_cast<LV2_Atom_Sequence*>(eventsOut_.data());
         out->atom.type = 0;
