@@ -205,35 +205,48 @@ void WriteCabinetState(const std::filesystem::path& folder) {
         << Base64(chunk) << "\"^^xsd:base64Binary ]\n  ] .\n";
 }
 
-// jalv's generic controls list the cabinet file (a file chooser, in the
-// picture kept for a look) and, restoring a state that names it, hear the
-// plug-in answer its patch:Get with the file's path, made absolute by jalv.
-TEST_F(JalvEditor, GenericControlsRestoreAndShowTheCabinetFile) {
-    Display* display = window_testing::SharedDisplay();
-    REQUIRE_X_DISPLAY(display);
-    const std::filesystem::path state = dir_ / "state";
-    WriteCabinetState(state);
-    ASSERT_FALSE(HasFatalFailure());
-    // Its dump line by line, so the log shows each message as it comes.
-    standalone_test::Child jalv({"/usr/bin/stdbuf", "-oL", BRUMHOLD_JALV, "-g", "-d", "-l", state.string(),
-                                 "urn:brumhold:preamp"},
-                                {"LV2_PATH=" BRUMHOLD_LV2_DIR, "NO_AT_BRIDGE=1", "GTK_A11Y=none"},
-                                (dir_ / "jalv.log").string());
-    ASSERT_TRUE(jalv.Running());
-    const std::string told = "patch:value <file://" + (state / "ir.wav").string() + ">";
-    std::string log;
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30) &&
-           log.find(told) == std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto bytes = standalone_test::ReadBytes(dir_ / "jalv.log");
-        log.assign(bytes.begin(), bytes.end());
-    }
-    EXPECT_NE(log.find("patch:property <urn:brumhold:preamp:cabinet_file>"), std::string::npos) << log;
-    EXPECT_NE(log.find(told), std::string::npos) << log;
-    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+// The text of the log, as far as it is written.
+std::string Text(const std::filesystem::path& log) {
+    const auto bytes = standalone_test::ReadBytes(log);
+    return std::string(bytes.begin(), bytes.end());
+}
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+// Waits up to 30 s for the log to hold `text` `times` times after `from`.
+bool WaitForText(const std::filesystem::path& log, const std::string& text, std::size_t from = 0, int times = 1) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        const std::string now = Text(log);
+        int found = 0;
+        for (std::size_t at = now.find(text, from); at != std::string::npos; at = now.find(text, at + 1)) ++found;
+        if (found >= times) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The top-level window of the given name and its size; 0 if none.
+Window FindNamed(Display* display, const char* name, int& width, int& height) {
+    Window rootReturn, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &n))
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* title = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(display, children[i], &title) && title && std::string(title) == name &&
+                XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+                found = children[i];
+                width = attributes.width;
+                height = attributes.height;
+            }
+            if (title) XFree(title);
+        }
+    if (children) XFree(children);
+    return found;
+}
+
+// The screen as a picture, kept for a look.
+void KeepScreen(Display* display, const char* name) {
     XWindowAttributes root{};
     XGetWindowAttributes(display, DefaultRootWindow(display), &root);
     const Pixels screen = x11_image::ReadWindow(display, DefaultRootWindow(display), 0, 0, root.width, root.height);
@@ -242,8 +255,59 @@ TEST_F(JalvEditor, GenericControlsRestoreAndShowTheCabinetFile) {
         for (int shift : {16, 8, 0}) rgb.push_back(static_cast<unsigned char>(p >> shift));
     std::filesystem::create_directories(BRUMHOLD_TEST_WORK);
     if (screen.size() == static_cast<std::size_t>(root.width) * static_cast<std::size_t>(root.height))
-        stbi_write_png(BRUMHOLD_TEST_WORK "/jalv_cabinet_file.png", root.width, root.height, 3, rgb.data(),
+        stbi_write_png((std::string(BRUMHOLD_TEST_WORK "/") + name).c_str(), root.width, root.height, 3, rgb.data(),
                        root.width * 3);
+}
+
+// jalv's generic controls list the cabinet file as a file chooser. Restoring
+// a state that names it, jalv hears the plug-in answer its patch:Get with
+// the path (made absolute by jalv). A file then picked in the chooser goes
+// to the plug-in as a patch:Set, is loaded in jalv's worker and told back.
+TEST_F(JalvEditor, GenericControlsRestoreAndPickTheCabinetFile) {
+    Display* display = window_testing::SharedDisplay();
+    REQUIRE_X_DISPLAY(display);
+    const std::filesystem::path state = dir_ / "state";
+    WriteCabinetState(state);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::filesystem::path log = dir_ / "jalv.log";
+    // Its dump line by line, so the log shows each message as it comes.
+    standalone_test::Child jalv({"/usr/bin/stdbuf", "-oL", BRUMHOLD_JALV, "-g", "-d", "-l", state.string(),
+                                 "urn:brumhold:preamp"},
+                                {"LV2_PATH=" BRUMHOLD_LV2_DIR, "NO_AT_BRIDGE=1", "GTK_A11Y=none"}, log.string());
+    ASSERT_TRUE(jalv.Running());
+    const std::string told = "patch:value <file://" + (state / "ir.wav").string() + ">";
+    EXPECT_TRUE(WaitForText(log, told)) << Text(log);
+    EXPECT_NE(Text(log).find("patch:property <urn:brumhold:preamp:cabinet_file>"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    KeepScreen(display, "jalv_cabinet_file.png");
+
+#ifdef BRUMHOLD_XDOTOOL
+    // The chooser is the last row of the window jalv opens at the screen's
+    // corner; a path typed into its dialog opens the location field.
+    int width = 0, height = 0;
+    ASSERT_NE(FindNamed(display, "Brumhold (Guitar Preamp)", width, height), 0u) << "no jalv window";
+    const std::filesystem::path picked = dir_ / "picked.wav";
+    std::filesystem::copy_file(state / "ir.wav", picked);
+    const std::size_t before = Text(log).size();
+    const std::string click = std::string(BRUMHOLD_XDOTOOL) + " mousemove " + std::to_string(width * 5 / 8) + " " +
+                              std::to_string(height - 65) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    const std::string type = "timeout 20 " BRUMHOLD_XDOTOOL " search --sync --name 'Open File' windowfocus --sync" +
+                             std::string(" && " BRUMHOLD_XDOTOOL " type --delay 20 '") + picked.string() +
+                             "' && sleep 0.5 && " BRUMHOLD_XDOTOOL " key Return";
+    EXPECT_EQ(std::system(type.c_str()), 0) << "no file dialog opened";
+    const std::string pickedValue = "patch:value <file://" + picked.string() + ">";
+    EXPECT_TRUE(WaitForText(log, pickedValue, before, 2)) << "the picked file was not set and told back:\n"
+                                                          << Text(log).substr(before);
+    const std::string after = Text(log).substr(before);
+    const std::size_t asked = after.find("## UI => Plugin");
+    const std::size_t answered = after.find("## Plugin => UI", asked == std::string::npos ? 0 : asked);
+    EXPECT_NE(asked, std::string::npos);
+    ASSERT_NE(answered, std::string::npos) << "no answer after the patch:Set";
+    EXPECT_NE(after.find(pickedValue, answered), std::string::npos) << "the plug-in told another path:\n" << after;
+    KeepScreen(display, "jalv_cabinet_file_picked.png");
+#endif
+    EXPECT_EQ(Text(log).find("refused"), std::string::npos) << Text(log);
 }
 
 }  // namespace
