@@ -47,7 +47,8 @@ constexpr char kPrefixes[] = R"ttl(@prefix atom:   <http://lv2plug.in/ns/ext/ato
 
 # Made at build time from effect/controls.h; do not edit. The preamp's
 # ports: each control input is a host parameter of the VST module, with the
-# same name, range, default and unit.
+# same name, range, default and unit. The cabinet file is a patch parameter
+# set and read through the atom ports.
 )ttl";
 
 const std::string kPluginHead = std::string(R"ttl(    a lv2:Plugin , lv2:AmplifierPlugin , doap:Project ;
