@@ -8,7 +8,7 @@ packages=(cmake g++ ninja-build libgtest-dev pkg-config binutils file
           libsndfile1-dev
           libebur128-dev  # the voicing tool and tests: integrated loudness (EBU R 128)
           lv2-dev lilv-utils sordi  # the LV2 plug-in: headers; lv2info, lv2apply and the validator for its tests
-          jalv  # an LV2 host with a GTK window, for the LV2 editor's test
+          jalv xdotool  # an LV2 host with a GTK window, for the LV2 editor's test; a file picked in it
           dpf-source  # the CLAP plug-in: the CLAP interface's C headers
           locales  # a locale writing a decimal comma, for the parameter text tests
           qtractor  # a CLAP host whose plug-in scanner the CLAP tests run

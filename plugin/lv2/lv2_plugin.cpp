@@ -35,6 +35,7 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
         instance->stateKey = map->map(map->handle, lv2port::kStateKeyUri);
         instance->chunkType = map->map(map->handle, lv2port::kChunkTypeUri);
     }
+    InitCabinetFile(*instance, map, features);
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) instance->applied[i] = kControls[i].default_value;
     return instance;
 }
@@ -50,6 +51,10 @@ void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data) {
                                                               std::memory_order_relaxed);
     } else if (port == lv2port::kLatency) {
         instance->latency = static_cast<float*>(data);
+    } else if (port == lv2port::kEventsIn) {
+        instance->eventsIn = static_cast<const LV2_Atom_Sequence*>(data);
+    } else if (port == lv2port::kEventsOut) {
+        instance->eventsOut = static_cast<LV2_Atom_Sequence*>(data);
     }
 }
 
@@ -85,6 +90,7 @@ void ApplyControls(Lv2Instance& instance) noexcept {
 
 void Run(LV2_Handle handle, std::uint32_t frames) {
     Lv2Instance& instance = *InstanceOf(handle);
+    RunCabinetFile(instance);
     ApplyPortsUnlessBusy(instance);
     constexpr std::uint32_t kMostFrames = std::numeric_limits<VstInt32>::max();
     float* inputs[2] = {const_cast<float*>(instance.inputs[0]), const_cast<float*>(instance.inputs[1])};
@@ -101,7 +107,10 @@ void Cleanup(LV2_Handle handle) {
 }
 
 const void* ExtensionData(const char* uri) {
-    return uri && std::strcmp(uri, LV2_STATE__interface) == 0 ? Lv2StateInterface() : nullptr;
+    if (!uri) return nullptr;
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return Lv2StateInterface();
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0) return Lv2WorkerInterface();
+    return nullptr;
 }
 
 const LV2_Descriptor kDescriptor = {lv2port::kPluginUri, Instantiate, ConnectPort, Activate,

@@ -5,7 +5,8 @@
 // same name, range, default and unit; a control stepping by whole numbers
 // is an integer port, one with value texts an enumeration with a scale
 // point per text. The latency port's default is what the preamp reports
-// once started at its default settings.
+// once started at its default settings. The cabinet file is a writable
+// patch parameter (an atom:Path), set and read through the atom ports.
 //
 //   brumhold-lv2-ttl OUT.ttl
 #include <algorithm>
@@ -29,32 +30,47 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-constexpr char kPrefixes[] = R"ttl(@prefix doap:  <http://usefulinc.com/ns/doap#> .
-@prefix foaf:  <http://xmlns.com/foaf/0.1/> .
-@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .
-@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
-@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .
-@prefix state: <http://lv2plug.in/ns/ext/state#> .
-@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .
-@prefix units: <http://lv2plug.in/ns/extensions/units#> .
-@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .
+constexpr char kPrefixes[] = R"ttl(@prefix atom:   <http://lv2plug.in/ns/ext/atom#> .
+@prefix doap:   <http://usefulinc.com/ns/doap#> .
+@prefix foaf:   <http://xmlns.com/foaf/0.1/> .
+@prefix log:    <http://lv2plug.in/ns/ext/log#> .
+@prefix lv2:    <http://lv2plug.in/ns/lv2core#> .
+@prefix patch:  <http://lv2plug.in/ns/ext/patch#> .
+@prefix rdf:    <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
+@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .
+@prefix rsz:    <http://lv2plug.in/ns/ext/resize-port#> .
+@prefix state:  <http://lv2plug.in/ns/ext/state#> .
+@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .
+@prefix units:  <http://lv2plug.in/ns/extensions/units#> .
+@prefix urid:   <http://lv2plug.in/ns/ext/urid#> .
+@prefix worker: <http://lv2plug.in/ns/ext/worker#> .
 
 # Made at build time from effect/controls.h; do not edit. The preamp's
 # ports: each control input is a host parameter of the VST module, with the
-# same name, range, default and unit.
+# same name, range, default and unit. The cabinet file is a patch parameter
+# set and read through the atom ports.
 )ttl";
 
-constexpr char kPluginHead[] = R"ttl(    a lv2:Plugin , lv2:AmplifierPlugin , doap:Project ;
+const std::string kPluginHead = std::string(R"ttl(    a lv2:Plugin , lv2:AmplifierPlugin , doap:Project ;
     doap:name "Brumhold (Guitar Preamp)" ;
     doap:maintainer [
         foaf:name "ostrik"
     ] ;
     lv2:minorVersion 0 ;
     lv2:microVersion 0 ;
-    lv2:optionalFeature urid:map , lv2:hardRTCapable ;
-    lv2:extensionData state:interface ;
+    lv2:optionalFeature urid:map , lv2:hardRTCapable , worker:schedule , log:log , state:mapPath , state:freePath ;
+    lv2:extensionData state:interface , worker:interface ;
+    patch:writable <)ttl" + std::string(lv2port::kCabinetFileUri) + R"ttl(> ;
     ui:ui <urn:brumhold:preamp:ui> ;
-    lv2:port)ttl";
+    lv2:port)ttl");
+
+// The cabinet file: the IR the Cabinet control's User choice plays.
+const std::string kCabinetFile = "\n<" + std::string(lv2port::kCabinetFileUri) + R"ttl(>
+    a lv2:Parameter ;
+    rdfs:label "Cabinet File" ;
+    rdfs:comment "The impulse response (WAV or AIFF) the Cabinet control's User choice plays" ;
+    rdfs:range atom:Path .
+)ttl";
 
 constexpr char kEditor[] = R"ttl(
 # The editor: the same panel as the VST module's, embedded in the host's
@@ -139,6 +155,15 @@ std::string ControlPortText(std::uint32_t i) {
     return text + "\n";
 }
 
+// The atom ports: patch messages in, patch:Set notifications out.
+std::string AtomPort(std::uint32_t index, const char* direction, const char* symbol, const char* name) {
+    return std::string("        a lv2:") + direction + " , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n" +
+           "        atom:supports patch:Message ;\n        lv2:designation lv2:control ;\n" +
+           "        lv2:portProperty lv2:connectionOptional ;\n        rsz:minimumSize " +
+           std::to_string(lv2port::kAtomBufferBytes) + " ;\n        lv2:index " + std::to_string(index) +
+           " ;\n        lv2:symbol \"" + symbol + "\" ;\n        lv2:name \"" + name + "\"\n";
+}
+
 std::string LatencyPort(double defaultLatency) {
     return "        a lv2:OutputPort , lv2:ControlPort ;\n        lv2:index " + std::to_string(lv2port::kLatency) +
            " ;\n"
@@ -180,12 +205,15 @@ int main(int argc, char** argv) {
     ports[lv2port::kOutLeft] = AudioPort(lv2port::kOutLeft, "OutputPort", "out_left", "Out Left");
     ports[lv2port::kOutRight] = AudioPort(lv2port::kOutRight, "OutputPort", "out_right", "Out Right");
     ports[lv2port::kLatency] = LatencyPort(defaultLatency);
+    ports[lv2port::kEventsIn] = AtomPort(lv2port::kEventsIn, "InputPort", "control", "Control");
+    ports[lv2port::kEventsOut] = AtomPort(lv2port::kEventsOut, "OutputPort", "notify", "Notify");
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) ports[lv2port::ControlPort(i)] = ControlPortText(i);
 
     std::string text = std::string(kPrefixes) + "<" + lv2port::kPluginUri + ">\n" + kPluginHead;
     for (std::uint32_t port = 0; port < lv2port::kPortCount; ++port)
         text += std::string(port ? " , [\n" : " [\n") + ports[port] + "    ]";
     text += " .\n";
+    text += kCabinetFile;
     text += kEditor;
 
     std::ofstream output(out, std::ios::binary | std::ios::trunc);

@@ -2,8 +2,9 @@
 # Checks the built LV2 bundle as hosts see it: the LV2 validator finds no
 # error in its description, lv2info lists every port as expected (one line
 # per port: index, symbol, name, types, range and default, properties,
-# scale points, designation), and the binary exports the plug-in and editor
-# descriptors alone. With PRESETS_DIR, lv2info also lists every factory
+# scale points, designation), the cabinet file is a writable atom:Path
+# parameter whose messages both atom ports carry (read back with sordi), and
+# the binary exports the plug-in and editor descriptors alone. With PRESETS_DIR, lv2info also lists every factory
 # preset of PRESETS_DIR/library.txt by its program name, and no other.
 #
 #   check_bundle.sh BUNDLE LV2_VALIDATE LV2INFO EXPECTED_PORTS [PRESETS_DIR]
@@ -71,6 +72,18 @@ if ! difference=$(diff <(cat "$expected") <(echo "$ports")); then
     fail "lv2info lists the ports differently (< expected, > listed):"
     echo "$difference" >&2
 fi
+
+# The cabinet file as hosts with a file chooser for patch parameters find it.
+triples=$(sordi "$bundle/brumhold.ttl" 2>/dev/null)
+parameter='<urn:brumhold:preamp:cabinet_file>'
+for wanted in "<urn:brumhold:preamp> <http://lv2plug.in/ns/ext/patch#writable> $parameter ." \
+              "$parameter <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#Parameter> ." \
+              "$parameter <http://www.w3.org/2000/01/rdf-schema#range> <http://lv2plug.in/ns/ext/atom#Path> ." \
+              "$parameter <http://www.w3.org/2000/01/rdf-schema#label> \"Cabinet File\" ."; do
+    grep -qxF "$wanted" <<<"$triples" || fail "the description lacks: $wanted"
+done
+supports=$(grep -c ' <http://lv2plug.in/ns/ext/atom#supports> <http://lv2plug.in/ns/ext/patch#Message> .$' <<<"$triples")
+[[ $supports == 2 ]] || fail "$supports atom ports carry patch messages, not the two"
 
 if [[ -n $presets ]]; then
     # The program name: the 28-byte field at offset 28 of each program file.

@@ -22,17 +22,22 @@ TEST(Lv2Description, NumbersAreTurtleLiteralsOfTheSameValue) {
     for (const Case& c : cases) EXPECT_EQ(turtle::Number(c.value, c.integer), c.text) << c.value;
 }
 
-// The first ten controls keep ports 4..13, the latency port stays 14, and
-// every later control follows it in order, however many there are.
+// The first ten controls keep ports 4..13, the latency port stays 14, the
+// next nine controls 15..23, the atom ports 24 and 25, and every later
+// control follows them in order, however many there are.
 TEST(Lv2Description, ControlPortsKeepTheirIndexesAsControlsAreAdded) {
     EXPECT_EQ(lv2port::kLatency, 14u);
+    EXPECT_EQ(lv2port::kEventsIn, 24u);
+    EXPECT_EQ(lv2port::kEventsOut, 25u);
     for (std::uint32_t i = 0; i < 40; ++i) {
         const std::uint32_t port = lv2port::ControlPort(i);
-        EXPECT_EQ(port, i < 10 ? 4 + i : 5 + i);
+        EXPECT_EQ(port, i < 10 ? 4 + i : i < 19 ? 5 + i : 7 + i);
         EXPECT_EQ(lv2port::ControlIndex(port), i);
     }
     for (std::uint32_t port = 0; port < lv2port::kPortCount + 2; ++port)
-        EXPECT_EQ(lv2port::IsControlPort(port), port >= 4 && port != 14 && port < lv2port::kPortCount) << port;
+        EXPECT_EQ(lv2port::IsControlPort(port),
+                  port >= 4 && port != 14 && port != 24 && port != 25 && port < lv2port::kPortCount)
+            << port;
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // line per port: index, symbol, name, types, range and default, properties,
 // scale points, designation; the words of each field sorted as that script
 // sorts them): the audio pair in and out and the latency output as hosts
-// have always seen them, and a control input per row of kControls at its
-// port, with the row's name, symbol, range and default; a control stepping
-// by whole numbers is an integer port, one with value texts an enumeration
-// listing each text at its value.
+// have always seen them, the two atom ports of the patch messages, and a
+// control input per row of kControls at its port, with the row's name,
+// symbol, range and default; a control stepping by whole numbers is an
+// integer port, one with value texts an enumeration listing each text at
+// its value.
 //
 //   lv2_expected_ports OUT.txt
 #include <algorithm>
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
         {lv2port::kOutLeft, "2 out_left \"Out Left\" AudioPort OutputPort"},
         {lv2port::kOutRight, "3 out_right \"Out Right\" AudioPort OutputPort"},
         {lv2port::kLatency, "14 latency \"Latency\" ControlPort OutputPort 0 16 5 integer reportsLatency latency"},
+        {lv2port::kEventsIn, "24 control \"Control\" AtomPort InputPort connectionOptional control"},
+        {lv2port::kEventsOut, "25 notify \"Notify\" AtomPort OutputPort connectionOptional control"},
     };
     for (std::uint32_t i = 0; i < lv2port::kControlCount; ++i) lines[lv2port::ControlPort(i)] = ControlLine(i);
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

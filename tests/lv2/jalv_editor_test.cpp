@@ -3,13 +3,15 @@
 // test's own, under the virtual X display the test runs in. What the
 // editor's window shows there must be the panel: pixel for pixel what the
 // VST module's editor shows in a window of the test's own at the same
-// settings, and its background the panel's art.
+// settings, and its background the panel's art. jalv's own generic controls
+// restore a state naming the cabinet file and show its path.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -153,6 +155,159 @@ TEST_F(JalvEditor, ShowsThePanelWithItsArt) {
         EXPECT_EQ(shown[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, art) << x << "," << y;
     }
     stbi_image_free(skin);
+}
+
+std::string Base64(const std::vector<unsigned char>& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
+        text += kDigits[(n >> 18) & 63];
+        text += kDigits[(n >> 12) & 63];
+        text += left > 1 ? kDigits[(n >> 6) & 63] : '=';
+        text += left > 2 ? kDigits[n & 63] : '=';
+    }
+    return text;
+}
+
+// A state folder as jalv saves one: the settings (Cabinet at User) and the
+// cabinet file, a response of one sample, beside it.
+void WriteCabinetState(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::ofstream ir(folder / "ir.wav", std::ios::binary);
+    const unsigned char wav[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                 1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 2, 0,
+                                 0, 0, 0, 0x10};
+    ir.write(reinterpret_cast<const char*>(wav), sizeof wav);
+    std::string error;
+    auto module = host::Module::Load(BRUMHOLD_MODULE_PATH, error);
+    ASSERT_TRUE(module) << error;
+    auto plugin = host::PluginInstance::Create(module->Entry());
+    ASSERT_TRUE(plugin);
+    plugin->Open();
+    plugin->SetParameter(15, 1.0f);  // Cabinet: User
+    const std::vector<unsigned char> chunk = plugin->GetChunk(false);
+    plugin->Close();
+    std::ofstream(folder / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "<state.ttl> a pset:Preset ; lv2:appliesTo <urn:brumhold:preamp> ; rdfs:seeAlso <state.ttl> .\n";
+    std::ofstream(folder / "state.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+           "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+           "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
+           "<> a pset:Preset ;\n  lv2:appliesTo <urn:brumhold:preamp> ;\n"
+           "  lv2:port [ lv2:symbol \"cabinet\" ; pset:value 5.0 ] ;\n"
+           "  state:state [\n    <urn:brumhold:preamp:cabinet_file> <ir.wav> ;\n"
+           "    <urn:brumhold:preamp:state> [ a <urn:brumhold:chunk> ; rdf:value \""
+        << Base64(chunk) << "\"^^xsd:base64Binary ]\n  ] .\n";
+}
+
+// The text of the log, as far as it is written.
+std::string Text(const std::filesystem::path& log) {
+    const auto bytes = standalone_test::ReadBytes(log);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Waits up to 30 s for the log to hold `text` `times` times after `from`.
+bool WaitForText(const std::filesystem::path& log, const std::string& text, std::size_t from = 0, int times = 1) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        const std::string now = Text(log);
+        int found = 0;
+        for (std::size_t at = now.find(text, from); at != std::string::npos; at = now.find(text, at + 1)) ++found;
+        if (found >= times) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The top-level window of the given name and its size; 0 if none.
+Window FindNamed(Display* display, const char* name, int& width, int& height) {
+    Window rootReturn, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &n))
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* title = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(display, children[i], &title) && title && std::string(title) == name &&
+                XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+                found = children[i];
+                width = attributes.width;
+                height = attributes.height;
+            }
+            if (title) XFree(title);
+        }
+    if (children) XFree(children);
+    return found;
+}
+
+// The screen as a picture, kept for a look.
+void KeepScreen(Display* display, const char* name) {
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    const Pixels screen = x11_image::ReadWindow(display, DefaultRootWindow(display), 0, 0, root.width, root.height);
+    std::vector<unsigned char> rgb;
+    for (std::uint32_t p : screen)
+        for (int shift : {16, 8, 0}) rgb.push_back(static_cast<unsigned char>(p >> shift));
+    std::filesystem::create_directories(BRUMHOLD_TEST_WORK);
+    if (screen.size() == static_cast<std::size_t>(root.width) * static_cast<std::size_t>(root.height))
+        stbi_write_png((std::string(BRUMHOLD_TEST_WORK "/") + name).c_str(), root.width, root.height, 3, rgb.data(),
+                       root.width * 3);
+}
+
+// jalv's generic controls list the cabinet file as a file chooser. Restoring
+// a state that names it, jalv hears the plug-in answer its patch:Get with
+// the path (made absolute by jalv). A file then picked in the chooser goes
+// to the plug-in as a patch:Set, is loaded in jalv's worker and told back.
+TEST_F(JalvEditor, GenericControlsRestoreAndPickTheCabinetFile) {
+    Display* display = window_testing::SharedDisplay();
+    REQUIRE_X_DISPLAY(display);
+    const std::filesystem::path state = dir_ / "state";
+    WriteCabinetState(state);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::filesystem::path log = dir_ / "jalv.log";
+    // Its dump line by line, so the log shows each message as it comes.
+    standalone_test::Child jalv({"/usr/bin/stdbuf", "-oL", BRUMHOLD_JALV, "-g", "-d", "-l", state.string(),
+                                 "urn:brumhold:preamp"},
+                                {"LV2_PATH=" BRUMHOLD_LV2_DIR, "NO_AT_BRIDGE=1", "GTK_A11Y=none"}, log.string());
+    ASSERT_TRUE(jalv.Running());
+    const std::string told = "patch:value <file://" + (state / "ir.wav").string() + ">";
+    EXPECT_TRUE(WaitForText(log, told)) << Text(log);
+    EXPECT_NE(Text(log).find("patch:property <urn:brumhold:preamp:cabinet_file>"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    KeepScreen(display, "jalv_cabinet_file.png");
+
+#ifdef BRUMHOLD_XDOTOOL
+    // The chooser is the last row of the window jalv opens at the screen's
+    // corner; a path typed into its dialog opens the location field.
+    int width = 0, height = 0;
+    ASSERT_NE(FindNamed(display, "Brumhold (Guitar Preamp)", width, height), 0u) << "no jalv window";
+    const std::filesystem::path picked = dir_ / "picked.wav";
+    std::filesystem::copy_file(state / "ir.wav", picked);
+    const std::size_t before = Text(log).size();
+    const std::string click = std::string(BRUMHOLD_XDOTOOL) + " mousemove " + std::to_string(width * 5 / 8) + " " +
+                              std::to_string(height - 65) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    const std::string type = "timeout 20 " BRUMHOLD_XDOTOOL " search --sync --name 'Open File' windowfocus --sync" +
+                             std::string(" && " BRUMHOLD_XDOTOOL " type --delay 20 '") + picked.string() +
+                             "' && sleep 0.5 && " BRUMHOLD_XDOTOOL " key Return";
+    EXPECT_EQ(std::system(type.c_str()), 0) << "no file dialog opened";
+    const std::string pickedValue = "patch:value <file://" + picked.string() + ">";
+    EXPECT_TRUE(WaitForText(log, pickedValue, before, 2)) << "the picked file was not set and told back:\n"
+                                                          << Text(log).substr(before);
+    const std::string after = Text(log).substr(before);
+    const std::size_t asked = after.find("## UI => Plugin");
+    const std::size_t answered = after.find("## Plugin => UI", asked == std::string::npos ? 0 : asked);
+    EXPECT_NE(asked, std::string::npos);
+    ASSERT_NE(answered, std::string::npos) << "no answer after the patch:Set";
+    EXPECT_NE(after.find(pickedValue, answered), std::string::npos) << "the plug-in told another path:\n" << after;
+    KeepScreen(display, "jalv_cabinet_file_picked.png");
+#endif
+    EXPECT_EQ(Text(log).find("refused"), std::string::npos) << Text(log);
 }
 
 }  // namespace
