@@ -90,6 +90,7 @@ bool TZandrelEffect::choose_cabinet(int item) {
         }
         bar.listed_impulse = cabinet_stage.UserImpulseInUse();
         bar.had_impulse = true;
+        if (cabinet_file_chosen) cabinet_file_chosen(chosen.path);
         // The entry of the IR this one replaced, which no file stood for,
         // goes with it (it is the last).
         const CabinetItem& last = bar.items.back();

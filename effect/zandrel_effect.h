@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ public:
     // reads: null for this one. An editor that runs on a private instance
     // (LV2's) reads the plug-in's, which outlives it.
     const TZandrelEffect* rig_signal = nullptr;
+    // [ui thread] Told the path of each IR file the editor's cabinet list
+    // loaded (here, after it loaded): an editor on a private instance passes
+    // it on to the plug-in that plays (LV2's, as a patch message). Empty:
+    // nobody.
+    std::function<void(const std::string& path)> cabinet_file_chosen;
 
     // Presets (effect/preset_actions.cpp).
     // [ui thread] Loads a preset as a host's state restore does, but with

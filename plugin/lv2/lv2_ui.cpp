@@ -6,16 +6,22 @@
 // the host changes moves the knob. The window takes the editor's scale, which
 // a host may give as the scale-factor option, and its size reaches the host
 // through the resize feature. With the host's instance access, the rig
-// page's meters and tuner read the plug-in's own signal.
+// page's meters and tuner read the plug-in's own signal. An IR file chosen
+// in the cabinet list goes to the plug-in as a patch:Set of its cabinet
+// file (with the host's URI map), as a host's file chooser sends it.
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "effect/controls.h"
 #include "effect/zandrel_effect.h"
@@ -45,6 +51,30 @@ struct Editor final : PreampEvents {
         if (write) write(controller, Port(index), sizeof portValue, 0, &portValue);
         return true;
     }
+    // A file the panel's cabinet list loaded, for the plug-in that plays:
+    // a patch:Set of the cabinet file on its control port, which it loads
+    // in its worker (without the host's URI map, nothing goes).
+    void SendCabinetFile(const std::string& path) {
+        if (!write || !map || !map->map || path.empty()) return;
+        auto id = [&](const char* uri) { return map->map(map->handle, uri); };
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
+        std::vector<std::uint8_t> buffer(path.size() + 256);
+        lv2_atom_forge_set_buffer(&forge, buffer.data(), buffer.size());
+        LV2_Atom_Forge_Frame frame;
+        const LV2_Atom_Forge_Ref ref = lv2_atom_forge_object(&forge, &frame, 0, id(LV2_PATCH__Set));
+        if (!ref) return;
+        lv2_atom_forge_key(&forge, id(LV2_PATCH__property));
+        lv2_atom_forge_urid(&forge, id(lv2port::kCabinetFileUri));
+        lv2_atom_forge_key(&forge, id(LV2_PATCH__value));
+        if (!lv2_atom_forge_path(&forge, path.data(), static_cast<std::uint32_t>(path.size()))) return;
+        lv2_atom_forge_pop(&forge, &frame);
+        const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer.data());
+        write(controller, lv2port::kEventsIn, static_cast<std::uint32_t>(sizeof(LV2_Atom) + atom->size),
+              id(LV2_ATOM__eventTransfer), atom);
+    }
+    const LV2_URID_Map* map = nullptr;
+
     bool resizeWindow(std::int32_t width, std::int32_t height) override {
         return resize && resize->ui_resize && resize->ui_resize(resize->handle, width, height) == 0;
     }
@@ -108,6 +138,10 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         }
         if (auto* plugin = static_cast<Lv2Instance*>(const_cast<void*>(FeatureData(features, LV2_INSTANCE_ACCESS_URI))))
             editor->preamp.effect()->rig_signal = plugin->effect.effect();
+        editor->map = static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
+        editor->preamp.effect()->cabinet_file_chosen = [editor](const std::string& path) {
+            editor->SendCabinetFile(path);
+        };
         editor->preamp.SetEditorScale(HostScale(features));
         if (!editor->preamp.OpenEditor(parent)) {
             Cleanup(editor);

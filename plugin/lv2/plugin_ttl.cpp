@@ -78,7 +78,7 @@ constexpr char kEditor[] = R"ttl(
 <urn:brumhold:preamp:ui>
     a ui:X11UI ;
     lv2:requiredFeature ui:parent , ui:idleInterface ;
-    lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;
+    lv2:optionalFeature ui:resize , ui:touch , urid:map , <http://lv2plug.in/ns/ext/instance-access> ;
     lv2:extensionData ui:idleInterface .
 )ttl";
 

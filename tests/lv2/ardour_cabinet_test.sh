@@ -5,9 +5,9 @@
 # reopens and plays the IR: an IR of one sample at 1/8 lowers the level
 # after the plug-in by 18 dB from the User choice without a file. Ardour
 # keeps the path when it saves the session again, and reopens that too.
-# With the file deleted, the reopened session logs the plug-in's refusal
-# through Ardour, plays without the IR, and still names the file. Runs in a
-# home folder of its own.
+# With the file deleted, the session Ardour saved still plays the IR, from
+# the samples the plug-in's state carries beside the path, with no error,
+# and still names the file. Runs in a home folder of its own.
 #
 #   ardour_cabinet_test.sh BUNDLE_FOLDER ARDOUR_LUA
 set -uo pipefail
@@ -61,12 +61,12 @@ phase play || { echo "ardour_cabinet_test: the session Ardour saved did not play
 
 rm -f "$ir"
 phase play || { echo "ardour_cabinet_test: the session without its file did not play" >&2; exit 1; }
-grep -q 'ERROR.*Brumhold: the cabinet file .* is refused' <<<"$output" || fail "no refusal of the deleted file in Ardour's log"
-[[ $(drop) == 0 ]] || fail "without the file the level is $level dB, not the User choice's $dry dB"
+grep -q 'ERROR' <<<"$output" && fail "errors without the file: $(grep ERROR <<<"$output")"
+[[ $(drop) == 18 ]] || fail "without the file the level is $level dB, not 18 dB below $dry dB"
 grep -q 'urn:brumhold:preamp:cabinet_file' "$(state_file)" || fail "the session saved without its file no longer names it"
 
 if ((failures > 0)); then
     echo "ardour_cabinet_test: $failures failure(s)" >&2
     exit 1
 fi
-echo "Ardour reopened a session naming the cabinet file and played the IR, kept the path on saving, and logged the deleted file"
+echo "Ardour reopened a session naming the cabinet file and played the IR, kept the path and the samples on saving, and played them with the file deleted"

@@ -6,19 +6,24 @@
 // knob the drag starts from.
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,13 +48,19 @@ constexpr std::uint32_t kCutoffPort = lv2port::ControlPort(0);
 
 struct HostSide {
     std::vector<std::pair<std::uint32_t, float>> writes;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> events;  // eventTransfer writes: port, atom
     std::vector<std::pair<std::uint32_t, bool>> touches;
     int width = 0, height = 0;
 };
 
 void Write(LV2UI_Controller controller, std::uint32_t port, std::uint32_t size, std::uint32_t protocol,
            const void* buffer) {
-    if (protocol != 0 || size != sizeof(float)) return;
+    if (protocol != 0) {
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        static_cast<HostSide*>(controller)->events.push_back({port, std::vector<std::uint8_t>(bytes, bytes + size)});
+        return;
+    }
+    if (size != sizeof(float)) return;
     float value;
     std::memcpy(&value, buffer, sizeof value);
     static_cast<HostSide*>(controller)->writes.push_back({port, value});
@@ -337,6 +348,53 @@ TEST_F(Lv2Editor, WithInstanceAccessTheRigMetersShowThePluginsSignal) {
     handle = nullptr;
     plugin->deactivate(dsp);
     plugin->cleanup(dsp);
+}
+
+// A file chosen in the rig page's cabinet list reaches the plug-in as a
+// host's file chooser would send it: a patch:Set of the cabinet file, the
+// file's path its atom:Path value, written to the control port as an event.
+TEST_F(Lv2Editor, AFileChosenInTheCabinetListGoesToThePluginAsAPatchSet) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("brumhold-lv2-cabinet-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = root / "brumhold" / "cabinets";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "room.wav";
+    {
+        // A 16-bit mono WAV file of one sample.
+        const unsigned char wav[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+                                     0, 0, 1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a',
+                                     2, 0, 0, 0, 0x00, 0x40};
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wav), sizeof wav);
+    }
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    map = {&uris, MapUri};
+    const LV2_Feature mapFeature = {LV2_URID__map, &map};
+    handle = Open(true, 0, &mapFeature);
+    ASSERT_NE(handle, nullptr);
+    Idle();
+    for (auto [x, y] : {std::pair{672, 91}, {165, 39}, {165, 60 + 16 * 5}}) {  // RIG, the list, its first file
+        Pointer(x, y);
+        Button(true);
+        Button(false);
+    }
+    unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].first, lv2port::kEventsIn);
+    const std::vector<std::uint8_t>& bytes = host.events[0].second;
+    ASSERT_GE(bytes.size(), sizeof(LV2_Atom_Object));
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(bytes.data());
+    ASSERT_EQ(bytes.size(), sizeof(LV2_Atom) + object->atom.size);
+    EXPECT_EQ(object->body.otype, MapUri(&uris, LV2_PATCH__Set));
+    const LV2_Atom* property = nullptr;
+    const LV2_Atom* value = nullptr;
+    lv2_atom_object_get(object, MapUri(&uris, LV2_PATCH__property), &property, MapUri(&uris, LV2_PATCH__value), &value,
+                        0);
+    ASSERT_NE(property, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(reinterpret_cast<const LV2_Atom_URID*>(property)->body, MapUri(&uris, lv2port::kCabinetFileUri));
+    EXPECT_EQ(value->type, MapUri(&uris, LV2_ATOM__Path));
+    EXPECT_EQ(std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value))), file.string());
 }
 
 }  // namespace
