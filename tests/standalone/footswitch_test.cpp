@@ -61,13 +61,20 @@ public:
     bool Ok() const { return ok_; }
 
     // Once the program's ports are there.
+    // The program's ports show before it is active, and only an active
+    // client's ports connect: each connection is tried until it takes.
     bool Connect() {
-        if (!WaitFor([&] { return jack_port_by_name(client_, "Brumhold:midi_in") != nullptr; })) return false;
-        bool connected = jack_connect(client_, "pedal:midi_out", "Brumhold:midi_in") == 0;
+        auto link = [&](const char* from, const char* to) {
+            return WaitFor([&] {
+                const int result = jack_connect(client_, from, to);
+                return result == 0 || result == EEXIST;
+            });
+        };
+        bool connected = link("pedal:midi_out", "Brumhold:midi_in");
         if (in_) {
-            connected &= jack_connect(client_, "pedal:tone_1", "Brumhold:in_1") == 0;
-            connected &= jack_connect(client_, "pedal:tone_2", "Brumhold:in_2") == 0;
-            connected &= jack_connect(client_, "Brumhold:out_1", "pedal:in") == 0;
+            connected = connected && link("pedal:tone_1", "Brumhold:in_1");
+            connected = connected && link("pedal:tone_2", "Brumhold:in_2");
+            connected = connected && link("Brumhold:out_1", "pedal:in");
         }
         return connected;
     }
