@@ -123,7 +123,6 @@ private:
     OutputLevel dry_, wet_, fade_;
     int fade_frames_ = 1;
     bool active_ = false;
-    bool stereo_ = false;
     double buffer_[4][kChunkFrames] = {};
 };
 

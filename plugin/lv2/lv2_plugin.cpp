@@ -130,6 +130,6 @@ void ApplyPorts(Lv2Instance& instance) noexcept {
     instance.applyingPorts.clear(std::memory_order_release);
 }
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
     return index == 0 ? &kDescriptor : nullptr;
 }

@@ -20,7 +20,6 @@ constexpr VstInt32 kParamBank = FourCharCode('F', 'x', 'B', 'k');
 constexpr VstInt32 kChunkBank = FourCharCode('F', 'B', 'C', 'h');
 
 constexpr std::size_t kNameBytes = 28;
-constexpr std::size_t kProgramHeader = 7 * 4 + kNameBytes;  // up to the parameters or chunk size
 constexpr std::size_t kBankHeader = 7 * 4 + 128;            // up to the programs or chunk size
 constexpr std::size_t kMaxPresetBytes = 64u << 20;
 

@@ -41,7 +41,9 @@ void WriteWav(const fs::path& file) {
     auto u16 = [&](unsigned v) {
         for (int i = 0; i < 2; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i]));
+    };
     tag("RIFF");
     u32(36 + 8);
     tag("WAVE");
