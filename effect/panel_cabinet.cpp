@@ -44,11 +44,6 @@ void TZandrelEffect::cabinet_bar_input() {
     }
     const bool press = !IsZero(panel.left_press_edge) && IsZero(panel.capture_flag);
     const bool right_press = !IsZero(panel.right_press_edge);
-    auto consume = [&] {
-        panel.left_press_edge = 0;
-        panel.right_press_edge = 0;
-        panel.double_click_edge = 0;
-    };
 
     if (bar.list_open) {
         const int count = static_cast<int>(bar.items.size());
@@ -61,7 +56,7 @@ void TZandrelEffect::cabinet_bar_input() {
             const int row = cabinet_list_row_at(snap_x, snap_y);
             // A file that cannot be played keeps the list open, its reason shown.
             if (!(press && row >= 0 && !choose_cabinet(row))) bar.list_open = false;
-            consume();
+            panel.ConsumePresses();
         }
         return;
     }
@@ -78,7 +73,7 @@ void TZandrelEffect::cabinet_bar_input() {
     } else {
         return;
     }
-    consume();
+    panel.ConsumePresses();
 }
 
 std::string TZandrelEffect::cabinet_reason_shown() const {

@@ -57,11 +57,6 @@ void TZandrelEffect::preset_bar_input() {
     match_preset();
     const bool press = !IsZero(panel.left_press_edge) && IsZero(panel.capture_flag);
     const bool right_press = !IsZero(panel.right_press_edge);
-    auto consume = [&] {
-        panel.left_press_edge = 0;
-        panel.right_press_edge = 0;
-        panel.double_click_edge = 0;
-    };
 
     if (bar.list_open) {
         const int count = static_cast<int>(bar.items.size());
@@ -77,14 +72,14 @@ void TZandrelEffect::preset_bar_input() {
             const bool kept = press && row >= 0 && !bar.items[static_cast<std::size_t>(row)].usable;
             if (press && row >= 0) choose_preset(row);
             if (!kept) bar.list_open = false;  // a preset that cannot load keeps the list open
-            consume();
+            panel.ConsumePresses();
         }
         return;
     }
     if (!press) return;
     if (bar.notice.contains(snap_x, snap_y)) {  // a press on a message puts it away, and is no knob's
         if (!bar.status_asks) bar.status.clear();
-        consume();
+        panel.ConsumePresses();
         return;
     }
     const Element element = ElementAt(snap_x, snap_y);
@@ -92,7 +87,7 @@ void TZandrelEffect::preset_bar_input() {
         bar.naming = false;  // a press elsewhere gives the name up
         return;
     }
-    consume();
+    panel.ConsumePresses();
     if (bar.naming && element != kSaveElement && element != kNameElement) bar.naming = false;
     switch (element) {
         case kPreviousElement: step_preset(-1); break;

@@ -28,4 +28,8 @@ struct PanelState {
     // The page shown (kAmpPage or kRigPage): the editor's own, kept while
     // its window is closed and opened again, never saved.
     int page = kAmpPage;
+
+    // The presses of this pass taken (by a bar or its open list): no control
+    // sees them.
+    void ConsumePresses() { left_press_edge = right_press_edge = double_click_edge = 0; }
 };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "effect/cabinet/cabinet_record.h"
 #include "effect/zandrel_effect.h"
@@ -20,6 +21,41 @@
 namespace {
 
 using namespace testing_support;
+
+// The host's audio thread: blocks of 64 frames of a loud sine, at least 200
+// of them and on until stopped. Stop checks that blocks ran and that every
+// output sample stayed finite and within the clip.
+class AudioThread {
+public:
+    explicit AudioThread(Instance<TZandrelEffect>& instance)
+        : thread_([this, &instance] {
+              std::vector<float> left(64), right(64);
+              float* io[2] = {left.data(), right.data()};
+              for (int block = 0; block < 1000000 && (block < 200 || !done_.load()); ++block) {
+                  for (int i = 0; i < 64; ++i)
+                      left[i] = right[i] = 0.9f * static_cast<float>(std::sin(0.1 * (block * 64 + i)));
+                  instance->ProcessReplacing(io, io, 64);
+                  for (int i = 0; i < 64; ++i)
+                      if (!std::isfinite(left[i]) || std::fabs(left[i]) > 0.99f || std::fabs(right[i]) > 0.99f) ++bad_;
+                  ++blocks_;
+              }
+          }) {}
+    ~AudioThread() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void Stop() {
+        done_ = true;
+        thread_.join();
+        EXPECT_GT(blocks_.load(), 0);
+        EXPECT_EQ(bad_.load(), 0);
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<long> blocks_{0}, bad_{0};
+    std::thread thread_;
+};
 
 TEST(EditorConcurrency, AudioThreadRunsCleanlyWhileTheEditorIsDriven) {
     RegisterTestPanelImages();
@@ -36,19 +72,7 @@ TEST(EditorConcurrency, AudioThreadRunsCleanlyWhileTheEditorIsDriven) {
         CFrame* frame = static_cast<CHostexEditor*>(instance.wrapper->getEditor())->getFrame();
         ASSERT_NE(frame, nullptr);
 
-        std::atomic<bool> done{false};
-        std::atomic<long> blocks{0}, bad{0};
-        std::thread audio([&] {
-            std::vector<float> left(64), right(64);
-            float* io[2] = {left.data(), right.data()};
-            for (int block = 0; block < 1000000 && (block < 200 || !done.load()); ++block) {
-                for (int i = 0; i < 64; ++i) left[i] = right[i] = 0.9f * static_cast<float>(std::sin(0.1 * (block * 64 + i)));
-                instance->ProcessReplacing(io, io, 64);
-                for (int i = 0; i < 64; ++i)
-                    if (!std::isfinite(left[i]) || std::fabs(left[i]) > 0.99f || std::fabs(right[i]) > 0.99f) ++bad;
-                ++blocks;
-            }
-        });
+        AudioThread audio(instance);
 
         // Knob centres along the row the panel tests drag on, and the switch.
         const double knobs[] = {120, 184, 250, 310, 570};
@@ -77,11 +101,8 @@ TEST(EditorConcurrency, AudioThreadRunsCleanlyWhileTheEditorIsDriven) {
             if (round % 11 == 0) instance->SetChunk(saved, round % 2 == 1);
             instance->Dispatch(effEditIdle);
         }
-        done = true;
-        audio.join();
+        audio.Stop();
         instance->Dispatch(effEditClose);
-        EXPECT_GT(blocks.load(), 0);
-        EXPECT_EQ(bad.load(), 0);
     }
     SetWindowBackendFactory(previous);
 }
@@ -113,29 +134,14 @@ TEST(EditorConcurrency, StatesWithAUserIrRestoreWhileTheAudioThreadRuns) {
     states.push_back(states[0]);
     states.back().back() ^= 1;  // damaged: refused, the IR kept
 
-    std::atomic<bool> done{false};
-    std::atomic<long> blocks{0}, bad{0};
-    std::thread audio([&] {
-        std::vector<float> left(64), right(64);
-        float* io[2] = {left.data(), right.data()};
-        for (int block = 0; block < 1000000 && (block < 200 || !done.load()); ++block) {
-            for (int i = 0; i < 64; ++i) left[i] = right[i] = 0.9f * static_cast<float>(std::sin(0.1 * (block * 64 + i)));
-            instance->ProcessReplacing(io, io, 64);
-            for (int i = 0; i < 64; ++i)
-                if (!std::isfinite(left[i]) || std::fabs(left[i]) > 0.99f || std::fabs(right[i]) > 0.99f) ++bad;
-            ++blocks;
-        }
-    });
+    AudioThread audio(instance);
     for (int round = 0; round < 40; ++round) {
         instance->SetChunk(states[static_cast<std::size_t>(round) % states.size()], false);
         instance->GetChunk(false);
         instance.effect->cabinet_stage.Collect();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    done = true;
-    audio.join();
-    EXPECT_GT(blocks.load(), 0);
-    EXPECT_EQ(bad.load(), 0);
+    audio.Stop();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "plugin/session/saved_state.h"
 #include "presets/preset_codec.h"
 #include "tests/support/guitar_phrase.h"
+#include "tests/support/loaded_module.h"
 #include "vst3_test_host.h"
 #ifdef BRUMHOLD_CLAP_PATH
 #include "clap/clap_test_host.h"
@@ -172,17 +173,7 @@ private:
 };
 #endif
 
-struct CabinetState : ::testing::Test {
-    static void SetUpTestSuite() {
-        std::string error;
-        module = host::Module::Load(BRUMHOLD_MODULE_PATH, error).release();
-        ASSERT_NE(module, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete module;
-        module = nullptr;
-    }
-    static inline host::Module* module = nullptr;
+struct CabinetState : testing_support::LoadedModule<CabinetState> {
 
     struct Format {
         const char* name;
